@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class QWidget;
+
+namespace dbe {
+class Query;
+}
+
+// The single-row questions every screen asks the database. Each routine runs its own query on
+// the alias "Data_Base" and keeps no state.
+QString NomeEmpresa(double codigoEmpresa);
+std::optional<QImage> LogotipoEmpresa();       // no image on any failure
+QString UsuarioAtual();
+QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &campoChave,
+                    const QString &condicaoExtra, const QVariant &valorChave);
+QVariant ParametroConfig(const QString &coluna);
+QVariant EmpresaPadrao();
+double ProximoSequencial(const QString &sequencia);
+void HabilitaControles(QWidget *container, bool habilita);
+QDateTime DataHoraServidor();
+bool RegistroAlterado(dbe::Query *query);
+QString LeParametrosSessao();
+QVariant Condicional(const QVariant &condicao, const QVariant &a, const QVariant &b);
+bool MaterialBloqueado(double codigoMaterial);

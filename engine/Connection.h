@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+#include "EngineExport.h"
+
+struct sqlite3;
+
+namespace dbe {
+
+class Session;
+class Cursor;
+class Statement;
+
+// One open database connection (the handle the host owns and hands to the module).
+// Parameters are "NAME=VALUE" lines: DRIVER (SQLITE; ORACLE and QPSQL go to Qt's drivers),
+// DATABASE (file, ":memory:" or server database), SERVER NAME, USER NAME, PASSWORD.
+class DBENGINE_EXPORT Connection
+{
+public:
+    ~Connection();
+
+    // Opens a connection that belongs to the given session. Throws dbe::Error / DatabaseError.
+    static std::unique_ptr<Connection> open(Session *session, const QStringList &params);
+
+    Session *session() const { return m_session; }
+    const QStringList &params() const { return m_params; }
+    QString param(const QString &name) const;
+    // The connection's database user as Oracle spells it (upper case).
+    QString userName() const { return m_user; }
+    // True when statements are translated from Oracle SQL to SQLite before they are prepared.
+    bool translatesOracle() const { return m_sqlite != nullptr; }
+
+    // Runs one statement or PL/SQL block with its parameters already bound by name
+    // (names without the colon, upper case). Returns the rows affected.
+    int execute(const QString &sql, const QVariantMap &params = {});
+    // Opens a cursor over a SELECT; rows are fetched on demand.
+    std::unique_ptr<Cursor> select(const QString &sql, const QVariantMap &params = {});
+
+    // Transactions started by the caller. Nested starts are an error, as on the original engine.
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Native handle for the development database's routines (null on other drivers).
+    sqlite3 *sqliteHandle() const { return m_sqlite; }
+    // Per-connection state kept by database routines (for example the session's company).
+    QVariantMap &routineState() { return m_routineState; }
+
+    // Cursors register so a commit or rollback can keep their pending rows readable.
+    void attachCursor(Cursor *cursor);
+    void detachCursor(Cursor *cursor);
+
+private:
+    Connection() = default;
+    friend class ConnectionFactory;
+
+    Session *m_session = nullptr;
+    QStringList m_params;
+    QString m_user;
+    QString m_qtConnectionName;
+    sqlite3 *m_sqlite = nullptr;
+    bool m_inTransaction = false;
+    QVariantMap m_routineState;
+    QList<Cursor *> m_cursors;
+};
+
+} // namespace dbe
