@@ -14,6 +14,10 @@ class Query;
 
 // The single-row questions every screen asks the database. Each routine runs its own query on
 // the alias "Data_Base" and keeps no state.
+//
+// BuscaValor's table, column, key column and extra condition, ParametroConfig's column and
+// ProximoSequencial's sequence become part of the statement text: callers pass their own
+// constants (and numbers they formatted), never text a user typed. Key values are bound.
 QString NomeEmpresa(double codigoEmpresa);
 std::optional<QImage> LogotipoEmpresa();       // no image on any failure
 QString UsuarioAtual();

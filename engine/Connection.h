@@ -15,6 +15,7 @@ namespace dbe {
 class Session;
 class Cursor;
 class Statement;
+class ConnectionPrivate;
 
 // One open database connection (the handle the host owns and hands to the module).
 // Parameters are "NAME=VALUE" lines: DRIVER (SQLITE; ORACLE and QPSQL go to Qt's drivers),
@@ -56,9 +57,18 @@ public:
     void attachCursor(Cursor *cursor);
     void detachCursor(Cursor *cursor);
 
+    // True while the connection object exists (a pointer may be checked before use).
+    static bool isOpen(const Connection *connection);
+
 private:
-    Connection() = default;
+    Connection();
     friend class ConnectionFactory;
+    friend class ConnectionPrivate;
+    friend class SqliteCursor;
+    friend class QtCursor;
+    friend class QueryPrivate;
+    friend class Query;
+    std::unique_ptr<ConnectionPrivate> d;
 
     Session *m_session = nullptr;
     QStringList m_params;

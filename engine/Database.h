@@ -58,8 +58,11 @@ public:
 
 private:
     friend class Query;
+    friend class QueryPrivate;
+    friend class Connection;
     void attachDataset(Query *query);
     void detachDataset(Query *query);
+    void connectionDestroyed(Connection *connection);
 
     QString m_alias;
     Session *m_session = nullptr;

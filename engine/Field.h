@@ -42,6 +42,7 @@ public:
 
 private:
     friend class Query;
+    friend class QueryPrivate;
     Field(Query *query, int index, QString name, FieldType type);
     Query *m_query;
     int m_index;

@@ -139,11 +139,18 @@ Q_SIGNALS:
     void rowsAppended(int first, int last);         // more rows fetched
     void rowsReset();                               // the whole row set changed
     void rowChanged(int row);                       // values of one row changed
+    void fieldChanged(int column);                  // a field of the current row was assigned
     void currentRowChanged(int row);
     void stateChanged(dbe::DataSetState state);
 
+protected:
+    // Counts listeners of currentRowChanged, so moving through rows stays cheap without any.
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     friend class Field;
+    friend class QueryPrivate;
     std::unique_ptr<QueryPrivate> d;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <exception>
 #include <functional>
 
@@ -17,5 +18,8 @@ void guard(const std::function<void()> &handler);
 
 // Hands a failure to the application exception handler (ignores the silent abort).
 void handleException(const std::exception &error);
+
+// The message of a failure (dbe::Error's own text, else what()).
+QString errorMessage(const std::exception &error);
 
 } // namespace ui

@@ -35,4 +35,9 @@ void error(const QString &text, QWidget *parent = nullptr);
 void information(const QString &text, QWidget *parent = nullptr);
 bool confirm(const QString &text, QWidget *parent = nullptr);   // Yes/No, true for Yes
 
+// The captions of the message-box parts in the active language ("&Sim", "Cancela", ...) and the
+// box titles by type ("Advertência", "Erro", ...).
+QString buttonCaption(MessageButton button);
+QString typeCaption(MessageType type);
+
 } // namespace ui

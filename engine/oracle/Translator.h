@@ -42,4 +42,15 @@ DBENGINE_EXPORT const QStringList &knownSchemas();
 // and the connection hooks.
 DBENGINE_EXPORT void installBuiltins(sqlite3 *db, Connection &connection);
 
+// Finalizes the statements the built-ins keep prepared on the connection (sequences, routine
+// queries). Call it before closing the connection: SQLite refuses to close while any are left.
+// Finalizing every statement of the handle (sqlite3_next_stmt) does the same; either order is safe.
+DBENGINE_EXPORT void releaseBuiltins(sqlite3 *db);
+
+// Re-reads DBE_SETTINGS (the clock offset, row CLOCK_OFFSET_HOURS) of an open connection.
+DBENGINE_EXPORT void reloadSettings(sqlite3 *db);
+
+// The connection's SYSDATE in days (local time plus the clock offset).
+DBENGINE_EXPORT double sysdate(sqlite3 *db);
+
 } // namespace dbe::oracle

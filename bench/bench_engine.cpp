@@ -1,0 +1,331 @@
+// bench-engine: how much the engine costs on top of SQLite.
+//
+// Builds a SQLite file in a temporary folder with a million rows of a request-like table
+// (12 columns: keys, numbers, text, dates stored as day numbers) and prints, side by side:
+//  (a) the time from Query::open to the first row against sqlite3_prepare + the first step;
+//  (b) the time to read every column of every row through Query (Field::value(), next())
+//      against stepping the same statement with sqlite3_column_* of every column.
+// Usage: bench-engine [rows] [runs]
+// BENCH_ENGINE_DB=<file> keeps the generated database there (and reuses it when it exists).
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
+
+#include "engine/Connection.h"
+#include "engine/Database.h"
+#include "engine/Field.h"
+#include "engine/Query.h"
+#include "engine/Session.h"
+
+namespace {
+
+// Wall-clock and CPU time of this thread (other processes on a busy machine disturb the
+// first much more than the second).
+struct Timer
+{
+    QElapsedTimer wall;
+    timespec cpu{};
+    void start()
+    {
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        wall.start();
+    }
+    struct Elapsed
+    {
+        double wallNs, cpuNs;
+    };
+    Elapsed elapsed() const
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return {double(wall.nsecsElapsed()),
+                double(now.tv_sec - cpu.tv_sec) * 1e9 + double(now.tv_nsec - cpu.tv_nsec)};
+    }
+};
+using Elapsed = Timer::Elapsed;
+
+const char *const kSelect =
+    "SELECT ID_SOLICITACAO, ANO_SOLICITACAO, NUMERO_SOLICITACAO, CODIGO_EMPRESA, CODIGO_MATERIAL,"
+    " QUANTIDADE, VALOR_UNITARIO, DESCRICAO, OBSERVACAO, APROVADO, DATA_SOLICITACAO, DATA_ENTREGA"
+    " FROM SOLICITACAO";
+
+void check(int rc, sqlite3 *db, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+void buildDatabase(const QByteArray &file, int rows)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(file.constData(), &db), db, "open");
+    check(sqlite3_exec(db,
+                       "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                       "CREATE TABLE SOLICITACAO ("
+                       " ID_SOLICITACAO NUMBER(10) PRIMARY KEY, ANO_SOLICITACAO NUMBER(4),"
+                       " NUMERO_SOLICITACAO NUMBER(10), CODIGO_EMPRESA NUMBER(5), CODIGO_MATERIAL NUMBER(10),"
+                       " QUANTIDADE NUMBER(15,4), VALOR_UNITARIO NUMBER(15,4), DESCRICAO VARCHAR2(200),"
+                       " OBSERVACAO VARCHAR2(400), APROVADO VARCHAR2(1), DATA_SOLICITACAO DATE, DATA_ENTREGA DATE);"
+                       "BEGIN;",
+                       nullptr, nullptr, nullptr),
+          db, "create");
+    sqlite3_stmt *st = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO SOLICITACAO VALUES (?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr),
+          db, "prepare insert");
+    static const char *const approval[] = {"S", "N", "P", nullptr};
+    char text[128], note[160];
+    for (int i = 1; i <= rows; ++i) {
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_int(st, 2, 2020 + i % 5);
+        sqlite3_bind_int(st, 3, i % 50000 + 1);
+        sqlite3_bind_int(st, 4, i % 7 + 1);
+        sqlite3_bind_int(st, 5, 100000 + (i * 7919) % 90000);
+        sqlite3_bind_double(st, 6, (i % 1000) / 4.0 + 1);
+        sqlite3_bind_double(st, 7, (i % 9973) * 0.37);
+        std::snprintf(text, sizeof text, "Material de consumo numero %d", i % 20011);
+        sqlite3_bind_text(st, 8, text, -1, SQLITE_TRANSIENT);
+        if (i % 3 == 0) {
+            sqlite3_bind_null(st, 9);
+        } else {
+            std::snprintf(note, sizeof note, "Entregar no almoxarifado central, lote %d", i);
+            sqlite3_bind_text(st, 9, note, -1, SQLITE_TRANSIENT);
+        }
+        if (const char *a = approval[i % 4])
+            sqlite3_bind_text(st, 10, a, 1, SQLITE_STATIC);
+        else
+            sqlite3_bind_null(st, 10);
+        // request time stamps to the second (nearly unique), delivery dates without time
+        sqlite3_bind_double(st, 11, 44000 + i % 1500 + double((i * 7919) % 86400) / 86400.0);
+        sqlite3_bind_int(st, 12, 44030 + i % 1500);
+        check(sqlite3_step(st), db, "insert");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// (a) raw: prepare and first step.
+Elapsed rawFirstRow(sqlite3 *db, const QByteArray &sql)
+{
+    Timer t;
+    t.start();
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+    const int rc = sqlite3_step(st);
+    volatile double sink = rc == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;
+    (void)sink;
+    const Elapsed e = t.elapsed();
+    sqlite3_finalize(st);
+    return e;
+}
+
+Elapsed queryFirstRow(dbe::Query &q)
+{
+    q.close();
+    Timer t;
+    t.start();
+    q.open();
+    volatile double sink = q.field(0).value().toDouble();
+    (void)sink;
+    return t.elapsed();
+}
+
+// (b) raw: every column of every row.
+Elapsed rawReadAll(sqlite3 *db, double *checksum, long *rows)
+{
+    Timer t;
+    t.start();
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
+    const int n = sqlite3_column_count(st);
+    // Dates count 1 in the checksum, as the Query side sees QDateTime values.
+    std::vector<char> isDate(size_t(n), 0);
+    for (int c = 0; c < n; ++c)
+        isDate[size_t(c)] = qstrcmp(sqlite3_column_decltype(st, c), "DATE") == 0;
+    double sum = 0;
+    long count = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++count;
+        for (int c = 0; c < n; ++c) {
+            const int type = sqlite3_column_type(st, c);
+            if (isDate[size_t(c)] && type != SQLITE_NULL) {
+                sqlite3_column_double(st, c);
+                sum += 1;
+                continue;
+            }
+            switch (type) {
+            case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: sum += sqlite3_column_double(st, c); break;
+            case SQLITE_TEXT:
+                sqlite3_column_text(st, c);
+                sum += sqlite3_column_bytes(st, c);
+                break;
+            case SQLITE_BLOB:
+                sqlite3_column_blob(st, c);
+                sum += sqlite3_column_bytes(st, c);
+                break;
+            default: sum += 1; break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    const Elapsed e = t.elapsed();
+    *checksum = sum;
+    *rows = count;
+    return e;
+}
+
+Elapsed queryReadAll(dbe::Query &q, double *checksum, long *rows)
+{
+    q.close();
+    Timer t;
+    t.start();
+    q.open();
+    const int n = q.fieldCount();
+    std::vector<dbe::Field *> fields;
+    for (int c = 0; c < n; ++c)
+        fields.push_back(&q.field(c));
+    double sum = 0;
+    long count = 0;
+    while (!q.eof()) {
+        ++count;
+        for (dbe::Field *f : fields) {
+            const QVariant v = f->value();
+            switch (v.typeId()) {
+            case QMetaType::Double: sum += *static_cast<const double *>(v.constData()); break;
+            case QMetaType::QString: sum += static_cast<const QString *>(v.constData())->size(); break;
+            case QMetaType::UnknownType: sum += 1; break;   // NULL
+            default: sum += 1; break;
+            }
+        }
+        q.next();
+    }
+    const Elapsed e = t.elapsed();
+    q.close();
+    *checksum = sum;
+    *rows = count;
+    return e;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rowCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (!qEnvironmentVariableIsSet("DBE_PLUGINS"))
+        qputenv("DBE_PLUGINS", "");   // the engine alone, without the development database
+
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("bench.db"));
+    if (qEnvironmentVariableIsSet("BENCH_ENGINE_DB"))
+        file = qEnvironmentVariable("BENCH_ENGINE_DB");
+    if (QFileInfo::exists(file)) {
+        std::printf("bench-engine: using %s\n\n", qPrintable(file));
+    } else {
+        std::printf("bench-engine: building %d rows x 12 columns in %s ...\n", rowCount, qPrintable(file));
+        std::fflush(stdout);
+        QElapsedTimer build;
+        build.start();
+        buildDatabase(file.toUtf8(), rowCount);
+        std::printf("  built in %.1f s\n\n", build.elapsed() / 1000.0);
+    }
+
+    auto connection = dbe::Connection::open(dbe::Session::defaultSession(),
+                                            {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + file});
+    dbe::Database database;
+    database.setDatabaseName(QStringLiteral("Data_Base"));
+    database.setHandle(connection.get());
+    // The raw side steps on the very connection the engine uses (same SQLite handle, same
+    // settings), so the comparison shows the engine's own cost.
+    sqlite3 *raw = connection->sqliteHandle();
+
+    dbe::Query query;
+    query.setSql(QString::fromLatin1(kSelect));
+
+    // (a) open to the first row. A statement text the connection has not seen yet pays for its
+    // translation and preparation (each run below uses a new text); a screen running its
+    // query again reuses both. The translator's one-time start-up is paid before measuring.
+    {
+        dbe::Query warm;
+        warm.setSql(QStringLiteral("SELECT COUNT(*) FROM SOLICITACAO WHERE ID_SOLICITACAO < 0"));
+        warm.open();
+    }
+    std::vector<double> newWall, newCpu, newRawWall, newRawCpu;
+    for (int i = 0; i < 51; ++i) {
+        const QByteArray text = QByteArray(kSelect) + " /* run " + QByteArray::number(i) + " */";
+        const Elapsed r = rawFirstRow(raw, text);
+        dbe::Query fresh;
+        fresh.setSql(QString::fromLatin1(text));
+        const Elapsed q = queryFirstRow(fresh);
+        newRawWall.push_back(r.wallNs);
+        newRawCpu.push_back(r.cpuNs);
+        newWall.push_back(q.wallNs);
+        newCpu.push_back(q.cpuNs);
+    }
+    std::vector<double> rawWall, rawCpu, queryWall, queryCpu;
+    for (int i = 0; i < 51; ++i) {
+        const Elapsed r = rawFirstRow(raw, QByteArray(kSelect)), q = queryFirstRow(query);
+        rawWall.push_back(r.wallNs);
+        rawCpu.push_back(r.cpuNs);
+        queryWall.push_back(q.wallNs);
+        queryCpu.push_back(q.cpuNs);
+    }
+    query.close();
+
+    // (b) every column of every row.
+    double rawSum = 0, querySum = 0;
+    long rawRows = 0, queryRows = 0;
+    std::vector<double> rawAllWall, rawAllCpu, queryAllWall, queryAllCpu;
+    for (int i = 0; i < runs; ++i) {
+        const Elapsed r = rawReadAll(raw, &rawSum, &rawRows);
+        const Elapsed q = queryReadAll(query, &querySum, &queryRows);
+        rawAllWall.push_back(r.wallNs);
+        rawAllCpu.push_back(r.cpuNs);
+        queryAllWall.push_back(q.wallNs);
+        queryAllCpu.push_back(q.cpuNs);
+    }
+
+    auto line = [](const char *label, double q, double r, double unit, const char *unitName) {
+        std::printf("    %-34s %9.3f %s %9.3f %s %6.2fx\n", label, q / unit, unitName, r / unit, unitName, q / r);
+    };
+    std::printf("(a) open to first row                      Query         raw SQLite    ratio\n");
+    line("new statement text, wall (median)", median(newWall), median(newRawWall), 1e6, "ms");
+    line("new statement text, CPU  (median)", median(newCpu), median(newRawCpu), 1e6, "ms");
+    line("same text again, wall (median)", median(queryWall), median(rawWall), 1e6, "ms");
+    line("same text again, CPU  (median)", median(queryCpu), median(rawCpu), 1e6, "ms");
+    auto meets = [](double q, double r) { return q < 5e6 && q < 1.5 * r; };
+    std::printf("    target: under 5 ms and under 1.5x raw -> new text: %s, same text: %s\n",
+                meets(median(newCpu), median(newRawCpu)) ? "met" : "NOT met",
+                meets(median(queryCpu), median(rawCpu)) ? "met" : "NOT met");
+
+    std::printf("\n(b) read every row and every column (%ld rows, median of %d runs)\n", queryRows, runs);
+    line("wall", median(queryAllWall), median(rawAllWall), 1e9, "s ");
+    line("CPU", median(queryAllCpu), median(rawAllCpu), 1e9, "s ");
+    line("CPU per row", median(queryAllCpu) / double(queryRows), median(rawAllCpu) / double(rawRows), 1, "ns");
+    const double bw = median(queryAllWall) / median(rawAllWall), bc = median(queryAllCpu) / median(rawAllCpu);
+    std::printf("    target: at most 1.5x raw -> %s (wall %.2fx, CPU %.2fx)\n",
+                std::max(bw, bc) <= 1.5 ? "met" : (std::min(bw, bc) <= 1.5 ? "met by one measure" : "NOT met"), bw, bc);
+    std::printf("    checksums (must be equal): Query %.9g, raw %.9g\n", querySum, rawSum);
+    std::printf("\nQuery side: Query::open, then Field::value() of every field on every row, moving with\n"
+                "next(). Raw side: sqlite3_prepare_v2, sqlite3_step, sqlite3_column_type and the matching\n"
+                "sqlite3_column_* of every column, on the engine's own connection handle.\n");
+    return 0;
+}

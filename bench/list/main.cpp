@@ -1,0 +1,279 @@
+// bench-list: how fast the request list answers on a large development database.
+//
+//   bench-list [--file PATH] [--company N] [--plan]
+//
+// PATH defaults to /tmp/bench-list-1m.db; make it with
+//   build/bin/erp-devdb create /tmp/bench-list-1m.db --scale 1000000
+// Prints, for each case, the screen's time next to the time of the bare list statement run
+// directly on SQLite (the engine's translation of the same statement, same parameters), and
+// their ratio. --plan also prints the translated statement and SQLite's query plan.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
+
+#include "data/Utilities.h"
+#include "engine/Connection.h"
+#include "engine/Database.h"
+#include "engine/DateTime.h"
+#include "engine/Query.h"
+#include "engine/Session.h"
+#include "engine/oracle/Translator.h"
+#include "purchase/U_SolicitacaoCompraLote.h"
+#include "ui/DataControls.h"
+#include "ui/DataGrid.h"
+#include "ui/EventGuard.h"
+
+namespace {
+
+QTextStream out(stdout);
+
+double ms(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The list statement as SQLite runs it, with the screen's current parameter values.
+struct BareStatement
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+
+    BareStatement(sqlite3 *handle, dbe::Query &list) : db(handle)
+    {
+        const dbe::oracle::Translation translation = dbe::oracle::translate(list.sql().join(QLatin1Char('\n')));
+        const QByteArray sql = translation.statements.value(0).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        for (dbe::Param *param : list.params()) {
+            const QByteArray name = ":" + param->name().toUpper().toUtf8();
+            const int index = sqlite3_bind_parameter_index(stmt, name.constData());
+            if (index == 0)
+                continue;
+            const QVariant v = param->value();
+            if (!v.isValid() || v.isNull())
+                sqlite3_bind_null(stmt, index);
+            else if (v.metaType().id() == QMetaType::QDateTime)
+                sqlite3_bind_double(stmt, index, dbe::toDays(v.toDateTime()));
+            else if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Int)
+                sqlite3_bind_double(stmt, index, v.toDouble());
+            else {
+                const QByteArray text = v.toString().toUtf8();
+                sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+    }
+    ~BareStatement() { sqlite3_finalize(stmt); }
+
+    // Time to the first row, and the rows and time to the last.
+    struct Times
+    {
+        double firstRow = 0;
+        double allRows = 0;
+        int rows = 0;
+    };
+    Times run()
+    {
+        sqlite3_reset(stmt);
+        Times t;
+        QElapsedTimer timer;
+        timer.start();
+        int rc = sqlite3_step(stmt);
+        t.firstRow = ms(timer);
+        while (rc == SQLITE_ROW) {
+            ++t.rows;
+            // Read every column, as a fetch does.
+            for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c)
+                sqlite3_column_value(stmt, c);
+            rc = sqlite3_step(stmt);
+        }
+        t.allRows = ms(timer);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        return t;
+    }
+
+    void printPlan()
+    {
+        out << "Translated statement:\n" << QString::fromUtf8(sqlite3_sql(stmt)) << "\n\nQuery plan:\n";
+        const QByteArray explain = QByteArray("EXPLAIN QUERY PLAN ") + sqlite3_sql(stmt);
+        sqlite3_stmt *plan = nullptr;
+        if (sqlite3_prepare_v2(db, explain.constData(), -1, &plan, nullptr) != SQLITE_OK) {
+            out << sqlite3_errmsg(db) << "\n";
+            return;
+        }
+        for (int i = 1; i <= sqlite3_bind_parameter_count(plan); ++i)
+            sqlite3_bind_null(plan, i);
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            out << "  " << sqlite3_column_int(plan, 0) << " " << sqlite3_column_int(plan, 1) << " "
+                << reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)) << "\n";
+        sqlite3_finalize(plan);
+        out << "\n";
+    }
+};
+
+// Lets the screen paint what it has; returns when the events are handled.
+void paint(TF_SolicitacaoCompraLote &screen)
+{
+    QCoreApplication::processEvents();
+    screen.cxGridPrincipal->viewport()->repaint();
+}
+
+void line(const char *what, double screenMs, double bareMs, const char *target)
+{
+    out << QString::asprintf("%-58s %9.1f ms   bare SQLite %9.1f ms   ratio %6.2f   (target %s)\n", what,
+                             screenMs, bareMs, bareMs > 0 ? screenMs / bareMs : 0.0, target);
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Request list benchmark"));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("file"), QStringLiteral("Development database."), QStringLiteral("PATH"),
+                      QStringLiteral("/tmp/bench-list-1m.db")});
+    parser.addOption({QStringLiteral("company"), QStringLiteral("Company of the searches."), QStringLiteral("N"),
+                      QStringLiteral("1")});
+    parser.addOption({QStringLiteral("plan"), QStringLiteral("Print the translated statement and its plan.")});
+    parser.process(app);
+
+    const QString file = parser.value(QStringLiteral("file"));
+    if (!QFileInfo::exists(file)) {
+        fprintf(stderr, "No database %s. Make one with:\n  build/bin/erp-devdb create %s --scale 1000000\n",
+                qPrintable(file), qPrintable(file));
+        return 2;
+    }
+    const int company = parser.value(QStringLiteral("company")).toInt();
+
+    QStringList errors;
+    ui::setExceptionHandler([&errors](const std::exception &e) { errors << QString::fromUtf8(e.what()); });
+
+    try {
+        auto connection = dbe::Connection::open(
+            dbe::Session::defaultSession(),
+            {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + file, QStringLiteral("USER NAME=COMPRADOR"),
+             QStringLiteral("DEFAULT COMPANY=%1").arg(company)});
+        dbe::Database database;
+        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.setHandle(connection.get());
+        sqlite3 *handle = connection->sqliteHandle();
+
+        out << "Database " << file << "\n\n";
+
+        // The host already shows windows when it opens the screen: start the same way, so the
+        // figures do not include Qt's one-time start-up of fonts and styles.
+        {
+            QTableView warm;
+            QStandardItemModel items(50, 5);
+            warm.setModel(&items);
+            warm.show();
+            QCoreApplication::processEvents();
+            warm.viewport()->repaint();
+        }
+
+        // 1. Opening the screen: one company, the last 30 days, the default statuses.
+        QElapsedTimer timer;
+        timer.start();
+        auto screen = std::make_unique<TF_SolicitacaoCompraLote>();
+        screen->resize(1200, 800);
+        screen->show();
+        paint(*screen);
+        const double openMs = ms(timer);
+        if (!errors.isEmpty())
+            throw std::runtime_error(errors.join(QLatin1Char('\n')).toStdString());
+        const int openRows = screen->cxGridPrincipal->dataModel()->rowCount();
+        BareStatement month(handle, *screen->MainTable);
+        if (parser.isSet(QStringLiteral("plan")))
+            month.printPlan();
+        const auto monthBare = month.run();
+        out << "30 days, company " << company << ": " << monthBare.rows << " rows (" << openRows
+            << " fetched for the first screen)\n";
+        line("open screen + search, 30 days, to first rows shown", openMs, monthBare.firstRow, "< 100 ms");
+
+        timer.restart();
+        screen->B_LocalizaClick();
+        paint(*screen);
+        line("search again, 30 days, to first rows shown", ms(timer), monthBare.firstRow, "< 100 ms");
+
+        // 2. A whole year.
+        screen->edtDataInicial->setDate(screen->edtDataFinal->date().addYears(-1));
+        timer.restart();
+        screen->B_LocalizaClick();
+        paint(*screen);
+        const double yearMs = ms(timer);
+        BareStatement year(handle, *screen->MainTable);
+        const auto yearBare = year.run();
+        out << "A year, company " << company << ": " << yearBare.rows << " rows\n";
+        line("search over a year, to first rows shown", yearMs, yearBare.firstRow, "< 300 ms");
+
+        // 3. Scrolling to the end of a result of about 10,000 rows, a page at a time.
+        for (QCheckBox *box : {screen->chkAguardaAprovacao, screen->chkAprovadas, screen->chkNaoAprovadas,
+                               screen->chkEmCompras, screen->chkCompradas, screen->chkIncompletas})
+            box->setChecked(true);
+        int days = 30;
+        int rows = 0;
+        for (;;) {
+            screen->edtDataInicial->setDate(screen->edtDataFinal->date().addDays(-days));
+            screen->B_LocalizaClick();
+            BareStatement candidate(handle, *screen->MainTable);
+            rows = candidate.run().rows;
+            if (rows >= 10000 || days > 366)
+                break;
+            days = std::max(days + 1, int(days * 10000.0 / std::max(rows, 1)) + 1);
+        }
+        screen->B_LocalizaClick();
+        paint(*screen);
+        BareStatement scroll(handle, *screen->MainTable);
+        const auto scrollBare = scroll.run();
+        QAbstractItemView *grid = screen->cxGridPrincipal;
+        grid->setFocus();
+        double longest = 0;
+        int steps = 0;
+        QElapsedTimer total;
+        total.start();
+        while (true) {
+            QScrollBar *bar = grid->verticalScrollBar();
+            const bool atEnd = bar->value() >= bar->maximum() && !screen->MainTable->canFetchMore();
+            if (atEnd)
+                break;
+            timer.restart();
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            paint(*screen);
+            longest = std::max(longest, ms(timer));
+            ++steps;
+        }
+        const double scrollTotal = ms(total);
+        out << "Scrolling " << days << " days, every status: " << screen->cxGridPrincipal->dataModel()->rowCount()
+            << " rows in " << steps << " page steps, " << QString::number(scrollTotal, 'f', 1) << " ms in all\n";
+        line("longest stall of one page step while scrolling to the end", longest,
+             steps > 0 ? scrollBare.allRows / steps : 0, "< 50 ms per step");
+        out << QString::asprintf("%-58s %9s      bare SQLite %9.1f ms   (whole result: %d rows)\n",
+                                 "  (bare figure: all rows read, per page step)", "", scrollBare.allRows,
+                                 scrollBare.rows);
+        if (!errors.isEmpty())
+            out << "Errors reported by the screen:\n  " << errors.join(QStringLiteral("\n  ")) << "\n";
+        screen.reset();
+    } catch (const std::exception &e) {
+        fprintf(stderr, "bench-list: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,185 @@
+#include "DevDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "Connection.h"
+#include "SqliteUtil.h"
+
+namespace devdb {
+
+namespace {
+
+QString script(const QString &name)
+{
+    QFile file(QStringLiteral(":/devdb/sql/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw dbe::Error(QStringLiteral("The development database script %1 is missing").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+sqlite3 *handleOf(dbe::Connection &connection)
+{
+    sqlite3 *db = connection.sqliteHandle();
+    if (!db)
+        throw dbe::Error(QStringLiteral("The connection is not a development database (SQLite)"));
+    return db;
+}
+
+const char *const clockOffsetName = "CLOCK_OFFSET_HOURS";
+
+} // namespace
+
+void createSchema(sqlite3 *db, bool withIndexes)
+{
+    sqlite::Transaction transaction(db);
+    sqlite::exec(db, script(QStringLiteral("schema.sql")));
+    sqlite::exec(db, script(QStringLiteral("seed.sql")));
+    if (withIndexes)
+        sqlite::exec(db, script(QStringLiteral("indexes.sql")));
+    transaction.commit();
+}
+
+void createSchema(dbe::Connection &connection)
+{
+    createSchema(handleOf(connection));
+}
+
+void createIndexes(sqlite3 *db)
+{
+    sqlite::Transaction transaction(db);
+    sqlite::exec(db, script(QStringLiteral("indexes.sql")));
+    transaction.commit();
+}
+
+void fillDemo(dbe::Connection &connection)
+{
+    fillDemo(handleOf(connection));
+}
+
+void fillScale(dbe::Connection &connection, qint64 requests, const ProgressFunction &progress)
+{
+    fillScale(handleOf(connection), requests, progress);
+}
+
+void setClockOffset(sqlite3 *db, double hours)
+{
+    sqlite::Statement statement(db, QStringLiteral(
+        "INSERT INTO DBE_SETTINGS (NAME, VALUE) VALUES (?1, ?2) "
+        "ON CONFLICT (NAME) DO UPDATE SET VALUE = excluded.VALUE"));
+    statement.bind(1, QString::fromLatin1(clockOffsetName)).bind(2, QString::number(hours, 'g', 12)).run();
+}
+
+void setClockOffset(dbe::Connection &connection, double hours)
+{
+    setClockOffset(handleOf(connection), hours);
+}
+
+double clockOffset(sqlite3 *db)
+{
+    sqlite::Statement statement(db, QStringLiteral("SELECT VALUE FROM DBE_SETTINGS WHERE NAME = ?1"));
+    statement.bind(1, QString::fromLatin1(clockOffsetName));
+    return statement.step() ? statement.real(0) : 0.0;
+}
+
+void setClockOffset(const QString &fileName, double hours)
+{
+    if (!QFileInfo(fileName).isFile())
+        throw dbe::Error(QStringLiteral("%1: no such database file").arg(fileName));
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(fileName);
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw dbe::Error(QStringLiteral("%1: %2").arg(fileName, message));
+    }
+    try {
+        sqlite3_busy_timeout(db, 5000);
+        if (!sqlite::scalar(db, QStringLiteral(
+                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'DBE_SETTINGS'")).isValid())
+            throw dbe::Error(QStringLiteral("%1: not a development database").arg(fileName));
+        setClockOffset(db, hours);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+void createDatabaseFile(const QString &fileName, const CreateOptions &options)
+{
+    if (fileName.trimmed().isEmpty())
+        throw dbe::Error(QStringLiteral("No database file name given"));
+    const QFileInfo target(fileName);
+    if (target.isDir())
+        throw dbe::Error(QStringLiteral("%1 is a directory").arg(fileName));
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir())
+        throw dbe::Error(QStringLiteral("%1: the folder %2 does not exist").arg(fileName, folder.filePath()));
+    if (!folder.isWritable())
+        throw dbe::Error(QStringLiteral("%1: the folder %2 is not writable").arg(fileName, folder.filePath()));
+    if (target.exists() && !options.force)
+        throw dbe::Error(QStringLiteral("%1 already exists (use --force to replace it)").arg(fileName));
+    if (options.content == Content::Scale && options.scaleRequests <= 0)
+        throw dbe::Error(QStringLiteral("The number of generated requests must be positive"));
+
+    const QString temporary = target.absoluteFilePath() + QStringLiteral(".tmp");
+    QFile::remove(temporary);   // a leftover of an interrupted build
+
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(temporary);
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        QFile::remove(temporary);
+        throw dbe::Error(QStringLiteral("%1: %2").arg(temporary, message));
+    }
+
+    try {
+        // The file is thrown away if the build fails, so nothing needs to survive a crash.
+        sqlite::exec(db, QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
+                                        "PRAGMA cache_size = -262144; PRAGMA temp_store = MEMORY"));
+        createSchema(db, false);
+        switch (options.content) {
+        case Content::Empty:
+            break;
+        case Content::Demo:
+            fillDemo(db, options.today);
+            break;
+        case Content::Scale:
+            fillScale(db, options.scaleRequests, options.progress, options.today);
+            break;
+        }
+        if (options.progress)
+            options.progress(QStringLiteral("indexes"), 0, 0);
+        createIndexes(db);
+        // Statistics of a loaded database let the planner pick the right index; an empty one
+        // has nothing to measure, and statistics of empty tables would mislead it later.
+        if (options.content != Content::Empty) {
+            if (options.progress)
+                options.progress(QStringLiteral("statistics"), 0, 0);
+            sqlite::exec(db, QStringLiteral("ANALYZE"));
+        }
+        sqlite::exec(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    } catch (...) {
+        sqlite3_close(db);
+        QFile::remove(temporary);
+        throw;
+    }
+    if (sqlite3_close(db) != SQLITE_OK) {
+        QFile::remove(temporary);
+        throw dbe::Error(QStringLiteral("%1: the database could not be closed").arg(temporary));
+    }
+
+    if (target.exists() && !QFile::remove(target.absoluteFilePath())) {
+        QFile::remove(temporary);
+        throw dbe::Error(QStringLiteral("%1 could not be replaced").arg(fileName));
+    }
+    if (!QFile::rename(temporary, target.absoluteFilePath())) {
+        QFile::remove(temporary);
+        throw dbe::Error(QStringLiteral("%1 could not be written").arg(fileName));
+    }
+}
+
+} // namespace devdb

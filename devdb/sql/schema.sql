@@ -1,0 +1,541 @@
+-- The development database: the ERP's Oracle objects that the purchase-request module reads and
+-- writes, in one SQLite file. A schema-qualified Oracle name SCHEMA.OBJECT lives here as
+-- SCHEMA__OBJECT. Dates are stored as day numbers (days since 30/12/1899, time of day as the
+-- fraction); declared types drive how the engine types each field: DATE, NUMBER(p,s),
+-- VARCHAR2(n), BLOB.
+--
+-- Session-private tables (DURVO.DURVO_SESSION, DURVO_FIS.INCONSISTENCIA_CONTABILIZACAO) are not
+-- here: every connection creates its own TEMP copy when it opens (see DevDbRoutines.cpp).
+-- Indexes are in indexes.sql, created after the data is loaded.
+
+-- Engine tables: sequences (NEXTVAL) and settings (server clock offset).
+CREATE TABLE IF NOT EXISTS DBE_SEQUENCES (
+  NAME          TEXT PRIMARY KEY,
+  LAST_VALUE    NUMBER NOT NULL,
+  INCREMENT_BY  NUMBER NOT NULL DEFAULT 1
+);
+
+CREATE TABLE IF NOT EXISTS DBE_SETTINGS (
+  NAME   TEXT PRIMARY KEY,
+  VALUE  TEXT
+);
+
+------------------------------------------------------------------------------------------------
+-- DURVO: core configuration, users and their rights
+------------------------------------------------------------------------------------------------
+
+CREATE TABLE DURVO__CONFIG_DURVO (
+  ID_CONFIG                     NUMBER(1) NOT NULL PRIMARY KEY CHECK (ID_CONFIG = 1),
+  PLANO_CONTAS_UNIFICADO        NUMBER(1),
+  UTILIZA_BAIXA_SOLICIT_COMPRA  NUMBER(1),
+  UTILIZA_REPLICACAO_DADOS      NUMBER(1),
+  DATA_SOLICITACAO_COMPRA       NUMBER(1),
+  UTILIZA_LEAD_TIME             NUMBER(1),
+  UTILIZA_GRUPO_CONTAS          NUMBER(1)
+);
+
+-- Database users known to the ERP (Oracle's USER, upper case).
+CREATE TABLE DURVO__USUARIO (
+  USUARIO  VARCHAR2(30) NOT NULL PRIMARY KEY,
+  NOME     VARCHAR2(100),
+  ATIVO    NUMBER(1) DEFAULT 1
+);
+
+-- Companies a user may work in (DURVO.PERMISSAO_EMPRESA, visibility of the request views).
+CREATE TABLE DURVO__USUARIO_EMPRESA (
+  USUARIO         VARCHAR2(30) NOT NULL,
+  CODIGO_EMPRESA  NUMBER(4) NOT NULL,
+  PRIMARY KEY (USUARIO, CODIGO_EMPRESA)
+);
+
+-- Screen rights (DURVO.PKG_DURVO.GET_NO_INSERT/UPDATE/DELETE): 1 = not allowed.
+CREATE TABLE DURVO__DIREITO_USUARIO (
+  USUARIO    VARCHAR2(30) NOT NULL PRIMARY KEY,
+  NO_INSERT  NUMBER(1),
+  NO_UPDATE  NUMBER(1),
+  NO_DELETE  NUMBER(1)
+);
+
+-- Session national-language parameters applied by DURVO.SET_NLS_PARAMETERS.
+CREATE TABLE DURVO__PARAMETRO_NLS (
+  NOME   VARCHAR2(30) NOT NULL PRIMARY KEY,
+  VALOR  VARCHAR2(100)
+);
+
+-- Technical error text -> message for the user (durvo.pkg_erro.mensagem_erro). PADRAO is a
+-- regular expression matched against the technical text; %1.. in MENSAGEM take its captures.
+CREATE TABLE DURVO__MENSAGEM_ERRO (
+  ID_MENSAGEM_ERRO  NUMBER(6) NOT NULL PRIMARY KEY,
+  PADRAO            VARCHAR2(400) NOT NULL,
+  MENSAGEM          VARCHAR2(1000) NOT NULL
+);
+
+------------------------------------------------------------------------------------------------
+-- DURVO_FIS: companies, branches, chart of accounts, accounting inconsistencies
+------------------------------------------------------------------------------------------------
+
+CREATE TABLE DURVO_FIS__EMPRESA (
+  CODIGO_EMPRESA  NUMBER(4) NOT NULL PRIMARY KEY,
+  RAZAO_SOCIAL    VARCHAR2(100) NOT NULL,
+  NOME_FANTASIA   VARCHAR2(60),
+  CNPJ            VARCHAR2(18),
+  CIDADE          VARCHAR2(60),
+  UF              VARCHAR2(2),
+  LOGOTIPO        BLOB
+);
+
+-- CODIGO_EMPRESA_FILIAL is a branch of CODIGO_EMPRESA.
+CREATE TABLE DURVO_FIS__FILIAL (
+  CODIGO_EMPRESA         NUMBER(4) NOT NULL,
+  CODIGO_EMPRESA_FILIAL  NUMBER(4) NOT NULL,
+  PRIMARY KEY (CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL)
+);
+
+-- Ledger accounts of the unified chart; CONTA is the DURVO_GER.EMPENHO code the account stands
+-- for. A synthetic account has children (CODIGO_CONTA_CONTABIL_PAI) and takes no postings.
+CREATE TABLE DURVO_FIS__CONTA_CONTABIL (
+  CODIGO_CONTA_CONTABIL      NUMBER(10) NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA             NUMBER(4) NOT NULL,
+  CONTA                      NUMBER(10),
+  CLASSIFICACAO              VARCHAR2(30),
+  DESCRICAO                  VARCHAR2(100),
+  CODIGO_CONTA_CONTABIL_PAI  NUMBER(10),
+  POSSUI_CENTRO_CUSTO        NUMBER(1) DEFAULT 0
+);
+
+-- Cost objects allowed for a ledger account (apportionment table).
+CREATE TABLE DURVO_FIS__CONTA_CONTABIL_OBJETO_CUSTO (
+  CODIGO_CONTA_CONTABIL  NUMBER(10) NOT NULL,
+  CODIGO_OBJETO_CUSTO    NUMBER(10) NOT NULL,
+  PERCENTUAL_RATEIO      NUMBER(5,2),
+  PRIMARY KEY (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO)
+);
+
+-- Accounting postings that failed and wait to be shown to their user; the package
+-- DURVO_FIS.PKG_INCONSISTENCIA_CONTABIL copies them into the session's
+-- INCONSISTENCIA_CONTABILIZACAO (grava) and clears them (zera).
+CREATE TABLE DURVO_FIS__INCONSISTENCIA_PENDENTE (
+  ID_INCONSISTENCIA_PENDENTE  NUMBER(10) NOT NULL PRIMARY KEY,
+  USUARIO                     VARCHAR2(30) NOT NULL,
+  CODIGO_EMPRESA              NUMBER(4),
+  DATA                        DATE,
+  CHAVE                       VARCHAR2(60),
+  ESPECIE                     VARCHAR2(20),
+  DOCUMENTO                   VARCHAR2(60),
+  DESCRICAO_ERRO              VARCHAR2(4000)
+);
+
+------------------------------------------------------------------------------------------------
+-- DURVO_GER: accounts ("empenhos"), cost objects, approval workflow
+------------------------------------------------------------------------------------------------
+
+CREATE TABLE DURVO_GER__EMPENHO (
+  CODIGO_EMPENHO            NUMBER(10) NOT NULL PRIMARY KEY,
+  DESCRICAO                 VARCHAR2(100),
+  ATIVO                     NUMBER(1) DEFAULT 1,
+  TIPO_EMPENHO_FINANCEIRO   NUMBER(1) DEFAULT 0
+);
+
+CREATE TABLE DURVO_GER__OBJETO_CUSTO (
+  CODIGO_OBJETO_CUSTO  NUMBER(10) NOT NULL PRIMARY KEY,
+  DESCRICAO            VARCHAR2(100),
+  ATIVO                NUMBER(1) DEFAULT 1,
+  CODIGO_EMPRESA       NUMBER(4)
+);
+
+CREATE TABLE DURVO_GER__OBJETO_CUSTO_FUNCIONARIO (
+  CODIGO_OBJETO_CUSTO  NUMBER(10) NOT NULL,
+  CODIGO_FUNCIONARIO   NUMBER(10) NOT NULL,
+  PRIMARY KEY (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO)
+);
+
+CREATE TABLE DURVO_GER__ALCADA_WF (
+  ID_ALCADA_WF    NUMBER(10) NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA  NUMBER(4) NOT NULL,
+  DESCRICAO       VARCHAR2(100)
+);
+
+-- ALCADA_VALOR 0: the row's own levels apply; 1: the levels come from the value steps.
+CREATE TABLE DURVO_GER__ALCADA_WF_CUSTO (
+  ID_ALCADA_WF_CUSTO   NUMBER(10) NOT NULL PRIMARY KEY,
+  ID_ALCADA_WF         NUMBER(10) NOT NULL REFERENCES DURVO_GER__ALCADA_WF (ID_ALCADA_WF),
+  CODIGO_OBJETO_CUSTO  NUMBER(10) NOT NULL,
+  ALCADA_VALOR         NUMBER(1) DEFAULT 0,
+  NIVEL_1              VARCHAR2(30),
+  NIVEL_2              VARCHAR2(30),
+  NIVEL_3              VARCHAR2(30),
+  NIVEL_4              VARCHAR2(30)
+);
+
+CREATE TABLE DURVO_GER__ALCADA_WF_CUSTO_VALOR (
+  ID_ALCADA_WF_CUSTO  NUMBER(10) NOT NULL REFERENCES DURVO_GER__ALCADA_WF_CUSTO (ID_ALCADA_WF_CUSTO),
+  ALCADA_VALOR        NUMBER(15,2) NOT NULL,
+  NIVEL_1             VARCHAR2(30),
+  NIVEL_2             VARCHAR2(30),
+  NIVEL_3             VARCHAR2(30),
+  NIVEL_4             VARCHAR2(30),
+  PRIMARY KEY (ID_ALCADA_WF_CUSTO, ALCADA_VALOR)
+);
+
+CREATE TABLE DURVO_GER__ALCADA_WF_GRUPO (
+  ID_ALCADA_WF_GRUPO  NUMBER(10) NOT NULL PRIMARY KEY,
+  ID_ALCADA_WF        NUMBER(10) NOT NULL REFERENCES DURVO_GER__ALCADA_WF (ID_ALCADA_WF),
+  CODIGO_FAMILIA      NUMBER(6) NOT NULL,
+  CODIGO_GRUPO        NUMBER(6) NOT NULL,
+  ALCADA_VALOR        NUMBER(1) DEFAULT 0,
+  NIVEL_1             VARCHAR2(30),
+  NIVEL_2             VARCHAR2(30),
+  NIVEL_3             VARCHAR2(30),
+  NIVEL_4             VARCHAR2(30)
+);
+
+CREATE TABLE DURVO_GER__ALCADA_WF_GRUPO_VALOR (
+  ID_ALCADA_WF_GRUPO  NUMBER(10) NOT NULL REFERENCES DURVO_GER__ALCADA_WF_GRUPO (ID_ALCADA_WF_GRUPO),
+  ALCADA_VALOR        NUMBER(15,2) NOT NULL,
+  NIVEL_1             VARCHAR2(30),
+  NIVEL_2             VARCHAR2(30),
+  NIVEL_3             VARCHAR2(30),
+  NIVEL_4             VARCHAR2(30),
+  PRIMARY KEY (ID_ALCADA_WF_GRUPO, ALCADA_VALOR)
+);
+
+------------------------------------------------------------------------------------------------
+-- DURVO_RH, DURVO_MAN: employees, maintenance service orders
+------------------------------------------------------------------------------------------------
+
+CREATE TABLE DURVO_RH__FUNCIONARIO (
+  CODIGO_FUNCIONARIO              NUMBER(10) NOT NULL PRIMARY KEY,
+  NOME                            VARCHAR2(100) NOT NULL,
+  USERNAME                        VARCHAR2(30),
+  CODIGO_OBJETO_CUSTO             NUMBER(10),
+  ALTERAR_EMPENHO_SOLICIT_COMPRA  NUMBER(1) DEFAULT 0,
+  CODIGO_EMPRESA                  NUMBER(4),
+  CARGO                           VARCHAR2(60)
+);
+
+CREATE TABLE DURVO_MAN__ORDEM_SERVICO (
+  SEQUENCIAL_ORDEM_SERVICO  NUMBER(10) NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA            NUMBER(4) NOT NULL,
+  DATA_ABERTURA             DATE,
+  DESCRICAO_ORDEM_SERVICO   VARCHAR2(200),
+  DATA_PRE_ENCERRAMENTO     DATE,
+  DATA_ENCERRAMENTO         DATE
+);
+
+------------------------------------------------------------------------------------------------
+-- DURVO_MAT: materials, stock, warehouses, purchase orders, purchase requests
+------------------------------------------------------------------------------------------------
+
+CREATE TABLE DURVO_MAT__FAMILIA (
+  CODIGO_FAMILIA  NUMBER(6) NOT NULL PRIMARY KEY,
+  NOME            VARCHAR2(60) NOT NULL
+);
+
+-- CODIGO_EMPENHO: the group's account for requests; CONTA_CONTABIL: its stock account.
+CREATE TABLE DURVO_MAT__GRUPO (
+  CODIGO_FAMILIA  NUMBER(6) NOT NULL,
+  CODIGO_GRUPO    NUMBER(6) NOT NULL,
+  NOME            VARCHAR2(60) NOT NULL,
+  ATIVO           NUMBER(1) DEFAULT 1,
+  CODIGO_EMPENHO  NUMBER(10),
+  CONTA_CONTABIL  NUMBER(10),
+  PRIMARY KEY (CODIGO_FAMILIA, CODIGO_GRUPO)
+);
+
+CREATE TABLE DURVO_MAT__GRUPO_USUARIO (
+  USUARIO          VARCHAR2(30) NOT NULL,
+  CODIGO_FAMILIA   NUMBER(6) NOT NULL,
+  CODIGO_GRUPO     NUMBER(6) NOT NULL,
+  SOLICITA_COMPRA  NUMBER(1) DEFAULT 0,
+  PRIMARY KEY (USUARIO, CODIGO_FAMILIA, CODIGO_GRUPO)
+);
+
+-- Stock account of a group per company (CONTA_ESTOQUE is a CODIGO_CONTA_CONTABIL).
+CREATE TABLE DURVO_MAT__GRUPO_CONTA_CONTABIL (
+  CODIGO_FAMILIA  NUMBER(6) NOT NULL,
+  CODIGO_GRUPO    NUMBER(6) NOT NULL,
+  CODIGO_EMPRESA  NUMBER(4) NOT NULL,
+  CONTA_ESTOQUE   NUMBER(10),
+  PRIMARY KEY (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_EMPRESA)
+);
+
+-- Accounts allowed for a group, each with an optional cost object.
+CREATE TABLE DURVO_MAT__GRUPO_OBJETO_EMPENHO (
+  CODIGO_FAMILIA       NUMBER(6) NOT NULL,
+  CODIGO_GRUPO         NUMBER(6) NOT NULL,
+  CODIGO_EMPENHO       NUMBER(10) NOT NULL,
+  CODIGO_OBJETO_CUSTO  NUMBER(10),
+  PRIMARY KEY (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_EMPENHO)
+);
+
+CREATE TABLE DURVO_MAT__UNIDADE_MEDIDA (
+  CODIGO_UNIDADE_MEDIDA  VARCHAR2(6) NOT NULL PRIMARY KEY,
+  DESCRICAO              VARCHAR2(60)
+);
+
+-- CONFIRMA 1: requests wait for approval; COMPRA 0 or null: the material may not be bought.
+CREATE TABLE DURVO_MAT__IDENTIFICACAO (
+  CODIGO_IDENTIFICACAO  NUMBER(6) NOT NULL PRIMARY KEY,
+  DESCRICAO             VARCHAR2(60),
+  CONFIRMA              NUMBER(1),
+  COMPRA                NUMBER(1)
+);
+
+CREATE TABLE DURVO_MAT__ALMOXARIFADO (
+  CODIGO_ALMOXARIFADO  NUMBER(6) NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA       NUMBER(4) NOT NULL,
+  NOME                 VARCHAR2(60) NOT NULL,
+  CODIGO_OBJETO_CUSTO  NUMBER(10)
+);
+
+CREATE TABLE DURVO_MAT__ENDERECO_ALMOXARIFADO (
+  ID_ENDERECO_ALMOXARIFADO  NUMBER(10) NOT NULL PRIMARY KEY,
+  CODIGO_ALMOXARIFADO       NUMBER(6) NOT NULL,
+  DESCRICAO                 VARCHAR2(60)
+);
+
+-- TIPO_MATERIAL: P product (never bought), M material, S service-like material.
+-- SITUACAO: block state ("B") used when the material has no block history.
+CREATE TABLE DURVO_MAT__MATERIAL (
+  CODIGO_MATERIAL        NUMBER(10) NOT NULL PRIMARY KEY,
+  NOME                   VARCHAR2(120) NOT NULL,
+  CODIGO_FAMILIA         NUMBER(6),
+  CODIGO_GRUPO           NUMBER(6),
+  CODIGO_ALMOXARIFADO    NUMBER(6),
+  CODIGO_UNIDADE_MEDIDA  VARCHAR2(6),
+  CODIGO_IDENTIFICACAO   NUMBER(6),
+  APLICACAO_DIRETA       NUMBER(1),
+  TIPO_MATERIAL          VARCHAR2(1),
+  DATA_VISTO             DATE,
+  SITUACAO               VARCHAR2(1),
+  LEAD_TIME              NUMBER(5),
+  ESTOQUE_MINIMO         NUMBER(15,3),
+  ESTOQUE_MAXIMO         NUMBER(15,3),
+  XYZ                    VARCHAR2(1)
+);
+
+CREATE TABLE DURVO_MAT__CONVERSAO_UNIDADE (
+  CODIGO_MATERIAL           NUMBER(10) NOT NULL,
+  UNIDADE_MEDIDA_CONVERSAO  VARCHAR2(6) NOT NULL,
+  UNIDADE_DEFAULT           NUMBER(1) DEFAULT 0,
+  FATOR_CONVERSAO           NUMBER(15,6) DEFAULT 1,
+  PRIMARY KEY (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO)
+);
+
+CREATE TABLE DURVO_MAT__HISTORICO_BLOQUEIO_MATERIAL (
+  ID_HISTORICO_BLOQUEIO_MATERIAL  NUMBER(10) NOT NULL PRIMARY KEY,
+  CODIGO_MATERIAL                 NUMBER(10) NOT NULL,
+  TIPO                            VARCHAR2(1) NOT NULL,
+  DATA                            DATE,
+  MOTIVO                          VARCHAR2(200),
+  USUARIO                         VARCHAR2(30)
+);
+
+-- A row means the material is stocked in that warehouse.
+CREATE TABLE DURVO_MAT__ESTOQUE (
+  CODIGO_MATERIAL           NUMBER(10) NOT NULL,
+  CODIGO_ALMOXARIFADO       NUMBER(6) NOT NULL,
+  ID_ENDERECO_ALMOXARIFADO  NUMBER(10),
+  ESTOQUE_MINIMO            NUMBER(15,3),
+  ESTOQUE_MAXIMO            NUMBER(15,3),
+  ATIVO                     NUMBER(1) DEFAULT 1,
+  PRIMARY KEY (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO)
+);
+
+-- Stock movements: TIPO_MOVIMENTO "E" entry (with its unit cost), "S" issue. The stock,
+-- issue, average-cost and consumption routines are computed from this table. CODIGO_EMPRESA is
+-- the warehouse's company, kept on the row so the per-company sums read one index range.
+CREATE TABLE DURVO_MAT__MOVIMENTO_ESTOQUE (
+  ID_MOVIMENTO_ESTOQUE  NUMBER(12) NOT NULL PRIMARY KEY,
+  CODIGO_MATERIAL       NUMBER(10) NOT NULL,
+  CODIGO_ALMOXARIFADO   NUMBER(6) NOT NULL,
+  CODIGO_EMPRESA        NUMBER(4) NOT NULL,
+  DATA                  DATE NOT NULL,
+  TIPO_MOVIMENTO        VARCHAR2(1) NOT NULL CHECK (TIPO_MOVIMENTO IN ('E', 'S')),
+  QUANTIDADE            NUMBER(15,3) NOT NULL,
+  VALOR_UNITARIO        NUMBER(15,4),
+  DOCUMENTO             VARCHAR2(30)
+);
+
+-- Approval rules are enforced for a company's requests when ATIVAR_ALCADAS_COMPRAS is 1.
+CREATE TABLE DURVO_MAT__PARAMETRO_MATERIAIS (
+  CODIGO_EMPRESA          NUMBER(4) NOT NULL PRIMARY KEY,
+  ATIVAR_ALCADAS_COMPRAS  NUMBER(1)
+);
+
+-- Purchase orders. An order carries the year and number of the purchase process it closes, so a
+-- request whose (ANO_PROCESSO, NUMERO_PROCESSO) names an order has been bought.
+-- SITUACAO: A open, F fully received, C cancelled.
+CREATE TABLE DURVO_MAT__ORDEM_COMPRA (
+  ANO_ORDEM_COMPRA     NUMBER(4) NOT NULL,
+  NUMERO_ORDEM_COMPRA  NUMBER(10) NOT NULL,
+  CODIGO_EMPRESA       NUMBER(4) NOT NULL,
+  DATA_EMISSAO         DATE NOT NULL,
+  FORNECEDOR           VARCHAR2(100),
+  SITUACAO             VARCHAR2(1) DEFAULT 'A' CHECK (SITUACAO IN ('A', 'F', 'C')),
+  PRIMARY KEY (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA)
+);
+
+-- Lines of a purchase order, with prices (last purchase price) and the quantity still to be
+-- received (quantity on open orders).
+CREATE TABLE DURVO_MAT__ITEM_ORDEM_COMPRA (
+  ID_ITEM_COMPRA         NUMBER(12) NOT NULL PRIMARY KEY,
+  ANO_ORDEM_COMPRA       NUMBER(4) NOT NULL,
+  NUMERO_ORDEM_COMPRA    NUMBER(10) NOT NULL,
+  CODIGO_MATERIAL        NUMBER(10) NOT NULL,
+  QUANTIDADE             NUMBER(15,3) NOT NULL,
+  QUANTIDADE_RECEBIDA    NUMBER(15,3) DEFAULT 0,
+  VALOR_UNITARIO         NUMBER(15,4) NOT NULL,
+  FOREIGN KEY (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA)
+    REFERENCES DURVO_MAT__ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA)
+);
+
+-- A batch of purchase requests (origin "L"); closed when the closing user and date are set.
+CREATE TABLE DURVO_MAT__SOLICITACAO_LOTE (
+  ID_SOLICITACAO_LOTE       NUMBER(10) NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA            NUMBER(4) NOT NULL,
+  DATA_SOLICITACAO          DATE NOT NULL,
+  DESCRICAO                 VARCHAR2(200) NOT NULL,
+  DATA_CRIACAO              DATE,
+  USUARIO_CRIACAO           VARCHAR2(30),
+  ORIGEM                    VARCHAR2(1) DEFAULT 'L',
+  TIPO                      NUMBER(1) DEFAULT 1 CHECK (TIPO IN (1, 2)),
+  CODIGO_ALMOXARIFADO       NUMBER(6),
+  CODIGO_FUNCIONARIO        NUMBER(10),
+  SEQUENCIAL_ORDEM_SERVICO  NUMBER(10),
+  PRIORIDADE                NUMBER(1) DEFAULT 0,
+  USO_INTERNO               VARCHAR2(250),
+  DATA_FECHAMENTO           DATE,
+  USUARIO_FECHAMENTO        VARCHAR2(30),
+  RELATORIO_APROVACAO       BLOB,
+  CONSTRAINT TAMANHO_USO_INTERNO CHECK (LENGTH(USO_INTERNO) <= 250)
+);
+
+-- A purchase request, identified by (ANO_SOLICITACAO, NUMERO_SOLICITACAO); ID_SOLICITACAO_COMPRA
+-- is assigned by the database (trigger below). Master-data codes carry no foreign keys: a request
+-- outlives the material, employee, warehouse, account or cost object it names. The batch does
+-- carry one, so a batch that still has requests cannot be deleted from under them.
+CREATE TABLE DURVO_MAT__SOLICITACAO_COMPRA (
+  ANO_SOLICITACAO                NUMBER(4) NOT NULL,
+  NUMERO_SOLICITACAO             NUMBER(10) NOT NULL,
+  ID_SOLICITACAO_COMPRA          NUMBER(12) UNIQUE,
+  ID_SOLICITACAO_LOTE            NUMBER(10) REFERENCES DURVO_MAT__SOLICITACAO_LOTE (ID_SOLICITACAO_LOTE),
+  ORIGEM                         VARCHAR2(1) DEFAULT 'P' CHECK (ORIGEM IN ('L', 'P', 'C')),
+  CODIGO_EMPRESA                 NUMBER(4) NOT NULL,
+  DATA                           DATE,
+  TIPO                           NUMBER(1) CHECK (TIPO IN (1, 2)),
+  FORMA                          NUMBER(1),
+  CODIGO_MATERIAL                NUMBER(10),
+  QUANTIDADE                     NUMBER(15,3),
+  CODIGO_UNIDADE_MEDIDA          VARCHAR2(6),
+  MARCA                          VARCHAR2(60),
+  OBSERVACAO                     VARCHAR2(1024),
+  USO_INTERNO                    VARCHAR2(250),
+  PREVISAO_ENTREGA               DATE,
+  PRIORIDADE                     NUMBER(1),
+  CODIGO_FUNCIONARIO             NUMBER(10),
+  CODIGO_ALMOXARIFADO            NUMBER(6),
+  SEQUENCIAL_ORDEM_SERVICO       NUMBER(10),
+  CODIGO_OBJETO_CUSTO_ORCAMENTO  NUMBER(10),
+  CODIGO_OBJETO_CUSTO            NUMBER(10),
+  CODIGO_EMPENHO                 NUMBER(10),
+  APROVADO                       VARCHAR2(1) CHECK (APROVADO IN ('P', 'S', 'N')),
+  DATA_APROVACAO                 DATE,
+  AUTORIZANTE                    VARCHAR2(30),
+  CODIGO_USUARIO                 VARCHAR2(30),
+  ANO_PROCESSO                   NUMBER(4),
+  NUMERO_PROCESSO                NUMBER(10),
+  DATA_BAIXA                     DATE,
+  ID_ITEM_COMPRA                 NUMBER(12),
+  PRIMARY KEY (ANO_SOLICITACAO, NUMERO_SOLICITACAO),
+  CONSTRAINT TAMANHO_OBSERVACAO CHECK (LENGTH(OBSERVACAO) <= 1024),
+  CONSTRAINT TAMANHO_USO_INTERNO CHECK (LENGTH(USO_INTERNO) <= 250)
+);
+
+-- ID_SOLICITACAO_COMPRA from the sequence DURVO_MAT.SQ_ID_SOLICITACAO_COMPRA when the insert
+-- leaves it null (the module's statements never name it).
+CREATE TRIGGER DURVO_MAT__TRG_SOLICITACAO_COMPRA_ID
+AFTER INSERT ON DURVO_MAT__SOLICITACAO_COMPRA
+FOR EACH ROW WHEN NEW.ID_SOLICITACAO_COMPRA IS NULL
+BEGIN
+  UPDATE DBE_SEQUENCES SET LAST_VALUE = LAST_VALUE + INCREMENT_BY
+   WHERE NAME = 'DURVO_MAT.SQ_ID_SOLICITACAO_COMPRA';
+  UPDATE DURVO_MAT__SOLICITACAO_COMPRA
+     SET ID_SOLICITACAO_COMPRA = (SELECT LAST_VALUE FROM DBE_SEQUENCES
+                                   WHERE NAME = 'DURVO_MAT.SQ_ID_SOLICITACAO_COMPRA')
+   WHERE rowid = NEW.rowid;
+END;
+
+-- The key never changes once assigned: updates that would clear it keep the old value.
+CREATE TRIGGER DURVO_MAT__TRG_SOLICITACAO_COMPRA_ID_FIXO
+AFTER UPDATE OF ID_SOLICITACAO_COMPRA ON DURVO_MAT__SOLICITACAO_COMPRA
+FOR EACH ROW WHEN NEW.ID_SOLICITACAO_COMPRA IS NULL AND OLD.ID_SOLICITACAO_COMPRA IS NOT NULL
+BEGIN
+  UPDATE DURVO_MAT__SOLICITACAO_COMPRA SET ID_SOLICITACAO_COMPRA = OLD.ID_SOLICITACAO_COMPRA
+   WHERE rowid = NEW.rowid;
+END;
+
+CREATE TABLE DURVO_MAT__SOLICITACAO_COMPRA_ANEXOS (
+  ID_SOLICITACAO_COMPRA_ANEXOS  NUMBER(10) NOT NULL PRIMARY KEY,
+  ANO_SOLICITACAO               NUMBER(4) NOT NULL,
+  NUMERO_SOLICITACAO            NUMBER(10) NOT NULL,
+  NOME_ARQUIVO                  VARCHAR2(255),
+  OBSERVACAO                    VARCHAR2(400),
+  ANEXO                         BLOB,
+  ENVIAR_FORNECEDOR             NUMBER(1) DEFAULT 1,
+  USUARIO                       VARCHAR2(30),
+  DATA                          DATE
+);
+
+------------------------------------------------------------------------------------------------
+-- Views
+------------------------------------------------------------------------------------------------
+
+-- Warehouses with their cost object.
+CREATE VIEW DURVO_MAT__V_ALMOXARIFADO AS
+SELECT A.CODIGO_ALMOXARIFADO, A.CODIGO_EMPRESA, A.NOME, A.CODIGO_OBJETO_CUSTO
+  FROM DURVO_MAT__ALMOXARIFADO A;
+
+-- Every request with its names and ORDEM_COMPRA (the purchase order that bought it: the order
+-- whose year and number are the request's purchase process; 0 while there is none). The two
+-- request views below select from here.
+CREATE VIEW DURVO_MAT__V_SOLICITACAO_COMPRA AS
+SELECT S.ANO_SOLICITACAO, S.NUMERO_SOLICITACAO, S.ID_SOLICITACAO_COMPRA, S.ID_SOLICITACAO_LOTE,
+       S.ORIGEM, S.CODIGO_EMPRESA, S.DATA, S.TIPO, S.FORMA, S.CODIGO_MATERIAL, S.QUANTIDADE,
+       S.CODIGO_UNIDADE_MEDIDA, S.MARCA, S.OBSERVACAO, S.USO_INTERNO, S.PREVISAO_ENTREGA,
+       S.PRIORIDADE, S.CODIGO_FUNCIONARIO, S.CODIGO_ALMOXARIFADO, S.SEQUENCIAL_ORDEM_SERVICO,
+       S.CODIGO_OBJETO_CUSTO_ORCAMENTO, S.CODIGO_OBJETO_CUSTO, S.CODIGO_EMPENHO, S.APROVADO,
+       S.DATA_APROVACAO, S.AUTORIZANTE, S.CODIGO_USUARIO, S.ANO_PROCESSO, S.NUMERO_PROCESSO,
+       S.DATA_BAIXA, S.ID_ITEM_COMPRA,
+       M.NOME AS MATERIAL,
+       M.CODIGO_FAMILIA, F.NOME AS FAMILIA,
+       M.CODIGO_GRUPO, G.NOME AS GRUPO,
+       U.DESCRICAO AS UNIDADE_MEDIDA,
+       OS.DESCRICAO_ORDEM_SERVICO,
+       COALESCE((SELECT OC.NUMERO_ORDEM_COMPRA FROM DURVO_MAT__ORDEM_COMPRA OC
+                  WHERE OC.ANO_ORDEM_COMPRA = S.ANO_PROCESSO
+                    AND OC.NUMERO_ORDEM_COMPRA = S.NUMERO_PROCESSO), 0) AS ORDEM_COMPRA
+  FROM DURVO_MAT__SOLICITACAO_COMPRA S
+  LEFT JOIN DURVO_MAT__MATERIAL M ON M.CODIGO_MATERIAL = S.CODIGO_MATERIAL
+  LEFT JOIN DURVO_MAT__FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA
+  LEFT JOIN DURVO_MAT__GRUPO G ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO
+  LEFT JOIN DURVO_MAT__UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = S.CODIGO_UNIDADE_MEDIDA
+  LEFT JOIN DURVO_MAN__ORDEM_SERVICO OS ON OS.SEQUENCIAL_ORDEM_SERVICO = S.SEQUENCIAL_ORDEM_SERVICO;
+
+-- The requests visible to the connected user: those of the companies the user may work in.
+-- DURVO__PKG_DURVO__GET_USUARIO() is the connection's user, registered on every connection.
+CREATE VIEW DURVO_MAT__V_SOLICITACAO_COMPRA_USUARIO AS
+SELECT V.*
+  FROM DURVO_MAT__V_SOLICITACAO_COMPRA V
+ WHERE EXISTS (SELECT 1 FROM DURVO__USUARIO_EMPRESA UE
+                WHERE UE.USUARIO = DURVO__PKG_DURVO__GET_USUARIO()
+                  AND UE.CODIGO_EMPRESA = V.CODIGO_EMPRESA);
+
+-- Open requests visible to the user: not written off, not consumed by a purchase item and not
+-- on a purchase order.
+CREATE VIEW DURVO_MAT__V_SOLICITACAO_COMPRA_ABERTO AS
+SELECT V.*
+  FROM DURVO_MAT__V_SOLICITACAO_COMPRA_USUARIO V
+ WHERE V.DATA_BAIXA IS NULL
+   AND V.ID_ITEM_COMPRA IS NULL
+   AND V.ORDEM_COMPRA = 0;

@@ -1,0 +1,196 @@
+// erp-devdb: creates development databases and sets their server-clock offset.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <cstdio>
+#include <unistd.h>
+
+#include "DevDb.h"
+#include "Errors.h"
+
+namespace {
+
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+constexpr int percent = 100;
+constexpr int reportEveryPercent = 10;
+
+const char *const usage =
+    "Usage:\n"
+    "  erp-devdb create FILE [--demo | --scale N] [--force]\n"
+    "      Creates a development database: empty, with the demo data (--demo) or with N generated\n"
+    "      requests for benchmarks (--scale N). An existing FILE is replaced only with --force.\n"
+    "  erp-devdb clock FILE --offset-hours H\n"
+    "      Sets the server-clock offset (hours, may be negative or fractional) that SYSDATE and the\n"
+    "      server-time routines add to the local clock.\n";
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "erp-devdb: %s\n", qPrintable(message));
+}
+
+int usageError(const QString &message)
+{
+    printError(message);
+    std::fputs(usage, stderr);
+    return exitUsage;
+}
+
+// Progress on the terminal: one line rewritten in place, or a line every tenth when stderr is
+// not a terminal.
+class ProgressPrinter
+{
+public:
+    ProgressPrinter() : m_terminal(isatty(fileno(stderr))) { m_clock.start(); }
+
+    void operator()(const QString &phase, qint64 done, qint64 total)
+    {
+        const double seconds = m_clock.elapsed() / 1000.0;
+        if (phase != m_phase) {
+            finishLine();
+            m_phase = phase;
+            m_lastTenth = -1;
+        }
+        const int share = total > 0 ? int(done * percent / total) : 0;
+        if (m_terminal) {
+            if (total > 0)
+                std::fprintf(stderr, "\r  %-16s %12lld / %lld (%3d%%)  %7.1f s", qPrintable(phase),
+                             static_cast<long long>(done), static_cast<long long>(total), share, seconds);
+            else
+                std::fprintf(stderr, "\r  %-16s ...  %7.1f s", qPrintable(phase), seconds);
+            m_open = true;
+        } else if (total == 0) {
+            std::fprintf(stderr, "  %-16s ...  %.1f s\n", qPrintable(phase), seconds);
+        } else if (share / reportEveryPercent != m_lastTenth) {
+            m_lastTenth = share / reportEveryPercent;
+            std::fprintf(stderr, "  %-16s %lld / %lld (%d%%)  %.1f s\n", qPrintable(phase),
+                         static_cast<long long>(done), static_cast<long long>(total), share, seconds);
+        }
+        std::fflush(stderr);
+    }
+
+    void finishLine()
+    {
+        if (m_open)
+            std::fputc('\n', stderr);
+        m_open = false;
+    }
+
+    double seconds() const { return m_clock.elapsed() / 1000.0; }
+
+private:
+    bool m_terminal;
+    bool m_open = false;
+    int m_lastTenth = -1;
+    QString m_phase;
+    QElapsedTimer m_clock;
+};
+
+int create(const QStringList &args)
+{
+    QString file;
+    devdb::CreateOptions options;
+    bool demo = false;
+    bool scale = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--demo")) {
+            demo = true;
+        } else if (arg == QLatin1String("--force")) {
+            options.force = true;
+        } else if (arg == QLatin1String("--scale")) {
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("--scale needs the number of requests"));
+            bool ok = false;
+            options.scaleRequests = args.at(++i).toLongLong(&ok);
+            if (!ok || options.scaleRequests <= 0)
+                return usageError(QStringLiteral("--scale needs a positive whole number, not \"%1\"").arg(args.at(i)));
+            scale = true;
+        } else if (arg.startsWith(QLatin1Char('-'))) {
+            return usageError(QStringLiteral("unknown option %1").arg(arg));
+        } else if (file.isEmpty()) {
+            file = arg;
+        } else {
+            return usageError(QStringLiteral("more than one file given (%1, %2)").arg(file, arg));
+        }
+    }
+    if (file.isEmpty())
+        return usageError(QStringLiteral("create needs a FILE"));
+    if (demo && scale)
+        return usageError(QStringLiteral("--demo and --scale exclude each other"));
+    options.content = demo ? devdb::Content::Demo : scale ? devdb::Content::Scale : devdb::Content::Empty;
+
+    ProgressPrinter progress;
+    if (scale)
+        options.progress = [&progress](const QString &phase, qint64 done, qint64 total) { progress(phase, done, total); };
+    try {
+        devdb::createDatabaseFile(file, options);
+    } catch (const dbe::Error &error) {
+        progress.finishLine();
+        printError(error.message());
+        return exitFailure;
+    }
+    progress.finishLine();
+    const char *what = demo ? "demo" : scale ? "generated" : "empty";
+    std::fprintf(stdout, "Created %s development database %s in %.1f s\n", what, qPrintable(file), progress.seconds());
+    return 0;
+}
+
+int clock(const QStringList &args)
+{
+    QString file;
+    QString offset;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--offset-hours")) {
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("--offset-hours needs a number of hours"));
+            offset = args.at(++i);
+        } else if (arg.startsWith(QLatin1String("--offset-hours="))) {
+            offset = arg.mid(int(qstrlen("--offset-hours=")));
+        } else if (arg.startsWith(QLatin1Char('-'))) {
+            return usageError(QStringLiteral("unknown option %1").arg(arg));
+        } else if (file.isEmpty()) {
+            file = arg;
+        } else {
+            return usageError(QStringLiteral("more than one file given (%1, %2)").arg(file, arg));
+        }
+    }
+    if (file.isEmpty())
+        return usageError(QStringLiteral("clock needs a FILE"));
+    if (offset.isNull())
+        return usageError(QStringLiteral("clock needs --offset-hours H"));
+    bool ok = false;
+    const double hours = offset.toDouble(&ok);
+    if (!ok || !qIsFinite(hours))
+        return usageError(QStringLiteral("--offset-hours needs a number, not \"%1\"").arg(offset));
+    try {
+        devdb::setClockOffset(file, hours);
+    } catch (const dbe::Error &error) {
+        printError(error.message());
+        return exitFailure;
+    }
+    std::fprintf(stdout, "Server clock of %s set to local time %+g h\n", qPrintable(file), hours);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return usageError(QStringLiteral("no command given"));
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (command == QLatin1String("create"))
+        return create(args);
+    if (command == QLatin1String("clock"))
+        return clock(args);
+    return usageError(QStringLiteral("unknown command %1").arg(command));
+}

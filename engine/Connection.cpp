@@ -1,0 +1,1041 @@
+#include "Connection.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "ConnectionPrivate.h"
+#include "Cursor.h"
+#include "Database.h"
+#include "DateTime.h"
+#include "Errors.h"
+#include "Session.h"
+#include "SqlText.h"
+
+namespace dbe {
+
+QList<Session *> allSessions();   // Session.cpp
+
+// ---------------------------------------------------------------------------------------------
+// Live connections and plugin loading
+
+namespace {
+
+QMutex liveMutex;
+QSet<const Connection *> &liveConnections()
+{
+    static QSet<const Connection *> *s = new QSet<const Connection *>;
+    return *s;
+}
+
+void pluginAnchor() {}
+
+void loadPlugin(const QString &path, QSet<QString> &loaded)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return;
+    const QString canonical = info.canonicalFilePath();
+    if (loaded.contains(canonical))
+        return;
+    loaded.insert(canonical);
+    void *handle = dlopen(QFile::encodeName(canonical).constData(), RTLD_NOW | RTLD_GLOBAL);
+    if (!handle) {
+        qWarning("dbengine: cannot load plugin %s: %s", qPrintable(canonical), dlerror());
+        return;
+    }
+    using RegisterFunction = void (*)();
+    if (auto reg = reinterpret_cast<RegisterFunction>(dlsym(handle, "dbe_plugin_register")))
+        reg();
+}
+
+// Loads the development database's plugin (routine substitutes) once per process: the files or
+// folders listed in DBE_PLUGINS (colon-separated) when it is set, else libdevdb.so beside
+// libdbengine.so itself. A missing plugin is not an error.
+void loadPluginsOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QStringList candidates;
+        if (qEnvironmentVariableIsSet("DBE_PLUGINS")) {
+            const QString list = qEnvironmentVariable("DBE_PLUGINS");
+            for (const QString &part : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+                if (QFileInfo(part).isDir())
+                    candidates << QDir(part).filePath(QStringLiteral("libdevdb.so"));
+                else
+                    candidates << part;
+            }
+        } else {
+            Dl_info info{};
+            if (dladdr(reinterpret_cast<void *>(&pluginAnchor), &info) && info.dli_fname) {
+                const QString self = QFile::decodeName(info.dli_fname);
+                candidates << QFileInfo(self).absoluteDir().filePath(QStringLiteral("libdevdb.so"));
+            }
+        }
+        QSet<QString> loaded;
+        for (const QString &path : std::as_const(candidates))
+            loadPlugin(path, loaded);
+    });
+}
+
+QString osUserName()
+{
+    QString name;
+    if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_name)
+        name = QString::fromLocal8Bit(pw->pw_name);
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = QStringLiteral("USER");
+    return name.toUpper();
+}
+
+QString paramValue(const QStringList &params, const QString &name)
+{
+    for (const QString &line : params) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return QString();
+}
+
+std::atomic<int> connectionCounter{0};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(stmt, index, qint64(value.toULongLong()));
+        return;
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::QString: {
+        const QString s = value.toString();
+        if (s.isEmpty()) {   // Oracle: the empty string is NULL
+            sqlite3_bind_null(stmt, index);
+            return;
+        }
+        sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            sqlite3_bind_null(stmt, index);
+        else
+            sqlite3_bind_double(stmt, index, toDays(dt));
+        return;
+    }
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        if (!d.isValid())
+            sqlite3_bind_null(stmt, index);
+        else
+            sqlite3_bind_double(stmt, index, toDays(QDateTime(d, QTime(0, 0))));
+        return;
+    }
+    default:
+        break;
+    }
+    const QString s = value.toString();
+    if (s.isEmpty())
+        sqlite3_bind_null(stmt, index);
+    else
+        sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+}
+
+// ---------------------------------------------------------------------------------------------
+// ConnectionPrivate
+
+ConnectionPrivate::~ConnectionPrivate() = default;
+
+const oracle::Translation &ConnectionPrivate::translation(const QString &oracleSql)
+{
+    auto it = translations.constFind(oracleSql);
+    if (it != translations.constEnd())
+        return *it;
+    oracle::Translation t = oracle::translate(oracleSql);
+    if (translations.size() > 4000)
+        translations.clear();
+    return *translations.insert(oracleSql, std::move(t));
+}
+
+void ConnectionPrivate::throwError(const QString &line, int rc)
+{
+    QString message = QString::fromUtf8(sqlite3_errmsg(q->m_sqlite));
+    if (message.isEmpty() || message == QLatin1String("not an error"))
+        message = QString::fromUtf8(sqlite3_errstr(rc));
+    throw DatabaseError(message, line);
+}
+
+sqlite3_stmt *ConnectionPrivate::acquire(const QString &nativeSql, const QString &line)
+{
+    auto it = idle.find(nativeSql);
+    if (it != idle.end() && !it->isEmpty()) {
+        sqlite3_stmt *stmt = it->takeLast();
+        --idleCount;
+        return stmt;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = nativeSql.toUtf8();
+    const int rc = sqlite3_prepare_v3(q->m_sqlite, utf8.constData(), int(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        if (stmt)
+            sqlite3_finalize(stmt);
+        throwError(line, rc);
+    }
+    if (!stmt)   // only blanks or comments
+        throw Error(QStringLiteral("Empty statement\n%1").arg(line));
+    return stmt;
+}
+
+void ConnectionPrivate::release(const QString &nativeSql, sqlite3_stmt *stmt)
+{
+    if (!stmt)
+        return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (idleCount >= 200) {
+        // Keep the cache bounded: drop everything idle and start again.
+        for (auto &list : idle)
+            for (sqlite3_stmt *s : list)
+                sqlite3_finalize(s);
+        idle.clear();
+        idleCount = 0;
+    }
+    idle[nativeSql].append(stmt);
+    ++idleCount;
+}
+
+void ConnectionPrivate::bind(sqlite3_stmt *stmt, const QVariantMap &params, const QString &line)
+{
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char *raw = sqlite3_bind_parameter_name(stmt, i);
+        if (!raw || !raw[0] || !raw[1])
+            throw Error(QStringLiteral("Unnamed parameter in statement\n%1").arg(line));
+        const QString name = QString::fromUtf8(raw + 1).toUpper();
+        auto it = params.constFind(name);
+        if (it == params.constEnd())
+            throw Error(QStringLiteral("Parameter '%1' has no value").arg(name));
+        bindVariant(stmt, i, *it);
+    }
+}
+
+int ConnectionPrivate::run(const QString &nativeSql, const QVariantMap &params, const QString &line)
+{
+    sqlite3 *db = q->m_sqlite;
+    sqlite3_stmt *stmt = acquire(nativeSql, line);
+    try {
+        bind(stmt, params, line);
+    } catch (...) {
+        release(nativeSql, stmt);
+        throw;
+    }
+    const qint64 before = sqlite3_total_changes64(db);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        release(nativeSql, stmt);
+        throw DatabaseError(message, line);
+    }
+    const qint64 after = sqlite3_total_changes64(db);
+    const int changes = after != before ? int(sqlite3_changes64(db)) : 0;
+    release(nativeSql, stmt);
+    return changes;
+}
+
+void ConnectionPrivate::execNative(const char *sql)
+{
+    char *err = nullptr;
+    const int rc = sqlite3_exec(q->m_sqlite, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString message = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw DatabaseError(message, QString::fromLatin1(sql));
+    }
+}
+
+void ConnectionPrivate::finalizeAll()
+{
+    for (auto &list : idle)
+        for (sqlite3_stmt *s : list)
+            sqlite3_finalize(s);
+    idle.clear();
+    idleCount = 0;
+    if (q->m_sqlite) {
+        // Statements others prepared on the handle (routine substitutes) must go too, or the
+        // handle cannot close.
+        while (sqlite3_stmt *s = sqlite3_next_stmt(q->m_sqlite, nullptr))
+            sqlite3_finalize(s);
+    }
+}
+
+qint64 ConnectionPrivate::schemaStamp()
+{
+    auto version = [this](const char *sql) -> qint64 {
+        sqlite3_stmt *stmt = acquire(QString::fromLatin1(sql), QString::fromLatin1(sql));
+        qint64 v = 0;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            v = sqlite3_column_int64(stmt, 0);
+        release(QString::fromLatin1(sql), stmt);
+        return v;
+    };
+    return (version("PRAGMA main.schema_version") << 32) ^ version("PRAGMA temp.schema_version");
+}
+
+void ConnectionPrivate::protectCursorsBeforeRollback(qint64 stampAtStart)
+{
+    // SQLite keeps pending reads alive across a rollback unless the rollback undoes a schema
+    // change; then it aborts every pending statement. Read what is left before that happens.
+    bool pending = false;
+    for (Cursor *c : std::as_const(q->m_cursors))
+        if (!c->atEnd())
+            pending = true;
+    if (!pending)
+        return;
+    if (schemaStamp() == stampAtStart)
+        return;
+    const QList<Cursor *> cursors = q->m_cursors;
+    for (Cursor *c : cursors)
+        c->bufferRemaining();
+}
+
+QString ConnectionPrivate::beginAtomic()
+{
+    const QString name = QStringLiteral("dbe_sp%1").arg(++savepointSeq);
+    execNative(QStringLiteral("SAVEPOINT %1").arg(name).toLatin1().constData());
+    return name;
+}
+
+void ConnectionPrivate::endAtomic(const QString &name)
+{
+    execNative(QStringLiteral("RELEASE %1").arg(name).toLatin1().constData());
+    --savepointSeq;
+}
+
+void ConnectionPrivate::rollbackAtomic(const QString &name)
+{
+    try {
+        execNative(QStringLiteral("ROLLBACK TO %1").arg(name).toLatin1().constData());
+        execNative(QStringLiteral("RELEASE %1").arg(name).toLatin1().constData());
+    } catch (...) {
+        // The savepoint may already be gone (the statement ended the transaction).
+    }
+    --savepointSeq;
+}
+
+void ConnectionPrivate::syncTransactionState()
+{
+    if (q->m_sqlite)
+        q->m_inTransaction = sqlite3_get_autocommit(q->m_sqlite) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursors
+
+Cursor::~Cursor()
+{
+    // Derived classes released their statements already.
+    if (m_connection)
+        m_connection->detachCursor(this);
+}
+
+void Cursor::setColumns(const QStringList &names, std::vector<FieldType> types)
+{
+    // Duplicate names get a suffix, as the original engine did ("CODIGO", "CODIGO_1").
+    QStringList unique;
+    for (const QString &n : names) {
+        QString name = n;
+        int suffix = 0;
+        while (unique.contains(name, Qt::CaseInsensitive))
+            name = n + QLatin1Char('_') + QString::number(++suffix);
+        unique << name;
+    }
+    m_names = unique;
+    m_types = std::move(types);
+    m_codec.setColumns(int(m_names.size()));
+    m_writer.init(m_codec);
+}
+
+void Cursor::finish()
+{
+    m_atEnd = true;
+    release();
+    if (m_connection) {
+        m_connection->detachCursor(this);
+        m_connection = nullptr;
+    }
+}
+
+void Cursor::bufferRemaining()
+{
+    fetchAll();
+}
+
+void Cursor::abandon()
+{
+    m_atEnd = true;
+    release();
+    m_connection = nullptr;
+}
+
+class DBE_INTERNAL SqliteCursor : public Cursor
+{
+public:
+    SqliteCursor(Connection *connection, QString nativeSql, sqlite3_stmt *stmt,
+                 const QSet<int> &dateColumns, QString line)
+        : Cursor(connection), m_native(std::move(nativeSql)), m_line(std::move(line)), m_stmt(stmt)
+    {
+        const int n = sqlite3_column_count(stmt);
+        QStringList names;
+        std::vector<FieldType> types;
+        for (int c = 0; c < n; ++c) {
+            names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+            FieldType t = FieldType::Unknown;
+            if (dateColumns.contains(c))
+                t = FieldType::DateTime;
+            else if (const char *decl = sqlite3_column_decltype(stmt, c))
+                t = fieldTypeFromDeclared(QString::fromUtf8(decl));
+            types.push_back(t);
+        }
+        setColumns(names, std::move(types));
+        m_values.resize(size_t(n));
+        m_tags.resize(size_t(n));
+        m_lengths.resize(size_t(n));
+        m_texts.resize(size_t(n));
+        connection->attachCursor(this);
+    }
+    ~SqliteCursor() override { release(); }
+
+protected:
+    void fetchBatch(size_t count) override
+    {
+        // Holding the connection's (recursive) mutex across the batch turns the locking that
+        // every SQLite call does into cheap re-entries, and protects the column values read
+        // through sqlite3_column_value().
+        sqlite3_mutex *mutex = m_stmt ? sqlite3_db_mutex(sqlite3_db_handle(m_stmt)) : nullptr;
+        sqlite3_mutex_enter(mutex);
+        try {
+            while (!m_atEnd && m_rows.size() < count)
+                if (!readRow())
+                    finish();
+        } catch (...) {
+            sqlite3_mutex_leave(mutex);
+            throw;
+        }
+        sqlite3_mutex_leave(mutex);
+    }
+
+    bool fetchRow() override
+    {
+        sqlite3_mutex *mutex = sqlite3_db_mutex(sqlite3_db_handle(m_stmt));
+        sqlite3_mutex_enter(mutex);
+        bool ok;
+        try {
+            ok = readRow();
+        } catch (...) {
+            sqlite3_mutex_leave(mutex);
+            throw;
+        }
+        sqlite3_mutex_leave(mutex);
+        return ok;
+    }
+
+    // One row into the arena, with the connection's mutex held.
+    bool readRow()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_DONE)
+            return false;
+        if (rc != SQLITE_ROW) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+            finish();
+            throw DatabaseError(message, m_line);
+        }
+        sqlite3_stmt *st = m_stmt;
+        const int n = m_codec.columns;
+        sqlite3_value **values = m_values.data();
+        uint8_t *tags = m_tags.data();
+        uint32_t *lengths = m_lengths.data();
+        const char **texts = m_texts.data();
+        size_t size = m_codec.fixedSize();
+        // First pass: types, and the bytes of text and blob values.
+        for (int c = 0; c < n; ++c) {
+            sqlite3_value *v = sqlite3_column_value(st, c);
+            values[c] = v;
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER: tags[c] = TagInteger; break;
+            case SQLITE_FLOAT: tags[c] = TagFloat; break;
+            case SQLITE_TEXT:
+                tags[c] = TagText;
+                texts[c] = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                lengths[c] = uint32_t(sqlite3_value_bytes(v));
+                size += lengths[c];
+                break;
+            case SQLITE_BLOB:
+                tags[c] = TagBlob;
+                texts[c] = static_cast<const char *>(sqlite3_value_blob(v));
+                lengths[c] = uint32_t(sqlite3_value_bytes(v));
+                size += lengths[c];
+                break;
+            default: tags[c] = TagNull; break;
+            }
+        }
+        // Second pass: the row itself.
+        char *row = m_arena.alloc(size);
+        std::memcpy(row, tags, size_t(n));
+        char *slot = row + m_codec.slotBase;
+        uint32_t offset = uint32_t(m_codec.fixedSize());
+        for (int c = 0; c < n; ++c, slot += 8) {
+            switch (tags[c]) {
+            case TagInteger: {
+                const int64_t i = sqlite3_value_int64(values[c]);
+                std::memcpy(slot, &i, 8);
+                break;
+            }
+            case TagFloat: {
+                const double d = sqlite3_value_double(values[c]);
+                std::memcpy(slot, &d, 8);
+                break;
+            }
+            case TagText:
+            case TagBlob:
+                std::memcpy(slot, &offset, 4);
+                std::memcpy(slot + 4, &lengths[c], 4);
+                if (lengths[c])
+                    std::memcpy(row + offset, texts[c], lengths[c]);
+                offset += lengths[c];
+                break;
+            default:
+                break;
+            }
+        }
+        m_rows.push_back(row);
+        if (!m_typesSettled)
+            settleTypes(row);
+        return true;
+    }
+
+    void settleTypes(const char *row)
+    {
+        m_typesSettled = true;
+        for (int c = 0; c < m_codec.columns; ++c) {
+            if (m_types[size_t(c)] != FieldType::Unknown)
+                continue;
+            switch (RowCodec::tag(row, c)) {
+            case TagInteger:
+            case TagFloat: m_types[size_t(c)] = FieldType::Float; break;
+            case TagText: m_types[size_t(c)] = FieldType::String; break;
+            case TagBlob: m_types[size_t(c)] = FieldType::Blob; break;
+            default: break;
+            }
+        }
+    }
+
+    void release() override
+    {
+        if (!m_stmt)
+            return;
+        sqlite3_stmt *stmt = m_stmt;
+        m_stmt = nullptr;
+        if (m_connection && m_connection->d)
+            m_connection->d->release(m_native, stmt);
+        else
+            sqlite3_finalize(stmt);
+    }
+
+private:
+    QString m_native;
+    QString m_line;
+    sqlite3_stmt *m_stmt;
+    std::vector<sqlite3_value *> m_values;
+    std::vector<uint8_t> m_tags;
+    std::vector<uint32_t> m_lengths;
+    std::vector<const char *> m_texts;
+};
+
+// Other drivers (Oracle through QOCI, PostgreSQL): Qt's query, forward only.
+class DBE_INTERNAL QtCursor : public Cursor
+{
+public:
+    QtCursor(Connection *connection, QSqlQuery query, QString line)
+        : Cursor(connection), m_query(std::move(query)), m_line(std::move(line))
+    {
+        const QSqlRecord rec = m_query.record();
+        QStringList names;
+        std::vector<FieldType> types;
+        for (int c = 0; c < rec.count(); ++c) {
+            names << rec.fieldName(c).toUpper();
+            FieldType t = FieldType::Unknown;
+            switch (rec.field(c).metaType().id()) {
+            case QMetaType::QDateTime:
+            case QMetaType::QDate:
+            case QMetaType::QTime: t = FieldType::DateTime; break;
+            case QMetaType::QByteArray: t = FieldType::Blob; break;
+            case QMetaType::QString: t = FieldType::String; break;
+            case QMetaType::Double:
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong: t = FieldType::Float; break;
+            default: break;
+            }
+            types.push_back(t);
+        }
+        setColumns(names, std::move(types));
+        m_typesSettled = true;
+        connection->attachCursor(this);
+    }
+    ~QtCursor() override { release(); }
+
+protected:
+    bool fetchRow() override
+    {
+        if (!m_active)
+            return false;
+        if (!m_query.next()) {
+            if (m_query.lastError().isValid() && m_query.lastError().type() != QSqlError::NoError) {
+                const QString message = m_query.lastError().databaseText();
+                finish();
+                throw DatabaseError(message, m_line);
+            }
+            return false;
+        }
+        const int n = m_codec.columns;
+        std::vector<QByteArray> keep;
+        keep.reserve(size_t(n));
+        m_writer.begin();
+        for (int c = 0; c < n; ++c) {
+            const QVariant v = m_query.value(c);
+            if (v.isNull() || !v.isValid()) {
+                m_writer.setNull(c);
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::QDateTime:
+            case QMetaType::QDate:
+                m_writer.setReal(c, toDays(v.toDateTime()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                m_writer.setReal(c, v.toDouble());
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                m_writer.setInteger(c, v.toLongLong());
+                break;
+            case QMetaType::QByteArray:
+                keep.push_back(v.toByteArray());
+                m_writer.setBytes(c, TagBlob, keep.back().constData(), uint32_t(keep.back().size()));
+                break;
+            default:
+                keep.push_back(v.toString().toUtf8());
+                m_writer.setBytes(c, TagText, keep.back().constData(), uint32_t(keep.back().size()));
+                break;
+            }
+        }
+        m_rows.push_back(m_writer.finish(m_arena));
+        return true;
+    }
+    void release() override
+    {
+        if (m_active) {
+            m_query.finish();
+            m_active = false;
+        }
+    }
+
+private:
+    QSqlQuery m_query;
+    QString m_line;
+    bool m_active = true;
+};
+
+// Named parameters for Qt's drivers: the statement with every ":name" spelt upper case, so one
+// bound value reaches every occurrence.
+static QString upperCaseParameters(const QString &sql)
+{
+    QString out = sql;
+    const int n = int(out.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = out[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n && out[j] != c)
+                ++j;
+            i = j;
+        } else if (c == QLatin1Char('-') && i + 1 < n && out[i + 1] == QLatin1Char('-')) {
+            while (i < n && out[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && out[i + 1] == QLatin1Char('*')) {
+            i += 2;
+            while (i + 1 < n && !(out[i] == QLatin1Char('*') && out[i + 1] == QLatin1Char('/')))
+                ++i;
+            ++i;
+        } else if (c == QLatin1Char(':')) {
+            if (i + 1 < n && out[i + 1] == QLatin1Char(':')) {
+                ++i;
+                continue;
+            }
+            int j = i + 1;
+            while (j < n && (out[j].isLetterOrNumber() || out[j] == QLatin1Char('_')))
+                out[j] = out[j].toUpper(), ++j;
+            i = j - 1;
+        }
+    }
+    return out;
+}
+
+static QSqlQuery prepareQt(ConnectionPrivate *d, const QString &sql, const QVariantMap &params,
+                           const QString &line, bool forwardOnly)
+{
+    QSqlQuery query(d->qdb);
+    query.setForwardOnly(forwardOnly);
+    const QString text = upperCaseParameters(sql);
+    if (!query.prepare(text))
+        throw DatabaseError(query.lastError().databaseText().isEmpty() ? query.lastError().text()
+                                                                      : query.lastError().databaseText(),
+                            line);
+    for (const QString &name : parameterNames(sql)) {
+        auto it = params.constFind(name);
+        if (it == params.constEnd())
+            throw Error(QStringLiteral("Parameter '%1' has no value").arg(name));
+        QVariant v = *it;
+        if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+            v = QVariant(QMetaType::fromType<QString>());
+        query.bindValue(QLatin1Char(':') + name, v);
+    }
+    if (!query.exec())
+        throw DatabaseError(query.lastError().databaseText().isEmpty() ? query.lastError().text()
+                                                                      : query.lastError().databaseText(),
+                            line);
+    return query;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+
+Connection::Connection() = default;
+
+bool Connection::isOpen(const Connection *connection)
+{
+    QMutexLocker lock(&liveMutex);
+    return liveConnections().contains(connection);
+}
+
+Connection::~Connection()
+{
+    {
+        QMutexLocker lock(&liveMutex);
+        liveConnections().remove(this);
+    }
+    // Database components that adopted this handle let it go (their datasets close).
+    for (Session *s : allSessions())
+        for (Database *db : s->databases())
+            db->connectionDestroyed(this);
+    const QList<Cursor *> cursors = m_cursors;
+    for (Cursor *c : cursors)
+        c->abandon();
+    m_cursors.clear();
+    if (!d)
+        return;
+    if (m_sqlite) {
+        try {
+            oracle::releaseBuiltins(m_sqlite);   // statements the built-ins keep prepared
+        } catch (...) {
+        }
+        d->finalizeAll();
+        if (d->ownsSqliteHandle)
+            sqlite3_close_v2(m_sqlite);
+        m_sqlite = nullptr;
+    }
+    if (!m_qtConnectionName.isEmpty()) {
+        d->qdb = QSqlDatabase();
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_qtConnectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_qtConnectionName);
+    }
+}
+
+QString Connection::param(const QString &name) const
+{
+    return paramValue(m_params, name);
+}
+
+std::unique_ptr<Connection> Connection::open(Session *session, const QStringList &params)
+{
+    std::unique_ptr<Connection> c(new Connection);
+    c->m_session = session ? session : Session::defaultSession();
+    c->m_params = params;
+    c->d = std::make_unique<ConnectionPrivate>(c.get());
+    ConnectionPrivate *d = c->d.get();
+
+    QString user = paramValue(params, QStringLiteral("USER NAME"));
+    c->m_user = user.isEmpty() ? osUserName() : user.toUpper();
+
+    QString driver = paramValue(params, QStringLiteral("DRIVER")).toUpper();
+    if (driver.isEmpty())
+        driver = QStringLiteral("SQLITE");
+    const QString database = paramValue(params, QStringLiteral("DATABASE"));
+    const QString server = paramValue(params, QStringLiteral("SERVER NAME"));
+    const QString password = paramValue(params, QStringLiteral("PASSWORD"));
+    const QString connectionName =
+        QStringLiteral("dbengine_%1").arg(connectionCounter.fetch_add(1) + 1);
+
+    if (driver == QLatin1String("SQLITE") || driver == QLatin1String("QSQLITE")) {
+        if (database.isEmpty())
+            throw Error(QStringLiteral("No database given (parameter DATABASE)"));
+        loadPluginsOnce();
+        if (QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+            c->m_qtConnectionName = connectionName;
+            db.setDatabaseName(database);
+            if (!db.open())
+                throw DatabaseError(db.lastError().driverText() + QLatin1String(": ") +
+                                        db.lastError().databaseText(),
+                                    database);
+            const QVariant h = db.driver()->handle();
+            if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0 || !h.data())
+                throw Error(QStringLiteral("The SQLite driver gives no native handle"));
+            c->m_sqlite = *static_cast<sqlite3 *const *>(h.constData());
+            if (!c->m_sqlite)
+                throw Error(QStringLiteral("The SQLite driver gives no native handle"));
+        } else {
+            // No Qt SQLite plugin: open the file directly.
+            sqlite3 *db = nullptr;
+            const QByteArray file = QFile::encodeName(database);
+            const int rc = sqlite3_open_v2(file.constData(), &db,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            if (rc != SQLITE_OK) {
+                const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+                sqlite3_close_v2(db);
+                throw DatabaseError(message, database);
+            }
+            c->m_sqlite = db;
+            d->ownsSqliteHandle = true;
+        }
+        sqlite3_busy_timeout(c->m_sqlite, 5000);
+        sqlite3_extended_result_codes(c->m_sqlite, 0);
+        {
+            QMutexLocker lock(&liveMutex);
+            liveConnections().insert(c.get());
+        }
+        oracle::installBuiltins(c->m_sqlite, *c);
+        return c;
+    }
+
+    QString qtDriver = driver;
+    if (driver == QLatin1String("ORACLE") || driver == QLatin1String("OCI"))
+        qtDriver = QStringLiteral("QOCI");
+    else if (driver == QLatin1String("POSTGRES") || driver == QLatin1String("POSTGRESQL") ||
+             driver == QLatin1String("PSQL"))
+        qtDriver = QStringLiteral("QPSQL");
+    if (!QSqlDatabase::isDriverAvailable(qtDriver))
+        throw Error(QStringLiteral("Database driver %1 is not available").arg(qtDriver));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, connectionName);
+        c->m_qtConnectionName = connectionName;
+        const QString host = paramValue(params, QStringLiteral("HOST"));
+        if (qtDriver == QLatin1String("QOCI")) {
+            db.setDatabaseName(server.isEmpty() ? database : server);
+        } else {
+            db.setDatabaseName(database);
+            db.setHostName(host.isEmpty() ? server : host);
+        }
+        const QString port = paramValue(params, QStringLiteral("PORT"));
+        if (!port.isEmpty())
+            db.setPort(port.toInt());
+        db.setUserName(user);
+        db.setPassword(password);
+        if (!db.open())
+            throw DatabaseError(db.lastError().databaseText().isEmpty() ? db.lastError().text()
+                                                                       : db.lastError().databaseText(),
+                                server.isEmpty() ? database : server);
+        d->qdb = db;
+    }
+    {
+        QMutexLocker lock(&liveMutex);
+        liveConnections().insert(c.get());
+    }
+    return c;
+}
+
+int Connection::execute(const QString &sql, const QVariantMap &params)
+{
+    const QString line = firstLine(sql);
+    if (!m_sqlite) {
+        QSqlQuery query = prepareQt(d.get(), sql, params, line, true);
+        const int n = query.numRowsAffected();
+        return n < 0 ? 0 : n;
+    }
+    const oracle::Translation &t = d->translation(sql);
+    if (t.statements.isEmpty())
+        return 0;
+    if (t.statements.size() == 1 && !t.isBlock) {
+        const int n = d->run(t.statements.front(), params, line);
+        d->syncTransactionState();
+        return n;
+    }
+    // A block runs all or nothing, inside a savepoint of its own.
+    const QStringList statements = t.statements;   // the cache may change under us
+    const qint64 stamp = d->schemaStamp();
+    const QString sp = d->beginAtomic();
+    int total = 0;
+    try {
+        for (const QString &s : statements)
+            total += d->run(s, params, line);
+    } catch (...) {
+        d->protectCursorsBeforeRollback(stamp);
+        d->rollbackAtomic(sp);
+        d->syncTransactionState();
+        throw;
+    }
+    d->endAtomic(sp);
+    d->syncTransactionState();
+    return total;
+}
+
+std::unique_ptr<Cursor> Connection::select(const QString &sql, const QVariantMap &params)
+{
+    const QString line = firstLine(sql);
+    if (!m_sqlite) {
+        QSqlQuery query = prepareQt(d.get(), sql, params, line, true);
+        if (!query.isSelect())
+            throw Error(QStringLiteral("The statement returns no rows\n%1").arg(line));
+        return std::make_unique<QtCursor>(this, std::move(query), line);
+    }
+    const oracle::Translation &t = d->translation(sql);
+    if (t.statements.isEmpty())
+        throw Error(QStringLiteral("Empty statement\n%1").arg(line));
+    const QStringList statements = t.statements;
+    const QSet<int> dateColumns = t.dateColumns;
+    for (int i = 0; i + 1 < statements.size(); ++i)
+        d->run(statements[i], params, line);
+    const QString &native = statements.back();
+    sqlite3_stmt *stmt = d->acquire(native, line);
+    try {
+        d->bind(stmt, params, line);
+    } catch (...) {
+        d->release(native, stmt);
+        throw;
+    }
+    if (sqlite3_column_count(stmt) == 0) {
+        d->release(native, stmt);
+        throw Error(QStringLiteral("The statement returns no rows\n%1").arg(line));
+    }
+    return std::make_unique<SqliteCursor>(this, native, stmt, dateColumns, line);
+}
+
+void Connection::startTransaction()
+{
+    if (m_inTransaction)
+        throw Error(QStringLiteral("A transaction is already active"));
+    if (!m_sqlite) {
+        if (!d->qdb.transaction())
+            throw DatabaseError(d->qdb.lastError().text(), QStringLiteral("BEGIN"));
+        m_inTransaction = true;
+        return;
+    }
+    d->stampAtBegin = d->schemaStamp();
+    d->execNative("BEGIN");
+    m_inTransaction = true;
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction)
+        throw Error(QStringLiteral("No transaction is active"));
+    if (!m_sqlite) {
+        if (!d->qdb.commit())
+            throw DatabaseError(d->qdb.lastError().text(), QStringLiteral("COMMIT"));
+        m_inTransaction = false;
+        return;
+    }
+    // SQLite keeps pending reads alive across COMMIT.
+    d->execNative("COMMIT");
+    d->syncTransactionState();
+}
+
+void Connection::rollback()
+{
+    if (!m_inTransaction)
+        throw Error(QStringLiteral("No transaction is active"));
+    if (!m_sqlite) {
+        if (!d->qdb.rollback())
+            throw DatabaseError(d->qdb.lastError().text(), QStringLiteral("ROLLBACK"));
+        m_inTransaction = false;
+        return;
+    }
+    d->protectCursorsBeforeRollback(d->stampAtBegin);
+    d->execNative("ROLLBACK");
+    d->syncTransactionState();
+}
+
+void Connection::attachCursor(Cursor *cursor)
+{
+    if (!m_cursors.contains(cursor))
+        m_cursors.append(cursor);
+}
+
+void Connection::detachCursor(Cursor *cursor)
+{
+    m_cursors.removeAll(cursor);
+}
+
+} // namespace dbe

@@ -1,0 +1,64 @@
+#pragma once
+// Internal to the engine: the private side of a Connection (statement and translation caches).
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+#include <sqlite3.h>
+
+#include "Connection.h"
+#include "Cursor.h"
+#include "oracle/Translator.h"
+
+namespace dbe {
+
+class DBE_INTERNAL ConnectionPrivate
+{
+public:
+    explicit ConnectionPrivate(Connection *q) : q(q) {}
+    ~ConnectionPrivate();
+
+    Connection *q;
+    QString qtConnection;          // Qt SQL connection name (empty when SQLite was opened directly)
+    bool ownsSqliteHandle = false; // opened with sqlite3_open_v2 (no Qt driver)
+    QSqlDatabase qdb;              // other drivers
+
+    // --- SQLite -------------------------------------------------------------------------
+    // Translation of an Oracle statement, cached by its text.
+    const oracle::Translation &translation(const QString &oracleSql);
+    // A prepared statement for native SQL: an idle cached one, or a new one.
+    sqlite3_stmt *acquire(const QString &nativeSql, const QString &line);
+    // Gives a statement back to the cache (reset, bindings cleared).
+    void release(const QString &nativeSql, sqlite3_stmt *stmt);
+    // Binds ":NAME" parameters (upper-cased) from the map; throws for a missing one.
+    void bind(sqlite3_stmt *stmt, const QVariantMap &params, const QString &line);
+    // Runs one native statement to its end; returns the rows it changed.
+    int run(const QString &nativeSql, const QVariantMap &params, const QString &line);
+    // Runs a fixed native statement (BEGIN, COMMIT, SAVEPOINT ...).
+    void execNative(const char *sql);
+    [[noreturn]] void throwError(const QString &line, int rc = 0);
+    void finalizeAll();
+
+    // Savepoints around work that must be all-or-nothing (PL/SQL blocks, applying updates).
+    QString beginAtomic();
+    void endAtomic(const QString &name);
+    void rollbackAtomic(const QString &name);
+
+    // Identifies the schema state (main and temp), to tell whether a rollback undoes schema
+    // changes (SQLite then aborts pending reads).
+    qint64 schemaStamp();
+    void protectCursorsBeforeRollback(qint64 stampAtStart);
+    void syncTransactionState();
+
+    QHash<QString, oracle::Translation> translations;
+    QHash<QString, QList<sqlite3_stmt *>> idle;
+    int idleCount = 0;
+    int savepointSeq = 0;
+    qint64 stampAtBegin = 0;
+};
+
+// Converts a variant to what SQLite stores and binds it.
+DBE_INTERNAL void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value);
+
+} // namespace dbe

@@ -1,0 +1,1361 @@
+#include "Query.h"
+
+#include <QMetaMethod>
+#include <algorithm>
+#include <cmath>
+
+#include "Connection.h"
+#include "ConnectionPrivate.h"
+#include "Database.h"
+#include "DateTime.h"
+#include "Errors.h"
+#include "QueryPrivate.h"
+#include "Session.h"
+#include "SqlText.h"
+
+namespace dbe {
+
+QList<Session *> allSessions();   // Session.cpp
+
+// ---------------------------------------------------------------------------------------------
+// helpers
+
+QString variantText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return formatNumber(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            return QString();
+        if (dt.time() == QTime(0, 0))
+            return dt.toString(QStringLiteral("dd/MM/yyyy"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+static bool isNullVariant(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+static bool isNumericType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+static double variantToDouble(const QVariant &v)
+{
+    if (isNullVariant(v))
+        return 0;
+    if (isNumericType(v.typeId()))
+        return v.toDouble();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return toDays(variantToDateTime(v));
+    default: {
+        const QString text = v.toString();
+        double d;
+        if (text.trimmed().isEmpty())
+            return 0;
+        if (!parseNumber(text, &d))
+            throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        return d;
+    }
+    }
+}
+
+// Equality used by post() to tell whether an edit changed anything.
+static bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool na = isNullVariant(a), nb = isNullVariant(b);
+    if (na || nb)
+        return na == nb;
+    if (a.typeId() == b.typeId())
+        return a == b;
+    return variantText(a) == variantText(b);
+}
+
+// ---------------------------------------------------------------------------------------------
+// QueryPrivate
+
+void QueryPrivate::ensureParams()
+{
+    if (!paramsDirty)
+        return;
+    paramsDirty = false;
+    const QStringList names = parameterNames(sqlText());
+    std::vector<std::unique_ptr<Param>> next;
+    next.reserve(size_t(names.size()));
+    for (const QString &name : names) {
+        auto it = std::find_if(params.begin(), params.end(), [&](const std::unique_ptr<Param> &p) {
+            return p && p->name().compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it != params.end()) {
+            next.push_back(std::move(*it));
+        } else {
+            next.push_back(std::unique_ptr<Param>(new Param(name.toUpper())));
+        }
+    }
+    for (auto &p : params)
+        if (p)
+            retiredParams.push_back(std::move(p));
+    params = std::move(next);
+}
+
+QVariantMap QueryPrivate::paramMap()
+{
+    ensureParams();
+    QVariantMap map;
+    for (const auto &p : params) {
+        if (!p->isSet())
+            throw Error(QStringLiteral("Parameter '%1' has no value").arg(p->name()));
+        map.insert(p->name().toUpper(), p->value());
+    }
+    return map;
+}
+
+void QueryPrivate::checkActive() const
+{
+    if (state == DataSetState::Inactive)
+        throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void QueryPrivate::checkEditing() const
+{
+    if (state != DataSetState::Edit && state != DataSetState::Insert)
+        throw Error(QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+QVariantList QueryPrivate::storedValues(int row) const
+{
+    QVariantList values;
+    values.reserve(fieldCount);
+    for (int c = 0; c < fieldCount; ++c)
+        values.append(storedValue(row, c));
+    return values;
+}
+
+QVariant QueryPrivate::storedOldValue(int row, int col) const
+{
+    const Row &r = rows[size_t(row)];
+    if (const RowExt *e = ext(r))
+        return e->original.isEmpty() ? QVariant() : e->original[col];
+    return codec.value(r.data, col, types[size_t(col)]);
+}
+
+QVariant QueryPrivate::currentValue(int col) const
+{
+    if (state == DataSetState::Edit || state == DataSetState::Insert)
+        return buffer.at(col);
+    if (cur < 0 || size_t(cur) >= rows.size())
+        return QVariant();
+    return storedValue(cur, col);
+}
+
+bool QueryPrivate::fetchMoreRows(int count)
+{
+    if (!cursor)
+        return false;
+    const size_t before = rows.size();
+    cursor->fetchTo(consumed + size_t(count));
+    const size_t available = cursor->rowCount();
+    if (available <= consumed)
+        return false;
+    while (consumed < available)
+        rows.push_back(Row{cursor->row(consumed++), -1});
+    if (signalsOn())
+        emit q->rowsAppended(int(before), int(rows.size()) - 1);
+    return true;
+}
+
+void QueryPrivate::fetchAll()
+{
+    if (!cursor)
+        return;
+    cursor->fetchAll();
+    fetchMoreRows(int(std::min<size_t>(cursor->rowCount() - consumed + 1, size_t(INT_MAX))));
+}
+
+void QueryPrivate::takeSnapshot()
+{
+    if (!cached || hasSnapshot)
+        return;
+    snapshot = rows;
+    snapshotConsumed = consumed;
+    hasSnapshot = true;
+}
+
+void QueryPrivate::clearResult()
+{
+    cursor.reset();
+    consumed = 0;
+    rows.clear();
+    rows.shrink_to_fit();
+    exts.clear();
+    deleted.clear();
+    snapshot.clear();
+    hasSnapshot = false;
+    pending = 0;
+    cur = -1;
+    bof = eof = true;
+    buffer.clear();
+    bufferModified = false;
+    fieldCount = 0;
+}
+
+void QueryPrivate::setupFields()
+{
+    const int n = cursor->columnCount();
+    types.assign(size_t(n), FieldType::Unknown);
+    for (int c = 0; c < n; ++c)
+        types[size_t(c)] = cursor->columnType(c);
+    codec = cursor->codec();
+    if (!shortTexts)
+        shortTexts = std::make_unique<ShortTextCache>();
+    codec.texts = shortTexts.get();
+    dateCaches.clear();
+    dateCaches.resize(size_t(n));
+    codec.dates = dateCaches.data();
+    // Field objects are reused when the column keeps its name, so references stay valid
+    // across close/open; replaced ones are retired, never deleted while the query lives.
+    for (int c = 0; c < n; ++c) {
+        const QString &name = cursor->columnNames()[c];
+        if (size_t(c) < fields.size() && fields[size_t(c)] &&
+            fields[size_t(c)]->m_name.compare(name, Qt::CaseInsensitive) == 0) {
+            fields[size_t(c)]->m_name = name;
+            fields[size_t(c)]->m_type = types[size_t(c)];
+            continue;
+        }
+        std::unique_ptr<Field> f(new Field(q, c, name, types[size_t(c)]));
+        if (size_t(c) < fields.size()) {
+            if (fields[size_t(c)])
+                retiredFields.push_back(std::move(fields[size_t(c)]));
+            fields[size_t(c)] = std::move(f);
+        } else {
+            fields.push_back(std::move(f));
+        }
+    }
+    while (fields.size() > size_t(n)) {
+        retiredFields.push_back(std::move(fields.back()));
+        fields.pop_back();
+    }
+    fieldCount = n;
+    blobModified.assign(size_t(n), 0);
+}
+
+QVariant QueryPrivate::convertForField(int col, const QVariant &value) const
+{
+    if (isNullVariant(value))
+        return QVariant();
+    const FieldType type = types[size_t(col)];
+    switch (type) {
+    case FieldType::Float:
+    case FieldType::Integer: {
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return QVariant();
+        return variantToDouble(value);
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = variantToDateTime(value);
+        if (!dt.isValid())
+            return QVariant();
+        return dt;
+    }
+    case FieldType::String:
+    case FieldType::Memo: {
+        const QString s = variantText(value);
+        if (s.isEmpty())
+            return QVariant();
+        return s;
+    }
+    case FieldType::Blob:
+        if (value.typeId() == QMetaType::QByteArray)
+            return value;
+        {
+            const QString s = value.toString();
+            if (s.isEmpty())
+                return QVariant();
+            return s.toUtf8();
+        }
+    case FieldType::Unknown:
+    default:
+        if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+            return QVariant();
+        if (isNumericType(value.typeId()))
+            return value.toDouble();
+        return value;
+    }
+}
+
+void QueryPrivate::setFieldValue(int col, const QVariant &value)
+{
+    checkEditing();
+    buffer[col] = convertForField(col, value);
+    if (fields[size_t(col)]->isBlob())
+        blobModified[size_t(col)] = 1;
+    bufferModified = true;
+    if (signalsOn()) {
+        emit q->fieldChanged(col);
+        emit q->rowChanged(cur);
+    }
+}
+
+void QueryPrivate::runUpdate(const QStringList &lines, const QVariantList &values,
+                             const QVariantList &old)
+{
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (isCommentOnly(text))
+        return;
+    QVariantMap map;
+    for (const QString &rawName : parameterNames(text)) {
+        const QString name = rawName.toUpper();
+        int col = -1;
+        bool useOld = false;
+        if (name.startsWith(QLatin1String("OLD_"))) {
+            if (Field *f = q->findField(name.mid(4))) {
+                col = f->index();
+                useOld = true;
+            }
+        }
+        if (col < 0)
+            if (Field *f = q->findField(name))
+                col = f->index();
+        if (col < 0)
+            throw Error(QStringLiteral("Parameter '%1' has no value").arg(name));
+        const QVariantList &source = useOld ? old : values;
+        map.insert(name, col < source.size() ? source[col] : QVariant());
+    }
+    const int n = connection->execute(text, map);
+    if (n != 1)
+        throw Error(QStringLiteral("Update failed"));
+}
+
+void QueryPrivate::moved()
+{
+    resetBlobFlags();
+    // Moving through a large result row by row must stay cheap when no view listens.
+    if (rowListeners > 0 && signalsOn())
+        emit q->currentRowChanged(cur);
+    call(q->afterScroll);
+}
+
+void QueryPrivate::setState(DataSetState s)
+{
+    if (state == s)
+        return;
+    state = s;
+    if (signalsOn())
+        emit q->stateChanged(s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Query: statement
+
+Query::Query(QObject *parent) : QObject(parent), d(std::make_unique<QueryPrivate>(this)) {}
+
+Query::~Query()
+{
+    // No handlers run while the query goes away.
+    beforeOpen = afterOpen = afterClose = nullptr;
+    beforeInsert = afterInsert = beforeEdit = afterEdit = nullptr;
+    beforePost = afterPost = afterCancel = beforeDelete = afterDelete = afterScroll = nullptr;
+    d->disableCount = 1;
+    try {
+        close();
+    } catch (...) {
+    }
+    if (d->attachedDb) {
+        d->attachedDb->detachDataset(this);
+        d->attachedDb = nullptr;
+    }
+}
+
+void Query::setDatabaseName(const QString &alias)
+{
+    if (alias.compare(d->alias, Qt::CaseInsensitive) != 0)
+        close();
+    d->alias = alias;
+}
+
+QString Query::databaseName() const
+{
+    return d->alias;
+}
+
+Database *Query::database() const
+{
+    if (Database *db = Session::defaultSession()->findDatabase(d->alias))
+        return db;
+    for (Session *s : allSessions())
+        if (Database *db = s->findDatabase(d->alias))
+            return db;
+    return nullptr;
+}
+
+QStringList Query::sql() const
+{
+    return d->sql;
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    close();
+    d->sql = lines;
+    d->paramsDirty = true;
+}
+
+void Query::setSql(const QString &text)
+{
+    setSql(text.split(QLatin1Char('\n')));
+}
+
+void Query::addSql(const QString &line)
+{
+    close();
+    d->sql.append(line.split(QLatin1Char('\n')));
+    d->paramsDirty = true;
+}
+
+void Query::clearSql()
+{
+    close();
+    d->sql.clear();
+    d->paramsDirty = true;
+}
+
+QList<Param *> Query::params() const
+{
+    d->ensureParams();
+    QList<Param *> list;
+    for (const auto &p : d->params)
+        list.append(p.get());
+    return list;
+}
+
+Param &Query::paramByName(const QString &name)
+{
+    if (Param *p = findParam(name))
+        return *p;
+    throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+Param *Query::findParam(const QString &name) const
+{
+    d->ensureParams();
+    QString wanted = name.trimmed();
+    if (wanted.startsWith(QLatin1Char(':')))
+        wanted.remove(0, 1);
+    for (const auto &p : d->params)
+        if (p->name().compare(wanted, Qt::CaseInsensitive) == 0)
+            return p.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Query: opening
+
+void Query::open()
+{
+    if (isActive())
+        return;
+    d->call(beforeOpen);
+    Database *db = database();
+    if (!db)
+        throw Error(QStringLiteral("Database '%1' not found").arg(d->alias));
+    const QVariantMap map = d->paramMap();
+    Connection &connection = db->connection();
+    std::unique_ptr<Cursor> cursor = connection.select(d->sqlText(), map);
+    cursor->fetchTo(1);   // the first row only: opening costs what the user sees
+
+    d->clearResult();
+    d->cursor = std::move(cursor);
+    d->connection = &connection;
+    d->setupFields();
+    d->disableCount++;   // no rowsAppended for the first row
+    d->fetchMoreRows(1);
+    d->disableCount--;
+    d->attachedDb = db;
+    db->attachDataset(this);
+    d->cur = d->rows.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->rows.empty();
+    d->rowsAffected = 0;
+    d->state = DataSetState::Browse;
+    if (d->signalsOn()) {
+        emit opened();
+        emit rowsReset();
+        emit stateChanged(DataSetState::Browse);
+        emit currentRowChanged(d->cur);
+    }
+    d->call(afterOpen);
+    if (!d->rows.empty())
+        d->call(afterScroll);
+}
+
+void Query::close()
+{
+    if (d->state == DataSetState::Inactive)
+        return;
+    d->clearResult();
+    d->state = DataSetState::Inactive;
+    d->connection = nullptr;
+    if (d->attachedDb) {
+        d->attachedDb->detachDataset(this);
+        d->attachedDb = nullptr;
+    }
+    if (d->signalsOn()) {
+        emit closed();
+        emit rowsReset();
+        emit stateChanged(DataSetState::Inactive);
+    }
+    d->call(afterClose);
+}
+
+bool Query::isActive() const
+{
+    return d->state != DataSetState::Inactive;
+}
+
+void Query::execSql()
+{
+    Database *db = database();
+    if (!db)
+        throw Error(QStringLiteral("Database '%1' not found").arg(d->alias));
+    const QVariantMap map = d->paramMap();
+    Connection &connection = db->connection();
+    d->rowsAffected = connection.execute(d->sqlText(), map);
+}
+
+int Query::rowsAffected() const
+{
+    return d->rowsAffected;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Query: fields
+
+int Query::fieldCount() const
+{
+    return d->fieldCount;
+}
+
+Field &Query::field(int index)
+{
+    if (index < 0 || index >= d->fieldCount)
+        throw Error(QStringLiteral("Field index %1 out of range").arg(index));
+    return *d->fields[size_t(index)];
+}
+
+Field &Query::fieldByName(const QString &name)
+{
+    if (Field *f = findField(name))
+        return *f;
+    throw Error(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+Field *Query::findField(const QString &name)
+{
+    const int n = d->fieldCount;
+    for (int c = 0; c < n; ++c)
+        if (d->fields[size_t(c)]->m_name == name)
+            return d->fields[size_t(c)].get();
+    const QString wanted = name.trimmed();
+    for (int c = 0; c < n; ++c)
+        if (d->fields[size_t(c)]->m_name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return d->fields[size_t(c)].get();
+    return nullptr;
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList names;
+    for (int c = 0; c < d->fieldCount; ++c)
+        names << d->fields[size_t(c)]->m_name;
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Query: navigation
+
+// Leaving the row being edited posts it when it was changed, else cancels (as the original).
+static void checkBrowseMode(Query *q, QueryPrivate *d)
+{
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) {
+        if (d->bufferModified)
+            q->post();
+        else
+            q->cancel();
+    }
+}
+
+void Query::first()
+{
+    d->checkActive();
+    checkBrowseMode(this, d.get());
+    d->cur = d->rows.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->rows.empty();
+    d->moved();
+}
+
+void Query::next()
+{
+    d->checkActive();
+    if (d->state != DataSetState::Browse)
+        checkBrowseMode(this, d.get());
+    if (size_t(d->cur + 1) < d->rows.size() || d->fetchMoreRows()) {
+        ++d->cur;
+        d->bof = false;
+        d->eof = false;
+        d->moved();
+    } else {
+        d->eof = true;
+    }
+}
+
+void Query::prior()
+{
+    d->checkActive();
+    checkBrowseMode(this, d.get());
+    if (d->cur > 0) {
+        --d->cur;
+        d->bof = false;
+        d->eof = false;
+        d->moved();
+    } else {
+        d->bof = true;
+    }
+}
+
+void Query::last()
+{
+    d->checkActive();
+    checkBrowseMode(this, d.get());
+    d->fetchAll();
+    d->cur = int(d->rows.size()) - 1;
+    d->bof = d->rows.empty();
+    d->eof = true;
+    d->moved();
+}
+
+bool Query::eof() const
+{
+    return d->state == DataSetState::Inactive || d->eof;
+}
+
+bool Query::bof() const
+{
+    return d->state == DataSetState::Inactive || d->bof;
+}
+
+bool Query::isEmpty() const
+{
+    if (d->state == DataSetState::Inactive)
+        return true;
+    if (d->rows.empty())
+        d->fetchMoreRows(1);
+    return d->rows.empty();
+}
+
+int Query::recNo() const
+{
+    if (d->state == DataSetState::Inactive || d->rows.empty())
+        return 0;
+    return d->cur + 1;
+}
+
+void Query::setRecNo(int recNo)
+{
+    d->checkActive();
+    checkBrowseMode(this, d.get());
+    if (recNo < 1)
+        recNo = 1;
+    while (size_t(recNo) > d->rows.size() && d->fetchMoreRows()) {
+    }
+    if (d->rows.empty())
+        return;
+    d->cur = std::min(recNo, int(d->rows.size())) - 1;
+    d->bof = false;
+    d->eof = false;
+    d->moved();
+}
+
+int Query::recordCount()
+{
+    if (d->state == DataSetState::Inactive)
+        return 0;
+    d->fetchAll();
+    return int(d->rows.size());
+}
+
+static bool locateMatch(QueryPrivate *d, int row, const std::vector<int> &cols,
+                        const QVariantList &values, int options)
+{
+    const Qt::CaseSensitivity cs = (options & int(LocateOption::CaseInsensitive))
+                                       ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool partial = options & int(LocateOption::PartialKey);
+    for (size_t k = 0; k < cols.size(); ++k) {
+        const int col = cols[k];
+        const QVariant wanted = k < size_t(values.size()) ? values[int(k)] : QVariant();
+        const QVariant have = (d->state != DataSetState::Browse && row == d->cur)
+                                  ? d->buffer[col] : d->storedValue(row, col);
+        const bool wantedNull = isNullVariant(wanted) ||
+                                (wanted.typeId() == QMetaType::QString && wanted.toString().isEmpty());
+        if (wantedNull) {
+            if (!isNullVariant(have))
+                return false;
+            continue;
+        }
+        if (isNullVariant(have))
+            return false;
+        const FieldType type = d->types[size_t(col)];
+        if (type == FieldType::Float || (isNumericType(have.typeId()) && !partial)) {
+            double w;
+            try {
+                w = variantToDouble(wanted);
+            } catch (const Error &) {
+                return false;
+            }
+            if (have.toDouble() != w)
+                return false;
+            continue;
+        }
+        if (type == FieldType::DateTime && !partial) {
+            QDateTime w;
+            try {
+                w = variantToDateTime(wanted);
+            } catch (const Error &) {
+                return false;
+            }
+            if (toDays(have.toDateTime()) != toDays(w))
+                return false;
+            continue;
+        }
+        const QString h = variantText(have), w = variantText(wanted);
+        if (partial ? !h.startsWith(w, cs) : h.compare(w, cs) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool Query::locate(const QStringList &names, const QVariantList &values, int options)
+{
+    d->checkActive();
+    checkBrowseMode(this, d.get());
+    std::vector<int> cols;
+    for (const QString &n : names)
+        cols.push_back(fieldByName(n).index());
+    for (size_t row = 0;; ++row) {
+        if (row >= d->rows.size() && !d->fetchMoreRows())
+            return false;
+        if (locateMatch(d.get(), int(row), cols, values, options)) {
+            d->cur = int(row);
+            d->bof = false;
+            d->eof = false;
+            d->moved();
+            return true;
+        }
+    }
+}
+
+int Query::fetchedRowCount() const
+{
+    return int(d->rows.size());
+}
+
+bool Query::canFetchMore() const
+{
+    return d->cursor && (d->consumed < d->cursor->rowCount() || !d->cursor->atEnd());
+}
+
+void Query::fetchMore(int rows)
+{
+    d->fetchMoreRows(rows > 0 ? rows : QueryPrivate::RowsetSize);
+}
+
+QVariant Query::rowValue(int row, int column) const
+{
+    if (row < 0 || size_t(row) >= d->rows.size() || column < 0 || column >= d->fieldCount)
+        return QVariant();
+    if (row == d->cur && (d->state == DataSetState::Edit || d->state == DataSetState::Insert))
+        return d->buffer.at(column);
+    return d->storedValue(row, column);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Query: editing
+
+DataSetState Query::state() const
+{
+    return d->state;
+}
+
+static void beginInsert(Query *q, QueryPrivate *d, bool atEnd)
+{
+    d->checkActive();
+    checkBrowseMode(q, d);
+    d->call(q->beforeInsert);
+    if (atEnd)
+        d->fetchAll();
+    d->takeSnapshot();
+    int pos = atEnd ? int(d->rows.size()) : std::max(d->cur, 0);
+    if (pos > int(d->rows.size()))
+        pos = int(d->rows.size());
+    auto ext = std::make_shared<RowExt>();
+    for (int c = 0; c < d->fieldCount; ++c)
+        ext->values.append(QVariant());
+    ext->kind = RowExt::Inserted;
+    d->rows.insert(d->rows.begin() + pos, Row{nullptr, d->addExt(std::move(ext))});
+    d->cur = pos;
+    d->bof = false;
+    d->eof = false;
+    d->buffer.clear();
+    for (int c = 0; c < d->fieldCount; ++c)
+        d->buffer.append(QVariant());
+    d->resetBlobFlags();
+    d->bufferModified = false;
+    d->state = DataSetState::Insert;
+    if (d->signalsOn()) {
+        emit q->rowsReset();
+        emit q->stateChanged(DataSetState::Insert);
+        emit q->currentRowChanged(d->cur);
+    }
+    d->call(q->afterInsert);
+}
+
+void Query::insert()
+{
+    beginInsert(this, d.get(), false);
+}
+
+void Query::append()
+{
+    beginInsert(this, d.get(), true);
+}
+
+void Query::edit()
+{
+    d->checkActive();
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        return;
+    if (isEmpty()) {
+        insert();
+        return;
+    }
+    d->call(beforeEdit);
+    d->takeSnapshot();
+    d->buffer = d->storedValues(d->cur);
+    d->bufferModified = false;
+    d->setState(DataSetState::Edit);
+    d->call(afterEdit);
+}
+
+void QueryPrivate::writeInsert()
+{
+    Row &r = rows[size_t(cur)];
+    auto ext = std::make_shared<RowExt>();
+    ext->values = buffer;
+    if (cached) {
+        ext->kind = RowExt::Inserted;
+        ext->stamp = ++stampSeq;
+        r.ext = addExt(std::move(ext));
+        ++pending;
+        return;
+    }
+    if (update) {
+        QVariantList nulls;
+        for (int c = 0; c < fieldCount; ++c)
+            nulls.append(QVariant());
+        runUpdate(update->insertSql, buffer, nulls);
+    }
+    ext->kind = RowExt::Clean;
+    ext->original = buffer;
+    r.ext = addExt(std::move(ext));
+}
+
+void QueryPrivate::writeEdit()
+{
+    Row &r = rows[size_t(cur)];
+    const QVariantList stored = storedValues(cur);
+    bool changed = false;
+    for (int c = 0; c < fieldCount && !changed; ++c)
+        changed = !sameValue(stored[c], buffer[c]) || blobModified[size_t(c)];
+    if (!changed)
+        return;
+    auto ext = std::make_shared<RowExt>();
+    ext->values = buffer;
+    if (cached) {
+        const RowExt *old = this->ext(r);
+        if (old && old->kind != RowExt::Clean) {
+            ext->kind = old->kind;
+            ext->original = old->original;
+            ext->stamp = old->stamp;
+        } else {
+            ext->kind = RowExt::Modified;
+            ext->original = old ? old->original : stored;
+            ext->stamp = ++stampSeq;
+            ++pending;
+        }
+        r.ext = addExt(std::move(ext));
+        return;
+    }
+    if (update) {
+        QVariantList old;
+        for (int c = 0; c < fieldCount; ++c)
+            old.append(storedOldValue(cur, c));
+        runUpdate(update->modifySql, buffer, old);
+    }
+    ext->kind = RowExt::Clean;
+    ext->original = buffer;
+    r.ext = addExt(std::move(ext));
+}
+
+void Query::post()
+{
+    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
+        return;
+    d->call(beforePost);   // the silent abort (or any error) leaves the state as it is
+    if (d->state == DataSetState::Insert)
+        d->writeInsert();
+    else
+        d->writeEdit();
+    d->buffer.clear();
+    d->bufferModified = false;
+    d->resetBlobFlags();
+    d->state = DataSetState::Browse;
+    if (d->signalsOn()) {
+        emit rowChanged(d->cur);
+        emit stateChanged(DataSetState::Browse);
+    }
+    d->call(afterPost);
+}
+
+void Query::cancel()
+{
+    if (d->state == DataSetState::Insert) {
+        d->rows.erase(d->rows.begin() + d->cur);
+        if (size_t(d->cur) >= d->rows.size())
+            d->cur = int(d->rows.size()) - 1;
+        d->buffer.clear();
+        d->bufferModified = false;
+        d->resetBlobFlags();
+        d->state = DataSetState::Browse;
+        d->eof = d->rows.empty();
+        d->bof = d->rows.empty();
+        if (d->signalsOn()) {
+            emit rowsReset();
+            emit stateChanged(DataSetState::Browse);
+            emit currentRowChanged(d->cur);
+        }
+        d->call(afterCancel);
+    } else if (d->state == DataSetState::Edit) {
+        d->buffer.clear();
+        d->bufferModified = false;
+        d->resetBlobFlags();
+        d->state = DataSetState::Browse;
+        if (d->signalsOn()) {
+            emit rowChanged(d->cur);
+            emit stateChanged(DataSetState::Browse);
+        }
+        d->call(afterCancel);
+    }
+}
+
+void Query::deleteRecord()
+{
+    d->checkActive();
+    if (d->state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (d->state == DataSetState::Edit)
+        cancel();
+    if (isEmpty())
+        throw Error(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    d->call(beforeDelete);
+    d->takeSnapshot();
+    const int row = d->cur;
+    if (d->cached) {
+        Row r = d->rows[size_t(row)];
+        const RowExt *e = d->ext(r);
+        if (e && e->kind == RowExt::Inserted) {
+            --d->pending;
+        } else {
+            if (!e || e->kind == RowExt::Clean)
+                ++d->pending;
+            d->deleted.push_back(QueryPrivate::Deleted{r, ++d->stampSeq});
+        }
+    } else if (d->update) {
+        QVariantList values = d->storedValues(row), old;
+        for (int c = 0; c < d->fieldCount; ++c)
+            old.append(d->storedOldValue(row, c));
+        d->runUpdate(d->update->deleteSql, values, old);
+    }
+    d->rows.erase(d->rows.begin() + row);
+    if (d->rows.empty())
+        d->fetchMoreRows(1);
+    if (size_t(d->cur) >= d->rows.size())
+        d->cur = int(d->rows.size()) - 1;
+    d->eof = d->rows.empty();
+    d->bof = d->rows.empty();
+    if (d->signalsOn()) {
+        emit rowsReset();
+        emit currentRowChanged(d->cur);
+    }
+    d->call(afterDelete);
+    d->moved();
+}
+
+void Query::setCachedUpdates(bool on)
+{
+    if (on == d->cached)
+        return;
+    if (!on && d->pending > 0)
+        cancelUpdates();
+    d->cached = on;
+}
+
+bool Query::cachedUpdates() const
+{
+    return d->cached;
+}
+
+void Query::setUpdateObject(UpdateSql *update)
+{
+    d->update = update;
+}
+
+UpdateSql *Query::updateObject() const
+{
+    return d->update.data();
+}
+
+void Query::applyUpdates()
+{
+    d->checkActive();
+    if (!d->cached)
+        throw Error(QStringLiteral("Cached updates are not enabled"));
+    checkBrowseMode(this, d.get());
+    if (d->pending == 0)
+        return;
+    if (!d->update)
+        throw Error(QStringLiteral("No update object for the cached updates"));
+
+    struct Entry
+    {
+        quint64 stamp;
+        int kind;   // 0 insert, 1 modify, 2 delete
+        const RowExt *ext;
+        const Row *row;
+    };
+    std::vector<Entry> entries;
+    for (const Row &r : d->rows)
+        if (const RowExt *e = d->ext(r); e && e->kind != RowExt::Clean)
+            entries.push_back({e->stamp, e->kind == RowExt::Inserted ? 0 : 1, e, &r});
+    for (const auto &del : d->deleted)
+        entries.push_back({del.stamp, 2, d->ext(del.row), &del.row});
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.stamp < b.stamp; });
+
+    Connection &c = *d->connection;
+    const bool atomic = c.sqliteHandle() != nullptr && !c.inTransaction();
+    QString sp;
+    qint64 stamp = 0;
+    if (atomic) {
+        stamp = c.d->schemaStamp();
+        sp = c.d->beginAtomic();
+    }
+    try {
+        QVariantList nulls;
+        for (int i = 0; i < d->fieldCount; ++i)
+            nulls.append(QVariant());
+        for (const Entry &e : entries) {
+            switch (e.kind) {
+            case 0:
+                d->runUpdate(d->update->insertSql, e.ext->values, nulls);
+                break;
+            case 1:
+                d->runUpdate(d->update->modifySql, e.ext->values, e.ext->original);
+                break;
+            default: {
+                QVariantList values, old;
+                if (e.ext) {
+                    values = e.ext->values;
+                    old = e.ext->original.isEmpty() ? e.ext->values : e.ext->original;
+                } else {
+                    for (int i = 0; i < d->fieldCount; ++i)
+                        values.append(d->codec.value(e.row->data, i, d->types[size_t(i)]));
+                    old = values;
+                }
+                d->runUpdate(d->update->deleteSql, values, old);
+                break;
+            }
+            }
+        }
+    } catch (...) {
+        if (atomic) {
+            c.d->protectCursorsBeforeRollback(stamp);
+            c.d->rollbackAtomic(sp);
+            c.d->syncTransactionState();
+        }
+        throw;
+    }
+    if (atomic) {
+        c.d->endAtomic(sp);
+        c.d->syncTransactionState();
+    }
+}
+
+void Query::commitUpdates()
+{
+    for (Row &r : d->rows) {
+        const RowExt *e = d->ext(r);
+        if (e && e->kind != RowExt::Clean) {
+            auto ext = std::make_shared<RowExt>();
+            ext->values = e->values;
+            ext->original = e->values;
+            r.ext = d->addExt(std::move(ext));
+        }
+    }
+    d->deleted.clear();
+    d->pending = 0;
+    d->snapshot.clear();
+    d->hasSnapshot = false;
+}
+
+void Query::cancelUpdates()
+{
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        cancel();
+    if (d->hasSnapshot) {
+        std::vector<Row> rows = std::move(d->snapshot);
+        for (size_t i = d->snapshotConsumed; i < d->consumed; ++i)
+            rows.push_back(Row{d->cursor->row(i), -1});
+        d->rows = std::move(rows);
+    }
+    d->snapshot.clear();
+    d->hasSnapshot = false;
+    d->deleted.clear();
+    d->pending = 0;
+    if (d->state == DataSetState::Inactive)
+        return;
+    if (d->cur >= int(d->rows.size()))
+        d->cur = int(d->rows.size()) - 1;
+    if (d->cur < 0 && !d->rows.empty())
+        d->cur = 0;
+    d->eof = d->rows.empty();
+    d->bof = d->rows.empty();
+    if (d->signalsOn()) {
+        emit rowsReset();
+        emit currentRowChanged(d->cur);
+    }
+}
+
+bool Query::updatesPending() const
+{
+    return d->pending > 0;
+}
+
+void Query::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Query::currentRowChanged))
+        ++d->rowListeners;
+}
+
+void Query::disconnectNotify(const QMetaMethod &signal)
+{
+    // An invalid method means "all signals" (disconnect()).
+    if (!signal.isValid())
+        d->rowListeners = isSignalConnected(QMetaMethod::fromSignal(&Query::currentRowChanged)) ? 1 : 0;
+    else if (signal == QMetaMethod::fromSignal(&Query::currentRowChanged) && d->rowListeners > 0)
+        --d->rowListeners;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Query: controls
+
+void Query::disableControls()
+{
+    ++d->disableCount;
+}
+
+void Query::enableControls()
+{
+    if (d->disableCount == 0)
+        return;
+    if (--d->disableCount == 0) {
+        emit rowsReset();
+        emit currentRowChanged(d->cur);
+    }
+}
+
+bool Query::controlsDisabled() const
+{
+    return d->disableCount > 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field
+
+Field::Field(Query *query, int index, QString name, FieldType type)
+    : m_query(query), m_index(index), m_name(std::move(name)), m_type(type)
+{
+}
+
+QVariant Field::value() const
+{
+    const QueryPrivate *d = m_query->d.get();
+    if (d->state == DataSetState::Browse && d->cur >= 0) {
+        const Row &r = d->rows[size_t(d->cur)];
+        if (r.ext < 0)
+            return d->codec.value(r.data, m_index, m_type);
+        return d->exts[size_t(r.ext)]->values.at(m_index);
+    }
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        return d->buffer.at(m_index);
+    return QVariant();
+}
+
+void Field::setValue(const QVariant &value)
+{
+    m_query->d->setFieldValue(m_index, value);
+}
+
+bool Field::isNull() const
+{
+    QueryPrivate *d = m_query->d.get();
+    if (d->state == DataSetState::Browse) {
+        if (d->cur < 0)
+            return true;
+        return d->storedIsNull(d->cur, m_index);
+    }
+    if (d->state == DataSetState::Inactive)
+        return true;
+    return isNullVariant(d->buffer[m_index]);
+}
+
+void Field::clear()
+{
+    setValue(QVariant());
+}
+
+QString Field::asString() const
+{
+    return variantText(value());
+}
+
+double Field::asFloat() const
+{
+    return variantToDouble(value());
+}
+
+int Field::asInteger() const
+{
+    const QVariant v = value();
+    if (isNullVariant(v))
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        double d;
+        if (!parseNumber(v.toString(), &d))
+            throw Error(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        return int(std::llround(d));
+    }
+    return int(std::llround(variantToDouble(v)));
+}
+
+QDateTime Field::asDateTime() const
+{
+    return variantToDateTime(value());
+}
+
+QByteArray Field::asBytes() const
+{
+    const QVariant v = value();
+    if (isNullVariant(v))
+        return QByteArray();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return variantText(v).toUtf8();
+}
+
+void Field::setAsString(const QString &v)
+{
+    if (v.isEmpty())
+        setValue(QVariant());
+    else
+        setValue(v);
+}
+
+void Field::setAsFloat(double v)
+{
+    setValue(v);
+}
+
+void Field::setAsInteger(int v)
+{
+    setValue(double(v));
+}
+
+void Field::setAsDateTime(const QDateTime &v)
+{
+    setValue(v.isValid() ? QVariant(v) : QVariant());
+}
+
+QVariant Field::oldValue() const
+{
+    QueryPrivate *d = m_query->d.get();
+    if (d->state == DataSetState::Inactive || d->cur < 0 || size_t(d->cur) >= d->rows.size())
+        return QVariant();
+    return d->storedOldValue(d->cur, m_index);
+}
+
+QVariant Field::newValue() const
+{
+    return value();
+}
+
+bool Field::modified() const
+{
+    QueryPrivate *d = m_query->d.get();
+    if (size_t(m_index) >= d->blobModified.size())
+        return false;
+    return d->blobModified[size_t(m_index)] != 0;
+}
+
+} // namespace dbe

@@ -1,0 +1,262 @@
+#include <QLocale>
+#include <array>
+#include <cstring>
+#include <cmath>
+
+#include "Cursor.h"
+#include "DateTime.h"
+#include "Errors.h"
+
+namespace dbe {
+
+QDateTime DateCache::get(double days)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &days, 8);
+    Entry &e = entries[size_t((bits * 0x9E3779B97F4A7C15ull) >> 53)];
+    if (e.bits == bits && e.value.isValid())
+        return e.value;
+    e.bits = bits;
+    e.value = fromDays(days);
+    return e.value;
+}
+
+QVariant RowCodec::dateValue(double days, int col) const
+{
+    if (!dates)
+        return fromDays(days);
+    std::unique_ptr<DateCache> &cache = dates[col];
+    if (!cache)
+        cache = std::make_unique<DateCache>();
+    return cache->get(days);
+}
+
+static bool isAscii(const char *p, uint32_t len)
+{
+    uint64_t bits = 0;
+    uint32_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        bits |= w;
+    }
+    for (; i < len; ++i)
+        bits |= uint8_t(p[i]);
+    return (bits & 0x8080808080808080ull) == 0;
+}
+
+QString ShortTextCache::get(const char *p, uint32_t len)
+{
+    char key[16] = {};
+    key[0] = char(len);
+    std::memcpy(key + 1, p, len);
+    uint64_t a, b;
+    std::memcpy(&a, key, 8);
+    std::memcpy(&b, key + 8, 8);
+    const size_t slot = size_t(((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full)) >> 55);
+    Entry &e = entries[slot];
+    if (std::memcmp(e.key, key, 16) == 0 && !e.value.isNull())
+        return e.value;
+    std::memcpy(e.key, key, 16);
+    e.value = isAscii(p, len) ? QString::fromLatin1(p, qsizetype(len)) : QString::fromUtf8(p, qsizetype(len));
+    return e.value;
+}
+
+QVariant RowCodec::textValue(const char *row, int col) const
+{
+    uint32_t len;
+    const char *p = bytes(row, col, &len);
+    if (texts && len > 0 && len <= 15)
+        return texts->get(p, len);
+    // Plain ASCII (most codes and names) needs no UTF-8 decoding, only widening.
+    if (isAscii(p, len))
+        return QString::fromLatin1(p, qsizetype(len));
+    return QString::fromUtf8(p, qsizetype(len));
+}
+
+QVariant RowCodec::otherValue(const char *row, int col, FieldType type) const
+{
+    uint32_t len;
+    const char *p = bytes(row, col, &len);
+    if (tag(row, col) == TagBlob) {
+        if (type == FieldType::String || type == FieldType::Memo)
+            return QString::fromUtf8(p, qsizetype(len));
+        return QByteArray(p, qsizetype(len));
+    }
+    // text
+    if (type == FieldType::Blob)
+        return QByteArray(p, qsizetype(len));
+    QString s = QString::fromUtf8(p, qsizetype(len));
+    if (type == FieldType::DateTime) {
+        try {
+            const QDateTime dt = variantToDateTime(s);
+            if (dt.isValid())
+                return dt;
+        } catch (const Error &) {
+        }
+    }
+    return s;
+}
+
+FieldType fieldTypeFromDeclared(const QString &declared)
+{
+    const QString t = declared.trimmed().toUpper();
+    if (t.isEmpty())
+        return FieldType::Unknown;
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIMESTAMP")))
+        return FieldType::DateTime;
+    if (t.contains(QLatin1String("BLOB")) && !t.contains(QLatin1String("CLOB")))
+        return FieldType::Blob;
+    if (t.contains(QLatin1String("RAW")) || t.contains(QLatin1String("BINARY")) ||
+        t.contains(QLatin1String("BYTEA")))
+        return FieldType::Blob;
+    if (t.contains(QLatin1String("CLOB")) || t == QLatin1String("LONG") || t == QLatin1String("MEMO"))
+        return FieldType::Memo;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) ||
+        t.contains(QLatin1String("STRING")))
+        return FieldType::String;
+    if (t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("INT")) ||
+        t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("DEC")))
+        return FieldType::Float;
+    return FieldType::Unknown;
+}
+
+QString formatNumber(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NaN");
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (v == 0)
+        return QStringLiteral("0");
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    const double mag = std::floor(std::log10(std::fabs(v)));
+    int decimals = int(15 - 1 - mag);
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 340)
+        decimals = 340;
+    QString s = QString::number(v, 'f', decimals);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}
+
+bool parseNumber(const QString &input, double *out)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty())
+        return false;
+    bool ok = false;
+    double v = text.toDouble(&ok);
+    if (!ok && text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('.'))) {
+        QString t = text;
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        v = t.toDouble(&ok);
+    }
+    if (!ok || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
+
+} // namespace dbe
+
+// ---------------------------------------------------------------------------------------------
+// Row memory
+
+#include <QMutex>
+#include <sys/mman.h>
+
+namespace dbe {
+namespace {
+
+struct ChunkPool
+{
+    QMutex mutex;
+    std::vector<char *> free;
+    // Freed chunks are kept for the next result (a list running its query again reuses them
+    // without page faults) but handed to the kernel with MADV_FREE: it takes the pages back
+    // when memory is short. At most 512 MB of address space is kept.
+    static constexpr size_t MaxPooled = 256;
+
+    char *take()
+    {
+        {
+            QMutexLocker lock(&mutex);
+            if (!free.empty()) {
+                char *p = free.back();
+                free.pop_back();
+                return p;
+            }
+        }
+        const size_t size = RowArena::ChunkSize;
+        // Over-allocate to get a 2 MB aligned range, as huge pages need.
+        void *raw = mmap(nullptr, size * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t aligned = (start + size - 1) & ~uintptr_t(size - 1);
+        if (aligned > start)
+            munmap(raw, aligned - start);
+        const uintptr_t end = aligned + size;
+        const uintptr_t rawEnd = start + size * 2;
+        if (rawEnd > end)
+            munmap(reinterpret_cast<void *>(end), rawEnd - end);
+        return reinterpret_cast<char *>(aligned);
+    }
+    void give(char *p)
+    {
+        {
+            QMutexLocker lock(&mutex);
+            if (free.size() < MaxPooled) {
+#ifdef MADV_FREE
+                madvise(p, RowArena::ChunkSize, MADV_FREE);
+#endif
+                free.push_back(p);
+                return;
+            }
+        }
+        munmap(p, RowArena::ChunkSize);
+    }
+};
+
+ChunkPool &chunkPool()
+{
+    static ChunkPool *pool = new ChunkPool;   // lives for the process
+    return *pool;
+}
+
+} // namespace
+
+char *RowArena::allocSlow(size_t size)
+{
+    if (size > ChunkSize / 4) {   // a large row takes a block of its own
+        m_large.emplace_back(new char[size]);
+        return m_large.back().get();
+    }
+    m_chunks.push_back(chunkPool().take());
+    m_pos = m_chunks.back() + size;
+    m_left = ChunkSize - size;
+    return m_chunks.back();
+}
+
+void RowArena::clear()
+{
+    for (char *c : m_chunks)
+        chunkPool().give(c);
+    m_chunks.clear();
+    m_large.clear();
+    m_pos = nullptr;
+    m_left = 0;
+}
+
+} // namespace dbe

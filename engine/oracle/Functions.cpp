@@ -1,0 +1,812 @@
+// Oracle's SQL functions as SQLite functions. Arguments follow Oracle's rules: an empty text
+// is NULL, text converts to a number where a number is expected (or fails with ORA-01722),
+// numbers convert to text the way Oracle writes them; no function returns an empty text.
+#include <sqlite3.h>
+
+#include <QString>
+#include <cmath>
+
+#include "../Errors.h"
+#include "Builtins.h"
+#include "Values.h"
+
+namespace dbe::oracle {
+
+namespace {
+
+using Body = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+// Integers up to 2^53 are exact in a double; those come back as SQLite integers.
+constexpr double ExactIntegerLimit = 9007199254740992.0;
+
+[[noreturn]] void fail(const char *message)
+{
+    throw Error(QString::fromLatin1(message));
+}
+
+bool isNull(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+}
+
+bool isNumeric(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+QString textOf(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return numberText(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    default:
+        return QString();
+    }
+}
+
+double numberOf(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return double(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(v);
+    case SQLITE_TEXT: {
+        double value = 0;
+        if (!parseNumber(textOf(v), &value))
+            fail("ORA-01722: invalid number");
+        return value;
+    }
+    default:
+        fail("ORA-01722: invalid number");
+    }
+}
+
+int integerOf(sqlite3_value *v)
+{
+    return int(std::trunc(numberOf(v)));
+}
+
+// A date argument: a day number, or text in the session's date format.
+double dateOf(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_TEXT) {
+        double value = 0;
+        if (parseNumber(textOf(v), &value))
+            return value;
+        return parseDate(textOf(v), QString());
+    }
+    return numberOf(v);
+}
+
+void resultText(sqlite3_context *ctx, const QString &text)
+{
+    if (text.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void resultNumber(sqlite3_context *ctx, double value)
+{
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < ExactIntegerLimit)
+        sqlite3_result_int64(ctx, sqlite3_int64(value));
+    else
+        sqlite3_result_double(ctx, value);
+}
+
+void resultValue(sqlite3_context *ctx, sqlite3_value *v)
+{
+    if (isNull(v))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_value(ctx, v);
+}
+
+template <Body F>
+void guarded(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    try {
+        F(ctx, argc, argv);
+    } catch (const Error &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+bool anyNull(int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (isNull(argv[i]))
+            return true;
+    }
+    return false;
+}
+
+// Up to 15 significant digits: what remains of a decimal value after binary arithmetic.
+double clean(double value)
+{
+    constexpr int Digits = 15;
+    if (value == 0.0 || !std::isfinite(value))
+        return value;
+    const int magnitude = int(std::floor(std::log10(std::fabs(value)))) + 1;
+    return roundDecimal(value, Digits - magnitude);
+}
+
+// --- NULL handling --------------------------------------------------------------------------
+
+void fnNvl(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    resultValue(ctx, isNull(argv[0]) ? argv[1] : argv[0]);
+}
+
+void fnNvl2(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    resultValue(ctx, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+bool decodeMatches(sqlite3_value *expr, sqlite3_value *search)
+{
+    const bool exprNull = isNull(expr);
+    const bool searchNull = isNull(search);
+    if (exprNull || searchNull)
+        return exprNull && searchNull;      // DECODE takes NULL as equal to NULL
+    if (isNumeric(expr))
+        return numberOf(expr) == numberOf(search);
+    return textOf(expr) == textOf(search);
+}
+
+void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3)
+        fail("ORA-00938: not enough arguments for function");
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
+        if (decodeMatches(argv[0], argv[i])) {
+            resultValue(ctx, argv[i + 1]);
+            return;
+        }
+    }
+    if (i < argc)
+        resultValue(ctx, argv[i]);
+    else
+        sqlite3_result_null(ctx);
+}
+
+template <bool Greatest>
+void fnExtreme(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 1)
+        fail("ORA-00938: not enough arguments for function");
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // The first argument decides: numbers compare as numbers, anything else as text.
+    if (isNumeric(argv[0])) {
+        double best = numberOf(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const double value = numberOf(argv[i]);
+            if (Greatest ? value > best : value < best)
+                best = value;
+        }
+        resultNumber(ctx, best);
+    } else {
+        QString best = textOf(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const QString value = textOf(argv[i]);
+            const int order = value.compare(best);
+            if (Greatest ? order > 0 : order < 0)
+                best = value;
+        }
+        resultText(ctx, best);
+    }
+}
+
+// --- numbers --------------------------------------------------------------------------------
+
+// TRUNC and ROUND take a number of digits, or a date format when the second argument is text.
+template <bool Round>
+void fnTruncRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        double digits = 0;
+        if (!parseNumber(textOf(argv[1]), &digits)) {
+            const double days = dateOf(argv[0]);
+            resultNumber(ctx, Round ? roundDate(days, textOf(argv[1])) : truncDate(days, textOf(argv[1])));
+            return;
+        }
+    }
+    const int digits = argc == 2 ? integerOf(argv[1]) : 0;
+    const double value = numberOf(argv[0]);
+    resultNumber(ctx, Round ? roundDecimal(value, digits) : truncDecimal(value, digits));
+}
+
+void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc > 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+        resultNumber(ctx, parseNumberWithMask(textOf(argv[0]), textOf(argv[1])));
+    else
+        resultNumber(ctx, numberOf(argv[0]));
+}
+
+// Masks made only of number elements: 9 0 , . G D S MI $ L X, with an optional FM.
+bool isNumberMask(const QString &mask)
+{
+    QString m = mask.toUpper();
+    if (m.startsWith(QLatin1String("FM")))
+        m = m.mid(2);
+    if (m.endsWith(QLatin1String("MI")))
+        m.chop(2);
+    bool digits = false;
+    for (QChar c : m) {
+        switch (c.unicode()) {
+        case u'9':
+        case u'0':
+        case u'X':
+            digits = true;
+            break;
+        case u',':
+        case u'.':
+        case u'G':
+        case u'D':
+        case u'S':
+        case u'$':
+        case u'L':
+            break;
+        default:
+            return false;
+        }
+    }
+    return digits;
+}
+
+void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc == 1) {
+        resultText(ctx, textOf(argv[0]));
+        return;
+    }
+    const QString mask = textOf(argv[1]);
+    if (isNumberMask(mask))
+        resultText(ctx, formatNumber(numberOf(argv[0]), mask));
+    else
+        resultText(ctx, formatDate(dateOf(argv[0]), mask));
+}
+
+void fnDivisor(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const double value = numberOf(argv[0]);
+    if (value == 0.0)
+        fail("ORA-01476: divisor is equal to zero");
+    sqlite3_result_double(ctx, value);
+}
+
+// CAST(x AS NUMBER[(p[,s])])
+void fnNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double value = numberOf(argv[0]);
+    if (argc >= 3)
+        value = fitNumber(value, integerOf(argv[1]), integerOf(argv[2]));
+    resultNumber(ctx, value);
+}
+
+void fnMod(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const double m = numberOf(argv[0]);
+    const double n = numberOf(argv[1]);
+    if (n == 0.0) {
+        resultNumber(ctx, m);
+        return;
+    }
+    const double quotient = truncDecimal(m / n, 0);
+    const double rest = m - n * quotient;
+    const double scale = std::max(std::fabs(m), std::fabs(n));
+    constexpr int Digits = 15;
+    resultNumber(ctx, roundDecimal(rest, Digits - (int(std::floor(std::log10(scale))) + 1)));
+}
+
+template <double (*F)(double)>
+void fnMath(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultNumber(ctx, F(numberOf(argv[0])));
+}
+
+double floorClean(double v) { return std::floor(clean(v)); }
+double ceilClean(double v) { return std::ceil(clean(v)); }
+double absolute(double v) { return std::fabs(v); }
+double sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+double squareRoot(double v)
+{
+    if (v < 0)
+        fail("ORA-01428: argument is out of range");
+    return clean(std::sqrt(v));
+}
+double exponential(double v) { return clean(std::exp(v)); }
+double naturalLog(double v)
+{
+    if (v <= 0)
+        fail("ORA-01428: argument is out of range");
+    return clean(std::log(v));
+}
+
+void fnPower(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultNumber(ctx, clean(std::pow(numberOf(argv[0]), numberOf(argv[1]))));
+}
+
+void fnLog(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const double base = numberOf(argv[0]);
+    const double value = numberOf(argv[1]);
+    if (base <= 0 || base == 1 || value <= 0)
+        fail("ORA-01428: argument is out of range");
+    resultNumber(ctx, clean(std::log(value) / std::log(base)));
+}
+
+// --- text -----------------------------------------------------------------------------------
+
+void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    QString out;
+    for (int i = 0; i < argc; ++i) {
+        if (!isNull(argv[i]))
+            out += textOf(argv[i]);
+    }
+    resultText(ctx, out);
+}
+
+void fnSubstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString text = textOf(argv[0]);
+    const int length = int(text.size());
+    int position = integerOf(argv[1]);
+    int start = 0;
+    if (position == 0)
+        position = 1;
+    if (position > 0) {
+        start = position - 1;
+    } else {
+        start = length + position;
+        if (start < 0) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    if (start >= length) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc == 3) {
+        const double count = std::trunc(numberOf(argv[2]));
+        if (count < 1) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        resultText(ctx, text.mid(start, count > length ? length : int(count)));
+    } else {
+        resultText(ctx, text.mid(start));
+    }
+}
+
+void fnInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString text = textOf(argv[0]);
+    const QString part = textOf(argv[1]);
+    const int position = argc > 2 ? integerOf(argv[2]) : 1;
+    const int occurrence = argc > 3 ? integerOf(argv[3]) : 1;
+    if (occurrence <= 0)
+        throw Error(QStringLiteral("ORA-01428: argument '%1' is out of range").arg(occurrence));
+    if (position == 0) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    qsizetype found = -1;
+    if (position > 0) {
+        qsizetype from = position - 1;
+        for (int i = 0; i < occurrence; ++i) {
+            found = text.indexOf(part, from);
+            if (found < 0)
+                break;
+            from = found + 1;
+        }
+    } else {
+        qsizetype from = text.size() + position;
+        for (int i = 0; i < occurrence && from >= 0; ++i) {
+            found = text.lastIndexOf(part, from);
+            if (found < 0)
+                break;
+            from = found - 1;
+        }
+        if (from < -1)
+            found = -1;
+    }
+    sqlite3_result_int64(ctx, found < 0 ? 0 : found + 1);
+}
+
+template <bool Left>
+void fnPad(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString text = textOf(argv[0]);
+    const double width = std::trunc(numberOf(argv[1]));
+    const QString pad = argc > 2 ? textOf(argv[2]) : QStringLiteral(" ");
+    if (width < 1) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int n = int(width);
+    if (text.size() >= n) {
+        resultText(ctx, text.left(n));
+        return;
+    }
+    QString fill;
+    while (fill.size() < n - text.size())
+        fill += pad;
+    fill.truncate(n - text.size());
+    resultText(ctx, Left ? fill + text : text + fill);
+}
+
+QString trimmed(const QString &text, const QString &set, bool leading, bool trailing)
+{
+    int begin = 0;
+    int end = int(text.size());
+    if (leading) {
+        while (begin < end && set.contains(text[begin]))
+            ++begin;
+    }
+    if (trailing) {
+        while (end > begin && set.contains(text[end - 1]))
+            --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+template <bool Leading, bool Trailing>
+void fnTrim(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString set = argc > 1 ? textOf(argv[1]) : QStringLiteral(" ");
+    resultText(ctx, trimmed(textOf(argv[0]), set, Leading, Trailing));
+}
+
+// TRIM([LEADING|TRAILING|BOTH] c FROM s) as DBE_TRIM(mode, c, s)
+void fnTrimFrom(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString mode = textOf(argv[0]);
+    const QString set = textOf(argv[1]);
+    if (set.size() != 1)
+        fail("ORA-30001: trim set should have only one character");
+    resultText(ctx, trimmed(textOf(argv[2]), set, mode != QLatin1String("T"), mode != QLatin1String("L")));
+}
+
+void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString text = textOf(argv[0]);
+    if (!isNull(argv[1]))
+        text.replace(textOf(argv[1]), argc > 2 && !isNull(argv[2]) ? textOf(argv[2]) : QString());
+    resultText(ctx, text);
+}
+
+void fnTranslate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString text = textOf(argv[0]);
+    const QString from = textOf(argv[1]);
+    const QString to = textOf(argv[2]);
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const qsizetype i = from.indexOf(c);
+        if (i < 0)
+            out += c;
+        else if (i < to.size())
+            out += to[i];
+    }
+    resultText(ctx, out);
+}
+
+enum class CaseMode { Upper, Lower, Initials };
+
+template <CaseMode Mode>
+void fnCase(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString text = textOf(argv[0]);
+    if (Mode == CaseMode::Upper) {
+        resultText(ctx, text.toUpper());
+    } else if (Mode == CaseMode::Lower) {
+        resultText(ctx, text.toLower());
+    } else {
+        QString out = text.toLower();
+        bool start = true;
+        for (QChar &c : out) {
+            if (start && c.isLetterOrNumber())
+                c = c.toUpper();
+            start = !c.isLetterOrNumber();
+        }
+        resultText(ctx, out);
+    }
+}
+
+void fnLength(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+        return;
+    }
+    const QString text = textOf(argv[0]);
+    // Characters, not UTF-16 units.
+    qsizetype count = text.size();
+    for (QChar c : text) {
+        if (c.isLowSurrogate())
+            --count;
+    }
+    sqlite3_result_int64(ctx, count);
+}
+
+void fnChr(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char32_t code = char32_t(integerOf(argv[0]));
+    const QString text = QString::fromUcs4(&code, 1);
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void fnAscii(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QList<uint> codes = textOf(argv[0]).left(2).toUcs4();
+    sqlite3_result_int64(ctx, codes.isEmpty() ? 0 : codes.first());
+}
+
+// CAST(x AS VARCHAR2(n)) and CAST(x AS CHAR(n))
+void fnVarchar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString text = textOf(argv[0]);
+    if (argc >= 2) {
+        const int size = integerOf(argv[1]);
+        if (text.size() > size)
+            fail("ORA-25137: Data value out of range");
+        if (argc >= 3 && integerOf(argv[2]) != 0)
+            text = text.leftJustified(size);
+    }
+    resultText(ctx, text);
+}
+
+// --- dates ----------------------------------------------------------------------------------
+
+void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    resultNumber(ctx, parseDate(textOf(argv[0]), argc > 1 ? textOf(argv[1]) : QString()));
+}
+
+void fnAddMonths(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultNumber(ctx, addMonths(dateOf(argv[0]), integerOf(argv[1])));
+}
+
+void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultNumber(ctx, lastDay(dateOf(argv[0])));
+}
+
+void fnMonthsBetween(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultNumber(ctx, clean(monthsBetween(dateOf(argv[0]), dateOf(argv[1]))));
+}
+
+void fnNextDay(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultNumber(ctx, nextDay(dateOf(argv[0]), textOf(argv[1])));
+}
+
+void fnExtract(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultNumber(ctx, extractField(dateOf(argv[1]), textOf(argv[0])));
+}
+
+struct FunctionEntry
+{
+    const char *name;
+    int argumentCount;
+    void (*function)(sqlite3_context *, int, sqlite3_value **);
+};
+
+// Oracle's functions by name; the same name with several argument counts is listed once per count.
+const FunctionEntry Functions[] = {
+    {"NVL", 2, guarded<fnNvl>},
+    {"NVL2", 3, guarded<fnNvl2>},
+    {"DECODE", -1, guarded<fnDecode>},
+    {"GREATEST", -1, guarded<fnExtreme<true>>},
+    {"LEAST", -1, guarded<fnExtreme<false>>},
+    {"TRUNC", 1, guarded<fnTruncRound<false>>},
+    {"TRUNC", 2, guarded<fnTruncRound<false>>},
+    {"ROUND", 1, guarded<fnTruncRound<true>>},
+    {"ROUND", 2, guarded<fnTruncRound<true>>},
+    {"TO_NUMBER", 1, guarded<fnToNumber>},
+    {"TO_NUMBER", 2, guarded<fnToNumber>},
+    {"TO_CHAR", 1, guarded<fnToChar>},
+    {"TO_CHAR", 2, guarded<fnToChar>},
+    {"TO_CHAR", 3, guarded<fnToChar>},
+    {"TO_DATE", 1, guarded<fnToDate>},
+    {"TO_DATE", 2, guarded<fnToDate>},
+    {"TO_DATE", 3, guarded<fnToDate>},
+    {"ADD_MONTHS", 2, guarded<fnAddMonths>},
+    {"LAST_DAY", 1, guarded<fnLastDay>},
+    {"MONTHS_BETWEEN", 2, guarded<fnMonthsBetween>},
+    {"NEXT_DAY", 2, guarded<fnNextDay>},
+    {"MOD", 2, guarded<fnMod>},
+    {"FLOOR", 1, guarded<fnMath<floorClean>>},
+    {"CEIL", 1, guarded<fnMath<ceilClean>>},
+    {"ABS", 1, guarded<fnMath<absolute>>},
+    {"SIGN", 1, guarded<fnMath<sign>>},
+    {"SQRT", 1, guarded<fnMath<squareRoot>>},
+    {"EXP", 1, guarded<fnMath<exponential>>},
+    {"LN", 1, guarded<fnMath<naturalLog>>},
+    {"LOG", 2, guarded<fnLog>},
+    {"POWER", 2, guarded<fnPower>},
+    {"CONCAT", 2, guarded<fnConcat>},
+    {"SUBSTR", 2, guarded<fnSubstr>},
+    {"SUBSTR", 3, guarded<fnSubstr>},
+    {"INSTR", 2, guarded<fnInstr>},
+    {"INSTR", 3, guarded<fnInstr>},
+    {"INSTR", 4, guarded<fnInstr>},
+    {"LPAD", 2, guarded<fnPad<true>>},
+    {"LPAD", 3, guarded<fnPad<true>>},
+    {"RPAD", 2, guarded<fnPad<false>>},
+    {"RPAD", 3, guarded<fnPad<false>>},
+    {"TRIM", 1, guarded<fnTrim<true, true>>},
+    {"TRIM", 2, guarded<fnTrim<true, true>>},
+    {"LTRIM", 1, guarded<fnTrim<true, false>>},
+    {"LTRIM", 2, guarded<fnTrim<true, false>>},
+    {"RTRIM", 1, guarded<fnTrim<false, true>>},
+    {"RTRIM", 2, guarded<fnTrim<false, true>>},
+    {"REPLACE", 2, guarded<fnReplace>},
+    {"REPLACE", 3, guarded<fnReplace>},
+    {"TRANSLATE", 3, guarded<fnTranslate>},
+    {"UPPER", 1, guarded<fnCase<CaseMode::Upper>>},
+    {"LOWER", 1, guarded<fnCase<CaseMode::Lower>>},
+    {"INITCAP", 1, guarded<fnCase<CaseMode::Initials>>},
+    {"LENGTH", 1, guarded<fnLength>},
+    {"CHR", 1, guarded<fnChr>},
+    {"ASCII", 1, guarded<fnAscii>},
+    // Targets of the translation.
+    {"DBE_CONCAT", -1, guarded<fnConcat>},
+    {"DBE_DIVISOR", 1, guarded<fnDivisor>},
+    {"DBE_NUMBER", 1, guarded<fnNumber>},
+    {"DBE_NUMBER", 3, guarded<fnNumber>},
+    {"DBE_VARCHAR", 1, guarded<fnVarchar>},
+    {"DBE_VARCHAR", 3, guarded<fnVarchar>},
+    {"DBE_TRIM", 3, guarded<fnTrimFrom>},
+    {"DBE_EXTRACT", 2, guarded<fnExtract>},
+};
+
+} // namespace
+
+void registerOracleFunctions(sqlite3 *db)
+{
+    // Pure functions: usable in indexes, CHECK constraints, views and triggers of the file.
+    constexpr int Flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    for (const FunctionEntry &f : Functions)
+        sqlite3_create_function_v2(db, f.name, f.argumentCount, Flags, nullptr, f.function, nullptr, nullptr, nullptr);
+}
+
+} // namespace dbe::oracle

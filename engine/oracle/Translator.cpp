@@ -1,0 +1,1703 @@
+// Oracle SQL to SQLite: a tokenizer plus rewrite passes over the significant tokens of one
+// statement. A pass replaces a token's text, drops it, or adds text before or after it; only the
+// outer-join pass moves anything (a table and its conditions go after the FROM list, as text).
+// Wrapping passes run innermost first (division before concatenation, result-column aliases
+// last), so text added at a shared boundary nests correctly.
+#include "Translator.h"
+
+#include <QHash>
+
+#include "../Errors.h"
+#include "../Routines.h"
+#include "../SqlText.h"
+#include "Values.h"
+#include "Tokenizer.h"
+
+namespace dbe::oracle {
+
+namespace {
+
+// Words that end a table reference: whatever follows the table is not its alias.
+const QSet<QString> &clauseWords()
+{
+    static const QSet<QString> words{
+        QStringLiteral("WHERE"), QStringLiteral("SET"), QStringLiteral("ON"), QStringLiteral("USING"),
+        QStringLiteral("JOIN"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("INNER"),
+        QStringLiteral("OUTER"), QStringLiteral("FULL"), QStringLiteral("CROSS"), QStringLiteral("NATURAL"),
+        QStringLiteral("GROUP"), QStringLiteral("ORDER"), QStringLiteral("HAVING"), QStringLiteral("UNION"),
+        QStringLiteral("INTERSECT"), QStringLiteral("MINUS"), QStringLiteral("EXCEPT"), QStringLiteral("CONNECT"),
+        QStringLiteral("START"), QStringLiteral("VALUES"), QStringLiteral("SELECT"), QStringLiteral("WITH"),
+        QStringLiteral("LIMIT"), QStringLiteral("OFFSET"), QStringLiteral("FETCH"), QStringLiteral("FOR"),
+        QStringLiteral("WINDOW"), QStringLiteral("RETURNING"), QStringLiteral("INDEXED"), QStringLiteral("NOT"),
+        QStringLiteral("DEFAULT"), QStringLiteral("PARTITION"), QStringLiteral("SAMPLE"), QStringLiteral("PIVOT"),
+        QStringLiteral("UNPIVOT"), QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("END"),
+        QStringLiteral("ADD"), QStringLiteral("MODIFY"), QStringLiteral("RENAME"), QStringLiteral("DROP"),
+        QStringLiteral("AS"),
+    };
+    return words;
+}
+
+// Reserved words that never stand for a value: they end an operand, and are never an alias.
+const QSet<QString> &nonOperandWords()
+{
+    static const QSet<QString> words{
+        QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("FROM"),
+        QStringLiteral("WHERE"), QStringLiteral("SELECT"), QStringLiteral("THEN"), QStringLiteral("ELSE"),
+        QStringLiteral("WHEN"), QStringLiteral("END"), QStringLiteral("IS"), QStringLiteral("IN"),
+        QStringLiteral("LIKE"), QStringLiteral("BETWEEN"), QStringLiteral("AS"), QStringLiteral("ON"),
+        QStringLiteral("BY"), QStringLiteral("GROUP"), QStringLiteral("ORDER"), QStringLiteral("HAVING"),
+        QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("MINUS"), QStringLiteral("EXCEPT"),
+        QStringLiteral("ALL"), QStringLiteral("DISTINCT"), QStringLiteral("UNIQUE"), QStringLiteral("ESCAPE"),
+        QStringLiteral("INTO"), QStringLiteral("VALUES"), QStringLiteral("SET"), QStringLiteral("JOIN"),
+        QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("INNER"), QStringLiteral("OUTER"),
+        QStringLiteral("FULL"), QStringLiteral("CROSS"), QStringLiteral("USING"), QStringLiteral("WITH"),
+        QStringLiteral("ASC"), QStringLiteral("DESC"), QStringLiteral("NULLS"), QStringLiteral("FOR"),
+        QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("PRIOR"), QStringLiteral("EXISTS"),
+        QStringLiteral("ANY"), QStringLiteral("SOME"), QStringLiteral("RETURN"), QStringLiteral("CASE"),
+        QStringLiteral("OVER"), QStringLiteral("WITHIN"), QStringLiteral("KEEP"), QStringLiteral("PARTITION"),
+        QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("INSERT"), QStringLiteral("MERGE"),
+        QStringLiteral("LIMIT"), QStringLiteral("OFFSET"), QStringLiteral("COLLATE"), QStringLiteral("GLOB"),
+        QStringLiteral("REGEXP"), QStringLiteral("MATCH"), QStringLiteral("ISNULL"), QStringLiteral("NOTNULL"),
+    };
+    return words;
+}
+
+// Words that end the table list of a FROM clause.
+const QSet<QString> &fromClauseEnd()
+{
+    static const QSet<QString> words{
+        QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("ORDER"), QStringLiteral("HAVING"),
+        QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("MINUS"), QStringLiteral("EXCEPT"),
+        QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("FOR"), QStringLiteral("LIMIT"),
+        QStringLiteral("WINDOW"), QStringLiteral("RETURNING"), QStringLiteral("SET"),
+    };
+    return words;
+}
+
+const QSet<QString> &compoundWords()
+{
+    static const QSet<QString> words{QStringLiteral("UNION"), QStringLiteral("INTERSECT"),
+                                     QStringLiteral("MINUS"), QStringLiteral("EXCEPT")};
+    return words;
+}
+
+// Words after which a select list ends.
+const QSet<QString> &selectListEnd()
+{
+    static const QSet<QString> words{
+        QStringLiteral("FROM"), QStringLiteral("INTO"), QStringLiteral("UNION"), QStringLiteral("INTERSECT"),
+        QStringLiteral("MINUS"), QStringLiteral("EXCEPT"), QStringLiteral("ORDER"), QStringLiteral("WHERE"),
+        QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("LIMIT"), QStringLiteral("WINDOW"),
+    };
+    return words;
+}
+
+// Date formats accepted by TRUNC and ROUND on dates; any other text is a number of digits.
+bool isDateFormatLiteral(const QString &value)
+{
+    static const QSet<QString> formats{
+        QStringLiteral("DD"), QStringLiteral("DDD"), QStringLiteral("J"), QStringLiteral("MM"),
+        QStringLiteral("MON"), QStringLiteral("MONTH"), QStringLiteral("RM"), QStringLiteral("YYYY"),
+        QStringLiteral("YYY"), QStringLiteral("YY"), QStringLiteral("Y"), QStringLiteral("YEAR"),
+        QStringLiteral("SYYYY"), QStringLiteral("SYEAR"), QStringLiteral("Q"), QStringLiteral("HH"),
+        QStringLiteral("HH12"), QStringLiteral("HH24"), QStringLiteral("MI"), QStringLiteral("D"),
+        QStringLiteral("DY"), QStringLiteral("DAY"), QStringLiteral("IW"), QStringLiteral("WW"),
+        QStringLiteral("W"), QStringLiteral("IYYY"), QStringLiteral("CC"), QStringLiteral("SCC"),
+    };
+    return formats.contains(value.trimmed().toUpper());
+}
+
+// Upper case of an identifier; the common all-ASCII case without Unicode tables.
+QString upperIdentifier(QStringView word)
+{
+    QString out(word.size(), Qt::Uninitialized);
+    QChar *p = out.data();
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = word[i].unicode();
+        if (c >= 0x80)
+            return word.toString().toUpper();
+        p[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c);
+    }
+    return out;
+}
+
+// NUMBER(*) and INTEGER: Oracle's largest precision.
+constexpr int MaxNumberPrecision = 38;
+
+enum KeywordFlag : unsigned char {
+    ClauseWord = 1,
+    NonOperand = 2,
+    Compound = 4,
+    SelectListEnd = 8,
+    FromClauseEnd = 16,
+};
+
+// One lookup per word gives every class the word belongs to.
+const QHash<QString, unsigned char> &keywordFlags()
+{
+    static const QHash<QString, unsigned char> flags = [] {
+        QHash<QString, unsigned char> map;
+        auto add = [&](const QSet<QString> &words, KeywordFlag flag) {
+            for (const QString &w : words)
+                map[w] |= flag;
+        };
+        add(clauseWords(), ClauseWord);
+        add(nonOperandWords(), NonOperand);
+        add(compoundWords(), Compound);
+        add(selectListEnd(), SelectListEnd);
+        add(fromClauseEnd(), FromClauseEnd);
+        return map;
+    }();
+    return flags;
+}
+
+struct Edit
+{
+    QString prefix;
+    QString text;
+    QString suffix;
+    bool replaced = false;
+};
+
+struct StatementResult
+{
+    QString sql;
+    QSet<int> dateColumns;
+    bool isSelect = false;
+};
+
+class Rewriter
+{
+public:
+    Rewriter(const QString &sql, bool procedureCall, std::vector<Token> tokens = {});
+    StatementResult run();
+
+private:
+    // --- token access ---------------------------------------------------------------------
+    int count() const { return int(m_sig.size()); }
+    const Token &tok(int s) const { return m_tokens[size_t(m_sig[size_t(s)])]; }
+    QStringView text(int s) const { return tokenText(m_src, tok(s)); }
+    TokenKind kind(int s) const { return tok(s).kind; }
+    bool valid(int s) const { return s >= 0 && s < count(); }
+    bool isWord(int s) const { return valid(s) && kind(s) == TokenKind::Word; }
+    const QString &upper(int s) const { return m_upper[size_t(s)]; }
+    bool word(int s, QLatin1String keyword) const
+    {
+        return isWord(s) && upper(s) == keyword;
+    }
+    bool sym(int s, QLatin1String symbol) const
+    {
+        if (!valid(s))
+            return false;
+        const Token &t = tok(s);
+        if (t.kind != TokenKind::Symbol || t.length != symbol.size())
+            return false;
+        for (int i = 0; i < t.length; ++i) {
+            if (m_src[t.begin + i] != QLatin1Char(symbol[i]))
+                return false;
+        }
+        return true;
+    }
+    int match(int s) const { return m_match[size_t(s)]; }
+    int depth(int s) const { return m_depth[size_t(s)]; }
+
+    // --- edits ----------------------------------------------------------------------------
+    void replace(int s, const QString &text)
+    {
+        Edit &e = m_edits[size_t(s)];
+        e.text = text;
+        e.replaced = true;
+    }
+    void drop(int s) { replace(s, QString()); }
+    void dropRange(int first, int last)
+    {
+        for (int s = first; s <= last; ++s)
+            drop(s);
+    }
+    void wrap(int first, int last, const QString &open, const QString &close)
+    {
+        m_edits[size_t(first)].prefix.prepend(open);
+        m_edits[size_t(last)].suffix.append(close);
+    }
+    void before(int s, const QString &text) { m_edits[size_t(s)].prefix.prepend(text); }
+    void after(int s, const QString &text) { m_edits[size_t(s)].suffix.append(text); }
+    QString render(int first, int last) const;
+    QString originalText(int first, int last) const
+    {
+        const Token &a = tok(first);
+        const Token &b = tok(last);
+        return m_src.mid(a.begin, b.begin + b.length - a.begin).toString();
+    }
+    QString renderAll() const;
+    void appendOutput(QString &out, int s) const;
+
+    // --- structure ------------------------------------------------------------------------
+    int chainEnd(int s) const;
+    QStringList chainParts(int first, int last) const;
+    bool has(int s, KeywordFlag flag) const { return (m_flags[size_t(s)] & flag) != 0; }
+    bool isOperandWord(int s) const { return isWord(s) && !has(s, NonOperand); }
+    bool isOperandEnd(int s) const;
+    int primaryEnd(int s) const;
+    int unaryPrimaryEnd(int s) const;
+    int termEnd(int s) const;
+    int primaryStartBackward(int e) const;
+    int additiveStartBackward(int e) const;
+    int caseEnd(int s) const;
+    int caseStartBackward(int e) const;
+    int topLevelArgCount(int open) const;
+    int argumentEnd(int start, int close) const;
+
+    // --- passes ---------------------------------------------------------------------------
+    void resolveNames();
+    int handleTable(int s, int expectKind);
+    int handleChain(int s);
+    bool isRoutineChain(int first, int last) const;
+    void rewriteSpecialSyntax();
+    void unqualifySetTargets();
+    void rewriteCast(int s);
+    void rewriteDivision();
+    void rewriteConcatenation();
+    void rewriteOuterJoins();
+    void coerceParameters();
+    void nameResultColumns();
+    int handleSelectList(int selectToken, bool collectDates);
+    bool isDateExpression(int first, int last) const;
+    bool isDatePrimary(int first, int last) const;
+
+    QString m_sql;
+    QStringView m_src;
+    std::vector<Token> m_tokens;
+    std::vector<int> m_sig;
+    std::vector<QString> m_upper;
+    std::vector<unsigned char> m_flags;
+    std::vector<int> m_match;
+    std::vector<int> m_depth;
+    std::vector<Edit> m_edits;
+    std::vector<bool> m_concatDone;
+    bool m_procedureCall = false;
+    StatementResult m_result;
+};
+
+Rewriter::Rewriter(const QString &sql, bool procedureCall, std::vector<Token> tokens)
+    : m_sql(sql), m_src(m_sql), m_tokens(tokens.empty() ? tokenize(m_src) : std::move(tokens)),
+      m_procedureCall(procedureCall)
+{
+    m_sig.reserve(m_tokens.size());
+    for (size_t i = 0; i < m_tokens.size(); ++i) {
+        if (isSignificant(m_tokens[i]))
+            m_sig.push_back(int(i));
+    }
+    const size_t n = m_sig.size();
+    m_upper.resize(n);
+    m_flags.assign(n, 0);
+    m_match.assign(n, -1);
+    m_depth.assign(n, 0);
+    m_edits.resize(n);
+    m_concatDone.assign(n, false);
+    std::vector<int> open;
+    int level = 0;
+    for (int s = 0; s < int(n); ++s) {
+        if (kind(s) == TokenKind::Word) {
+            m_upper[size_t(s)] = upperIdentifier(text(s));
+            m_flags[size_t(s)] = keywordFlags().value(m_upper[size_t(s)]);
+        }
+        if (sym(s, QLatin1String("("))) {
+            m_depth[size_t(s)] = level++;
+            open.push_back(s);
+        } else if (sym(s, QLatin1String(")"))) {
+            level = qMax(0, level - 1);
+            m_depth[size_t(s)] = level;
+            if (!open.empty()) {
+                m_match[size_t(s)] = open.back();
+                m_match[size_t(open.back())] = s;
+                open.pop_back();
+            }
+        } else {
+            m_depth[size_t(s)] = level;
+        }
+    }
+}
+
+void Rewriter::appendOutput(QString &out, int s) const
+{
+    const Edit &e = m_edits[size_t(s)];
+    out += e.prefix;
+    if (e.replaced) {
+        out += e.text;
+    } else {
+        switch (kind(s)) {
+        case TokenKind::Word:
+            // Oracle allows '#' in names, SQLite only inside quotes.
+            if (upper(s).contains(u'#'))
+                out += QLatin1Char('"') + upper(s) + QLatin1Char('"');
+            else
+                out += upper(s);
+            break;
+        case TokenKind::Parameter:
+            out += upperIdentifier(text(s));
+            break;
+        default:
+            out += text(s);
+            break;
+        }
+    }
+    out += e.suffix;
+}
+
+QString Rewriter::render(int first, int last) const
+{
+    QString out;
+    for (int s = first; s <= last; ++s) {
+        if (s > first) {
+            // Keep the blanks and comments between the two tokens.
+            const Token &prev = tok(s - 1);
+            const Token &cur = tok(s);
+            out += m_src.mid(prev.begin + prev.length, cur.begin - prev.begin - prev.length);
+        }
+        appendOutput(out, s);
+    }
+    return out;
+}
+
+QString Rewriter::renderAll() const
+{
+    QString out;
+    out.reserve(m_src.size() + 64);
+    size_t s = 0;
+    for (size_t i = 0; i < m_tokens.size(); ++i) {
+        const Token &t = m_tokens[i];
+        if (s < m_sig.size() && m_sig[s] == int(i)) {
+            appendOutput(out, int(s));
+            ++s;
+        } else {
+            out += tokenText(m_src, t);
+        }
+    }
+    return out;
+}
+
+int Rewriter::chainEnd(int s) const
+{
+    while (sym(s + 1, QLatin1String(".")) && valid(s + 2)
+           && (kind(s + 2) == TokenKind::Word || kind(s + 2) == TokenKind::Quoted || sym(s + 2, QLatin1String("*"))))
+        s += 2;
+    return s;
+}
+
+QStringList Rewriter::chainParts(int first, int last) const
+{
+    QStringList parts;
+    for (int s = first; s <= last; s += 2)
+        parts.append(kind(s) == TokenKind::Word ? upper(s) : text(s).toString());
+    return parts;
+}
+
+bool Rewriter::isOperandEnd(int s) const
+{
+    if (!valid(s))
+        return false;
+    switch (kind(s)) {
+    case TokenKind::Number:
+    case TokenKind::String:
+    case TokenKind::Parameter:
+    case TokenKind::Quoted:
+        return true;
+    case TokenKind::Word:
+        return upper(s) == QLatin1String("END") || !has(s, NonOperand);
+    case TokenKind::Symbol:
+        return sym(s, QLatin1String(")"));
+    default:
+        return false;
+    }
+}
+
+int Rewriter::caseEnd(int s) const
+{
+    int nesting = 0;
+    for (int i = s; i < count(); ++i) {
+        if (word(i, QLatin1String("CASE")))
+            ++nesting;
+        else if (word(i, QLatin1String("END")) && --nesting == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Rewriter::caseStartBackward(int e) const
+{
+    int nesting = 0;
+    for (int i = e; i >= 0; --i) {
+        if (word(i, QLatin1String("END")))
+            ++nesting;
+        else if (word(i, QLatin1String("CASE")) && --nesting == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Last token of the primary expression starting at s (literal, parameter, column, function
+// call with its OVER/WITHIN GROUP clause, parenthesised expression, CASE ... END), or -1.
+int Rewriter::primaryEnd(int s) const
+{
+    if (!valid(s))
+        return -1;
+    int e = -1;
+    switch (kind(s)) {
+    case TokenKind::Number:
+    case TokenKind::String:
+    case TokenKind::Parameter:
+        return s;
+    case TokenKind::Quoted:
+        e = chainEnd(s);
+        break;
+    case TokenKind::Symbol:
+        if (!sym(s, QLatin1String("(")) || match(s) < 0)
+            return -1;
+        return match(s);
+    case TokenKind::Word: {
+        const QString &w = upper(s);
+        if (w == QLatin1String("CASE"))
+            return caseEnd(s);
+        if ((w == QLatin1String("DATE") || w == QLatin1String("TIMESTAMP")) && valid(s + 1)
+            && kind(s + 1) == TokenKind::String)
+            return s + 1;
+        if (has(s, NonOperand))
+            return -1;
+        e = chainEnd(s);
+        if (sym(e + 1, QLatin1String("(")) && match(e + 1) > 0 && !sym(e + 2, QLatin1String("+"))) {
+            e = match(e + 1);
+            if (word(e + 1, QLatin1String("WITHIN")) && word(e + 2, QLatin1String("GROUP"))
+                && sym(e + 3, QLatin1String("(")) && match(e + 3) > 0)
+                e = match(e + 3);
+            if ((word(e + 1, QLatin1String("OVER")) || word(e + 1, QLatin1String("KEEP")))
+                && sym(e + 2, QLatin1String("(")) && match(e + 2) > 0)
+                e = match(e + 2);
+        }
+        break;
+    }
+    default:
+        return -1;
+    }
+    // Oracle's outer-join marker belongs to the column.
+    if (sym(e + 1, QLatin1String("(")) && sym(e + 2, QLatin1String("+")) && sym(e + 3, QLatin1String(")")))
+        e += 3;
+    return e;
+}
+
+int Rewriter::unaryPrimaryEnd(int s) const
+{
+    while (sym(s, QLatin1String("+")) || sym(s, QLatin1String("-")) || word(s, QLatin1String("PRIOR")))
+        ++s;
+    return primaryEnd(s);
+}
+
+int Rewriter::termEnd(int s) const
+{
+    int e = unaryPrimaryEnd(s);
+    while (e >= 0 && (sym(e + 1, QLatin1String("*")) || sym(e + 1, QLatin1String("/")))) {
+        const int next = unaryPrimaryEnd(e + 2);
+        if (next < 0)
+            break;
+        e = next;
+    }
+    return e;
+}
+
+// First token of the primary expression that ends at e, or -1.
+int Rewriter::primaryStartBackward(int e) const
+{
+    if (!valid(e))
+        return -1;
+    switch (kind(e)) {
+    case TokenKind::Number:
+    case TokenKind::Parameter:
+        return e;
+    case TokenKind::String:
+        if (word(e - 1, QLatin1String("DATE")) || word(e - 1, QLatin1String("TIMESTAMP")))
+            return e - 1;
+        return e;
+    case TokenKind::Word:
+    case TokenKind::Quoted: {
+        if (word(e, QLatin1String("END")))
+            return caseStartBackward(e);
+        if (kind(e) == TokenKind::Word && has(e, NonOperand))
+            return -1;
+        int s = e;
+        while (sym(s - 1, QLatin1String(".")) && valid(s - 2)
+               && (kind(s - 2) == TokenKind::Word || kind(s - 2) == TokenKind::Quoted))
+            s -= 2;
+        return s;
+    }
+    case TokenKind::Symbol: {
+        if (!sym(e, QLatin1String(")")) || match(e) < 0)
+            return -1;
+        int open = match(e);
+        // column(+)
+        if (open == e - 2 && sym(e - 1, QLatin1String("+")))
+            return primaryStartBackward(open - 1);
+        // f(...) OVER (...), f(...) WITHIN GROUP (...), f(...) KEEP (...)
+        if (word(open - 1, QLatin1String("OVER")) || word(open - 1, QLatin1String("KEEP"))) {
+            return primaryStartBackward(open - 2);
+        }
+        if (word(open - 1, QLatin1String("GROUP")) && word(open - 2, QLatin1String("WITHIN")))
+            return primaryStartBackward(open - 3);
+        if (valid(open - 1) && (isOperandWord(open - 1) || kind(open - 1) == TokenKind::Quoted)) {
+            int s = open - 1;
+            while (sym(s - 1, QLatin1String(".")) && valid(s - 2)
+                   && (kind(s - 2) == TokenKind::Word || kind(s - 2) == TokenKind::Quoted))
+                s -= 2;
+            return s;
+        }
+        return open;
+    }
+    default:
+        return -1;
+    }
+}
+
+// First token of the additive-level expression (operands joined by + - * / ||) that ends at e.
+int Rewriter::additiveStartBackward(int e) const
+{
+    int start = -1;
+    while (true) {
+        int s = primaryStartBackward(e);
+        if (s < 0)
+            return start;
+        // Unary signs belong to the operand.
+        while ((sym(s - 1, QLatin1String("+")) || sym(s - 1, QLatin1String("-"))) && !isOperandEnd(s - 2))
+            --s;
+        start = s;
+        if (sym(s - 1, QLatin1String("+")) || sym(s - 1, QLatin1String("-")) || sym(s - 1, QLatin1String("*"))
+            || sym(s - 1, QLatin1String("/")) || sym(s - 1, QLatin1String("||"))) {
+            e = s - 2;
+            continue;
+        }
+        return start;
+    }
+}
+
+int Rewriter::argumentEnd(int start, int close) const
+{
+    for (int s = start; s < close; ++s) {
+        if (sym(s, QLatin1String("(")) && match(s) > 0) {
+            s = match(s);
+            continue;
+        }
+        if (sym(s, QLatin1String(",")))
+            return s - 1;
+    }
+    return close - 1;
+}
+
+int Rewriter::topLevelArgCount(int open) const
+{
+    const int close = match(open);
+    if (close < 0 || close == open + 1)
+        return 0;
+    int args = 1;
+    for (int s = open + 1; s < close; ++s) {
+        if (sym(s, QLatin1String("(")) && match(s) > 0)
+            s = match(s);
+        else if (sym(s, QLatin1String(",")))
+            ++args;
+    }
+    return args;
+}
+
+// --- names ----------------------------------------------------------------------------------
+
+enum ExpectTable { ExpectNone, ExpectFrom, ExpectDml, ExpectName };
+
+void Rewriter::resolveNames()
+{
+    struct Level
+    {
+        bool fromClause = false;
+        bool functionCall = false;
+    };
+    std::vector<Level> levels(1);
+    int expect = ExpectNone;
+
+    for (int s = 0; s < count(); ++s) {
+        if (sym(s, QLatin1String("("))) {
+            levels.push_back({false, isOperandWord(s - 1) || kind(qMax(0, s - 1)) == TokenKind::Quoted});
+            expect = ExpectNone;
+            continue;
+        }
+        if (sym(s, QLatin1String(")"))) {
+            if (levels.size() > 1)
+                levels.pop_back();
+            continue;
+        }
+        if (sym(s, QLatin1String(","))) {
+            if (levels.back().fromClause)
+                expect = ExpectFrom;
+            continue;
+        }
+        if (kind(s) != TokenKind::Word)
+            continue;
+
+        if (expect != ExpectNone && (upper(s) == QLatin1String("IF") || upper(s) == QLatin1String("NOT")
+                                     || upper(s) == QLatin1String("EXISTS")))
+            continue;     // CREATE TABLE IF NOT EXISTS name
+        if (expect != ExpectNone && !has(s, NonOperand)) {
+            const int kindOfTable = expect;
+            expect = ExpectNone;
+            s = handleTable(s, kindOfTable);
+            continue;
+        }
+
+        const QString &w = upper(s);
+        if (w == QLatin1String("FROM")) {
+            if (!levels.back().functionCall) {
+                levels.back().fromClause = true;
+                expect = word(s - 1, QLatin1String("DELETE")) ? ExpectDml : ExpectFrom;
+            }
+            continue;
+        }
+        if (w == QLatin1String("JOIN")) {
+            expect = ExpectFrom;
+            continue;
+        }
+        if (w == QLatin1String("UPDATE")) {
+            if (!word(s - 1, QLatin1String("FOR")))
+                expect = ExpectDml;
+            continue;
+        }
+        if (w == QLatin1String("INTO")) {
+            expect = word(s - 1, QLatin1String("INSERT")) ? ExpectDml : ExpectName;
+            continue;
+        }
+        if (w == QLatin1String("DELETE")) {
+            if (!word(s + 1, QLatin1String("FROM")) && valid(s + 1)) {
+                // Oracle's "DELETE table".
+                after(s, QStringLiteral(" FROM"));
+                expect = ExpectDml;
+            }
+            continue;
+        }
+        if (w == QLatin1String("TABLE") || w == QLatin1String("REFERENCES") || w == QLatin1String("VIEW")) {
+            expect = ExpectName;
+            continue;
+        }
+        if (has(s, FromClauseEnd))
+            levels.back().fromClause = false;
+        s = handleChain(s);
+    }
+}
+
+int Rewriter::handleTable(int s, int expectKind)
+{
+    if (kind(s) != TokenKind::Word)
+        return s;
+    const int e = chainEnd(s);
+    const QStringList parts = chainParts(s, e);
+    bool renamed = false;
+    if (parts.size() == 2 && knownSchemas().contains(parts[0])) {
+        replace(s, sqliteName(parts.join(u'.')));
+        dropRange(s + 1, e);
+        renamed = true;
+    }
+    if (expectKind == ExpectName)
+        return e;
+
+    int a = e + 1;
+    const bool hasAs = word(a, QLatin1String("AS"));
+    if (hasAs)
+        ++a;
+    const bool hasAlias = valid(a)
+        && (kind(a) == TokenKind::Quoted || (kind(a) == TokenKind::Word && !has(a, ClauseWord) && !has(a, NonOperand)));
+    const QString bare = parts.last();
+    if (expectKind == ExpectFrom) {
+        if (!hasAlias && renamed)
+            after(e, QLatin1Char(' ') + bare);
+    } else if (expectKind == ExpectDml) {
+        // SQLite wants "AS" before the alias of an INSERT, UPDATE or DELETE target.
+        if (hasAlias && !hasAs)
+            before(a, QStringLiteral("AS "));
+        else if (!hasAlias && renamed)
+            after(e, QStringLiteral(" AS ") + bare);
+    }
+    return hasAlias ? a : e;
+}
+
+int Rewriter::handleChain(int s)
+{
+    const int e = chainEnd(s);
+    const bool call = sym(e + 1, QLatin1String("(")) && !sym(e + 2, QLatin1String("+"));
+    if (e == s) {
+        // A single word: only the pseudo-columns and MINUS change.
+        if (sym(s - 1, QLatin1String(".")) || kind(s) != TokenKind::Word)
+            return e;
+        const QString &w = upper(s);
+        if (w == QLatin1String("MINUS"))
+            replace(s, QStringLiteral("EXCEPT"));
+        else if (!call && (w == QLatin1String("SYSDATE") || w == QLatin1String("SYSTIMESTAMP")))
+            replace(s, QStringLiteral("DBE_SYSDATE()"));
+        else if (!call && w == QLatin1String("USER"))
+            replace(s, QStringLiteral("DBE_USER()"));
+        return e;
+    }
+    const QStringList parts = chainParts(s, e);
+    const QString &last = parts.last();
+
+    if (parts.size() >= 2 && (last == QLatin1String("NEXTVAL") || last == QLatin1String("CURRVAL"))) {
+        const QString sequence = parts.mid(0, parts.size() - 1).join(u'.');
+        replace(s, QStringLiteral("DBE_%1(%2)").arg(last, quoteLiteral(sequence)));
+        dropRange(s + 1, e);
+        return e;
+    }
+    if (parts.size() >= 2 && knownSchemas().contains(parts[0])) {
+        const QString qualified = parts.join(u'.');
+        bool routine = call || isRoutine(qualified);
+        if (parts.size() == 3 && !routine)
+            routine = parts[1].startsWith(QLatin1String("PKG_"));
+        if (parts.size() > 3) {
+            return e;
+        }
+        if (routine) {
+            replace(s, sqliteName(qualified) + (call ? QString() : QStringLiteral("()")));
+            dropRange(s + 1, e);
+        } else if (parts.size() == 2) {
+            replace(s, sqliteName(qualified));
+            dropRange(s + 1, e);
+        } else {
+            // schema.table.column: the table name is the column's qualifier.
+            drop(s);
+            drop(s + 1);
+        }
+        return e;
+    }
+    return e;
+}
+
+// schema.function or schema.package.function written without parentheses.
+bool Rewriter::isRoutineChain(int first, int last) const
+{
+    if (first == last || !isWord(first) || !knownSchemas().contains(upper(first)))
+        return false;
+    const QStringList parts = chainParts(first, last);
+    if (parts.size() < 2 || parts.size() > 3 || !knownSchemas().contains(parts[0]))
+        return false;
+    return parts.size() == 2 || isRoutine(parts.join(u'.')) || parts[1].startsWith(QLatin1String("PKG_"));
+}
+
+// --- special syntax -------------------------------------------------------------------------
+
+void Rewriter::rewriteCast(int s)
+{
+    const int open = s + 1;
+    const int close = match(open);
+    if (close < 0)
+        return;
+    int as = -1;
+    for (int i = open + 1; i < close; ++i) {
+        if (sym(i, QLatin1String("(")) && match(i) > 0) {
+            i = match(i);
+            continue;
+        }
+        if (word(i, QLatin1String("AS")))
+            as = i;
+    }
+    if (as < 0 || !isWord(as + 1))
+        return;
+    const QString type = upper(as + 1);
+    QStringList sizes;
+    if (sym(as + 2, QLatin1String("(")) && match(as + 2) > 0) {
+        for (int i = as + 3; i < match(as + 2); ++i) {
+            if (kind(i) == TokenKind::Number)
+                sizes.append(text(i).toString());
+            else if (sym(i, QLatin1String("*")))
+                sizes.append(QString::number(MaxNumberPrecision));
+        }
+    }
+    QString function;
+    QString extra;
+    if (type == QLatin1String("NUMBER") || type == QLatin1String("NUMERIC") || type == QLatin1String("DECIMAL")
+        || type == QLatin1String("DEC")) {
+        function = QStringLiteral("DBE_NUMBER");
+        if (sizes.size() == 1)
+            extra = QStringLiteral(", %1, 0").arg(sizes[0]);
+        else if (sizes.size() >= 2)
+            extra = QStringLiteral(", %1, %2").arg(sizes[0], sizes[1]);
+    } else if (type == QLatin1String("INTEGER") || type == QLatin1String("INT") || type == QLatin1String("SMALLINT")) {
+        function = QStringLiteral("DBE_NUMBER");
+        extra = QStringLiteral(", %1, 0").arg(MaxNumberPrecision);
+    } else if (type == QLatin1String("FLOAT") || type == QLatin1String("REAL") || type == QLatin1String("DOUBLE")
+               || type == QLatin1String("BINARY_DOUBLE") || type == QLatin1String("BINARY_FLOAT")) {
+        function = QStringLiteral("DBE_NUMBER");
+    } else if (type == QLatin1String("VARCHAR2") || type == QLatin1String("VARCHAR")
+               || type == QLatin1String("NVARCHAR2") || type == QLatin1String("CHAR") || type == QLatin1String("NCHAR")) {
+        function = QStringLiteral("DBE_VARCHAR");
+        const bool fixed = type == QLatin1String("CHAR") || type == QLatin1String("NCHAR");
+        const QString size = sizes.isEmpty() ? (fixed ? QStringLiteral("1") : QString()) : sizes[0];
+        if (!size.isEmpty())
+            extra = QStringLiteral(", %1, %2").arg(size, fixed ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP")) {
+        function = QStringLiteral("TO_DATE");
+    } else {
+        return;
+    }
+    replace(s, function);
+    replace(as, extra);
+    dropRange(as + 1, close - 1);
+}
+
+void Rewriter::rewriteSpecialSyntax()
+{
+    for (int s = 0; s < count(); ++s) {
+        switch (kind(s)) {
+        case TokenKind::String: {
+            const QStringView t = text(s);
+            const QString value = stringLiteralValue(t);
+            if (value.isEmpty()) {
+                // Oracle has no empty string: '' is NULL.
+                replace(s, QStringLiteral("NULL"));
+            } else if (!t.startsWith(u'\'')) {
+                replace(s, quoteLiteral(value));     // N'...', q'[...]'
+            }
+            if (word(s - 1, QLatin1String("DATE")) || word(s - 1, QLatin1String("TIMESTAMP"))) {
+                bool ok = false;
+                const double days = parseDateLiteral(value, &ok);
+                if (!ok)
+                    throw Error(QStringLiteral("ORA-01861: literal does not match format string"));
+                drop(s - 1);
+                replace(s, numberLiteral(days));
+            }
+            break;
+        }
+        case TokenKind::Word: {
+            const QString &w = upper(s);
+            const bool call = sym(s + 1, QLatin1String("(")) && match(s + 1) > 0 && !sym(s - 1, QLatin1String("."));
+            if (!call) {
+                if (w == QLatin1String("FOR") && word(s + 1, QLatin1String("UPDATE")) && depth(s) == 0) {
+                    // Row locks mean nothing to a single-user file.
+                    dropRange(s, count() - 1);
+                    return;
+                }
+                break;
+            }
+            const int open = s + 1;
+            const int close = match(open);
+            if (w == QLatin1String("CAST")) {
+                rewriteCast(s);
+            } else if (w == QLatin1String("LISTAGG")) {
+                replace(s, QStringLiteral("GROUP_CONCAT"));
+                if (topLevelArgCount(open) == 1)
+                    before(close, QStringLiteral(", ''"));
+                if (word(close + 1, QLatin1String("WITHIN")) && word(close + 2, QLatin1String("GROUP"))
+                    && sym(close + 3, QLatin1String("(")) && match(close + 3) > 0)
+                    dropRange(close + 1, match(close + 3));
+            } else if (w == QLatin1String("TO_CHAR") && topLevelArgCount(open) == 1
+                       && isDateExpression(open + 1, close - 1)) {
+                // The session's date format (NLS_DATE_FORMAT of the ERP).
+                before(close, QStringLiteral(", 'DD/MM/YYYY'"));
+            } else if (w == QLatin1String("WM_CONCAT")) {
+                replace(s, QStringLiteral("GROUP_CONCAT"));
+            } else if (w == QLatin1String("EXTRACT") && isWord(open + 1) && word(open + 2, QLatin1String("FROM"))) {
+                replace(s, QStringLiteral("DBE_EXTRACT"));
+                replace(open + 1, quoteLiteral(upper(open + 1)));
+                replace(open + 2, QStringLiteral(","));
+            } else if (w == QLatin1String("TRIM")) {
+                int from = -1;
+                for (int i = open + 1; i < close; ++i) {
+                    if (sym(i, QLatin1String("(")) && match(i) > 0)
+                        i = match(i);
+                    else if (word(i, QLatin1String("FROM")))
+                        from = i;
+                }
+                if (from < 0)
+                    break;
+                // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> DBE_TRIM(mode, c, s)
+                replace(s, QStringLiteral("DBE_TRIM"));
+                int first = open + 1;
+                QString mode = QStringLiteral("'B'");
+                if (word(first, QLatin1String("LEADING")) || word(first, QLatin1String("TRAILING"))
+                    || word(first, QLatin1String("BOTH"))) {
+                    mode = quoteLiteral(upper(first).left(1));
+                    drop(first);
+                    ++first;
+                }
+                after(open, mode + QStringLiteral(", "));
+                replace(from, first == from ? QStringLiteral("' ',") : QStringLiteral(","));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+// UPDATE t x SET x.col = ...: SQLite takes only bare column names as targets.
+void Rewriter::unqualifySetTargets()
+{
+    if (!word(0, QLatin1String("UPDATE")))
+        return;
+    int s = 1;
+    while (valid(s) && !(word(s, QLatin1String("SET")) && depth(s) == 0))
+        ++s;
+    bool atTarget = true;
+    for (++s; valid(s); ++s) {
+        if (depth(s) != 0)
+            continue;
+        if (word(s, QLatin1String("WHERE")) || word(s, QLatin1String("RETURNING")))
+            return;
+        if (sym(s, QLatin1String(","))) {
+            atTarget = true;
+            continue;
+        }
+        if (atTarget && (isWord(s) || kind(s) == TokenKind::Quoted)) {
+            const int e = chainEnd(s);
+            if (e > s && sym(e + 1, QLatin1String("=")))
+                dropRange(s, e - 1);
+            s = e;
+        }
+        atTarget = false;
+    }
+}
+
+// Oracle divides numbers exactly: 7 / 2 is 3.5, and dividing by zero is an error. A text
+// literal in arithmetic is converted as Oracle converts it (or fails with ORA-01722).
+void Rewriter::rewriteDivision()
+{
+    auto isTextOperand = [&](int k) {
+        return valid(k) && kind(k) == TokenKind::String && !word(k - 1, QLatin1String("DATE"))
+            && !word(k - 1, QLatin1String("TIMESTAMP")) && !m_edits[size_t(k)].replaced;
+    };
+    for (int s = 0; s < count(); ++s) {
+        const bool arithmetic = sym(s, QLatin1String("+")) || sym(s, QLatin1String("-")) || sym(s, QLatin1String("*"))
+            || sym(s, QLatin1String("/"));
+        if (!arithmetic || !isOperandEnd(s - 1))
+            continue;
+        for (int k : {s - 1, s + 1}) {
+            if (isTextOperand(k))
+                wrap(k, k, QStringLiteral("TO_NUMBER("), QStringLiteral(")"));
+        }
+    }
+    for (int s = 0; s < count(); ++s) {
+        if (!sym(s, QLatin1String("/")) || !isOperandEnd(s - 1))
+            continue;
+        const int first = s + 1;
+        const int last = unaryPrimaryEnd(first);
+        if (last < 0)
+            continue;
+        if (first == last && kind(first) == TokenKind::Number) {
+            const QStringView t = text(first);
+            bool ok = false;
+            const double value = t.toDouble(&ok);
+            if (ok && value != 0.0) {
+                if (!t.contains(u'.') && !t.contains(u'e') && !t.contains(u'E'))
+                    replace(first, t.toString() + QStringLiteral(".0"));
+                continue;
+            }
+        }
+        wrap(first, last, QStringLiteral("DBE_DIVISOR("), QStringLiteral(")"));
+    }
+}
+
+// a || b: NULL counts as an empty string. In Oracle || binds like + and -, in SQLite tighter
+// than everything, so each chain becomes one function call over its operands.
+void Rewriter::rewriteConcatenation()
+{
+    for (int s = 0; s < count(); ++s) {
+        if (!sym(s, QLatin1String("||")) || m_concatDone[size_t(s)])
+            continue;
+        const int start = additiveStartBackward(s - 1);
+        if (start < 0)
+            continue;
+        int op = s;
+        int end = -1;
+        std::vector<int> operators;
+        while (true) {
+            const int e = termEnd(op + 1);
+            if (e < 0)
+                break;
+            operators.push_back(op);
+            end = e;
+            if (sym(e + 1, QLatin1String("||"))) {
+                op = e + 1;
+                continue;
+            }
+            break;
+        }
+        if (end < 0)
+            continue;
+        for (int o : operators) {
+            replace(o, QStringLiteral(","));
+            m_concatDone[size_t(o)] = true;
+        }
+        wrap(start, end, QStringLiteral("DBE_CONCAT("), QStringLiteral(")"));
+    }
+}
+
+// ":p = 0": a parameter bound as text meets a number with no column to give it a type; Oracle
+// converts the text, SQLite would compare text with number and find them different.
+void Rewriter::coerceParameters()
+{
+    auto isComparison = [&](int k) {
+        return sym(k, QLatin1String("=")) || sym(k, QLatin1String("<>")) || sym(k, QLatin1String("!="))
+            || sym(k, QLatin1String("^=")) || sym(k, QLatin1String("<")) || sym(k, QLatin1String(">"))
+            || sym(k, QLatin1String("<=")) || sym(k, QLatin1String(">="));
+    };
+    // A lone operand: nothing of higher precedence glued to it.
+    auto lone = [&](int k, int other) {
+        const int outer = k < other ? k - 1 : k + 1;
+        return !(sym(outer, QLatin1String("+")) || sym(outer, QLatin1String("-")) || sym(outer, QLatin1String("*"))
+                 || sym(outer, QLatin1String("/")) || sym(outer, QLatin1String("||")) || sym(outer, QLatin1String(".")));
+    };
+    for (int s = 1; s + 1 < count(); ++s) {
+        if (!isComparison(s))
+            continue;
+        for (const auto &[parameter, number] : {std::pair{s - 1, s + 1}, std::pair{s + 1, s - 1}}) {
+            if (kind(parameter) == TokenKind::Parameter && kind(number) == TokenKind::Number && lone(parameter, s)
+                && lone(number, s))
+                wrap(parameter, parameter, QStringLiteral("TO_NUMBER("), QStringLiteral(")"));
+        }
+    }
+}
+
+// --- result columns -------------------------------------------------------------------------
+
+bool Rewriter::isDatePrimary(int first, int last) const
+{
+    if (!valid(first))
+        return false;
+    if (sym(first, QLatin1String("(")) && match(first) == last)
+        return isDateExpression(first + 1, last - 1);
+    if (kind(first) != TokenKind::Word)
+        return false;
+    const QString &w = upper(first);
+    if (w == QLatin1String("SYSDATE") || w == QLatin1String("SYSTIMESTAMP"))
+        return first == last;
+    if ((w == QLatin1String("DATE") || w == QLatin1String("TIMESTAMP")) && last == first + 1)
+        return true;
+    if (!sym(first + 1, QLatin1String("(")) || match(first + 1) != last)
+        return false;
+    const int open = first + 1;
+    const int argEnd = argumentEnd(open + 1, last);
+    if (w == QLatin1String("ADD_MONTHS") || w == QLatin1String("LAST_DAY") || w == QLatin1String("TO_DATE")
+        || w == QLatin1String("NEXT_DAY"))
+        return true;
+    if (w == QLatin1String("TRUNC") || w == QLatin1String("ROUND")) {
+        if (argEnd + 1 < last && kind(argEnd + 2) == TokenKind::String)
+            return isDateFormatLiteral(stringLiteralValue(text(argEnd + 2)));
+        return isDateExpression(open + 1, argEnd);
+    }
+    if (w == QLatin1String("NVL") || w == QLatin1String("COALESCE") || w == QLatin1String("GREATEST")
+        || w == QLatin1String("LEAST"))
+        return isDateExpression(open + 1, argEnd);
+    if (w == QLatin1String("CAST")) {
+        for (int i = last - 1; i > open; --i) {
+            if (word(i, QLatin1String("AS")))
+                return word(i + 1, QLatin1String("DATE")) || word(i + 1, QLatin1String("TIMESTAMP"));
+        }
+    }
+    return false;
+}
+
+// A date plus or minus numbers; date - date is a number of days.
+bool Rewriter::isDateExpression(int first, int last) const
+{
+    int e = unaryPrimaryEnd(first);
+    if (e < 0 || e > last || unaryPrimaryEnd(first) != primaryEnd(first) || !isDatePrimary(first, e))
+        return false;
+    int i = e + 1;
+    while (i <= last) {
+        if (!sym(i, QLatin1String("+")) && !sym(i, QLatin1String("-")))
+            return false;
+        const int t = termEnd(i + 1);
+        if (t < 0 || t > last)
+            return false;
+        if (sym(i, QLatin1String("-")) && primaryEnd(i + 1) == t && isDatePrimary(i + 1, t))
+            return false;
+        i = t + 1;
+    }
+    return true;
+}
+
+// Adds Oracle's name to each select item that has no alias, and notes the date columns.
+// Returns the token where the select list ended.
+int Rewriter::handleSelectList(int selectToken, bool collectDates)
+{
+    const int level = depth(selectToken);
+    int s = selectToken + 1;
+    while (word(s, QLatin1String("DISTINCT")) || word(s, QLatin1String("ALL")) || word(s, QLatin1String("UNIQUE"))) {
+        if (word(s, QLatin1String("UNIQUE")))
+            replace(s, QStringLiteral("DISTINCT"));
+        ++s;
+    }
+    int column = 0;
+    while (valid(s)) {
+        const int first = s;
+        int i = s;
+        for (; valid(i); ++i) {
+            if (sym(i, QLatin1String("(")) && match(i) > 0) {
+                i = match(i);
+                continue;
+            }
+            if (depth(i) < level || sym(i, QLatin1String(")")) || sym(i, QLatin1String(",")) || sym(i, QLatin1String(";")))
+                break;
+            if (isWord(i) && depth(i) == level && has(i, SelectListEnd))
+                break;
+        }
+        const int last = i - 1;
+        if (last >= first && !sym(last, QLatin1String("*"))) {
+            // alias?
+            int exprEnd = last;
+            bool hasAlias = false;
+            if (last > first && (kind(last) == TokenKind::Quoted || isOperandWord(last))) {
+                if (word(last - 1, QLatin1String("AS"))) {
+                    hasAlias = true;
+                    exprEnd = last - 2;
+                } else if (isOperandEnd(last - 1) && !sym(last - 1, QLatin1String("."))) {
+                    hasAlias = true;
+                    exprEnd = last - 1;
+                }
+            }
+            if (!hasAlias && !m_procedureCall) {
+                QString name;
+                if (chainEnd(first) == last && (kind(first) == TokenKind::Word || kind(first) == TokenKind::Quoted)
+                    && !isRoutineChain(first, last)) {
+                    // A column: Oracle names it after the column alone.
+                    name = kind(last) == TokenKind::Word
+                        ? upper(last)
+                        : text(last).mid(1, text(last).size() - 2).toString().replace(QLatin1String("\"\""), QLatin1String("\""));
+                } else {
+                    for (int k = first; k <= last; ++k)
+                        name += (kind(k) == TokenKind::Word || kind(k) == TokenKind::Parameter)
+                            ? text(k).toString().toUpper() : text(k).toString();
+                }
+                name.replace(u'"', QLatin1String("\"\""));
+                after(last, QStringLiteral(" AS \"%1\"").arg(name));
+            }
+            if (collectDates && exprEnd >= first && isDateExpression(first, exprEnd))
+                m_result.dateColumns.insert(column);
+        }
+        ++column;
+        if (sym(i, QLatin1String(","))) {
+            s = i + 1;
+            continue;
+        }
+        return i;
+    }
+    return s;
+}
+
+void Rewriter::nameResultColumns()
+{
+    bool first = true;
+    for (int s = 0; s < count(); ++s) {
+        if (!word(s, QLatin1String("SELECT")))
+            continue;
+        const bool collect = first && depth(s) == 0;
+        if (depth(s) == 0)
+            first = false;
+        handleSelectList(s, collect);
+    }
+}
+
+// Oracle's "a.x = b.y(+)" in WHERE becomes "LEFT JOIN b ON a.x = b.y" for comma-joined tables.
+void Rewriter::rewriteOuterJoins()
+{
+    bool any = false;
+    for (int s = 0; s + 2 < count(); ++s) {
+        if (sym(s, QLatin1String("(")) && sym(s + 1, QLatin1String("+")) && sym(s + 2, QLatin1String(")"))) {
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        return;
+
+    for (int sel = 0; sel < count(); ++sel) {
+        if (!word(sel, QLatin1String("SELECT")))
+            continue;
+        const int level = depth(sel);
+        // Find FROM and WHERE of this SELECT at its level.
+        int from = -1;
+        int where = -1;
+        int end = count();
+        for (int i = sel + 1; valid(i); ++i) {
+            if (sym(i, QLatin1String("(")) && match(i) > 0) {
+                i = match(i);
+                continue;
+            }
+            if (depth(i) < level || sym(i, QLatin1String(")"))) {
+                end = i;
+                break;
+            }
+            if (!isWord(i))
+                continue;
+            const QString &w = upper(i);
+            if (w == QLatin1String("FROM") && from < 0)
+                from = i;
+            else if (w == QLatin1String("WHERE") && from >= 0 && where < 0)
+                where = i;
+            else if (w == QLatin1String("GROUP") || w == QLatin1String("ORDER") || w == QLatin1String("HAVING")
+                     || has(i, Compound) || w == QLatin1String("CONNECT")) {
+                end = i;
+                break;
+            }
+        }
+        if (from < 0 || where < 0)
+            continue;
+
+        // Table items of the FROM list: only plain comma-separated tables.
+        struct Item
+        {
+            int first;
+            int last;
+            int comma;      // the comma before the item, or -1
+            QString name;   // alias or bare table name
+            QStringList conditions;
+            bool optional = false;
+        };
+        std::vector<Item> items;
+        bool plain = true;
+        int itemStart = from + 1;
+        for (int i = from + 1; i <= where; ++i) {
+            if (sym(i, QLatin1String("(")) && match(i) > 0) {
+                i = match(i);
+                continue;
+            }
+            if (isWord(i) && (upper(i) == QLatin1String("JOIN"))) {
+                plain = false;
+                break;
+            }
+            if (sym(i, QLatin1String(",")) || i == where) {
+                Item item{itemStart, i - 1, items.empty() ? -1 : itemStart - 1, QString(), {}};
+                if (item.last < item.first) {
+                    plain = false;
+                    break;
+                }
+                const int nameToken = item.last;
+                item.name = kind(nameToken) == TokenKind::Word ? upper(nameToken) : text(nameToken).toString();
+                items.push_back(item);
+                itemStart = i + 1;
+            }
+        }
+        if (!plain || items.size() < 2)
+            continue;
+
+        // Conditions: top-level AND terms of the WHERE clause.
+        int condStart = where + 1;
+        std::vector<std::pair<int, int>> conditions;
+        for (int i = where + 1; i <= end; ++i) {
+            if (i < end && sym(i, QLatin1String("(")) && match(i) > 0) {
+                i = match(i);
+                continue;
+            }
+            if (i == end || word(i, QLatin1String("AND"))) {
+                if (i < end && word(i, QLatin1String("AND"))) {
+                    // "BETWEEN x AND y" keeps its AND.
+                    bool between = false;
+                    for (int k = i - 1; k >= condStart; --k) {
+                        if (word(k, QLatin1String("BETWEEN"))) {
+                            between = true;
+                            break;
+                        }
+                        if (word(k, QLatin1String("AND")))
+                            break;
+                    }
+                    if (between)
+                        continue;
+                }
+                if (word(i, QLatin1String("OR")))
+                    break;
+                conditions.push_back({condStart, i - 1});
+                condStart = i + 1;
+            } else if (word(i, QLatin1String("OR")) && depth(i) == level) {
+                conditions.clear();
+                break;
+            }
+        }
+        bool moved = false;
+        for (const auto &[first, last] : conditions) {
+            QString owner;
+            for (int k = first; k + 2 <= last; ++k) {
+                if (sym(k, QLatin1String("(")) && sym(k + 1, QLatin1String("+")) && sym(k + 2, QLatin1String(")"))) {
+                    // The column before the marker names the optional table.
+                    const int column = k - 1;
+                    if (sym(column - 1, QLatin1String(".")) && valid(column - 2)) {
+                        owner = kind(column - 2) == TokenKind::Word ? upper(column - 2) : text(column - 2).toString();
+                    } else {
+                        throw Error(QStringLiteral("Outer join (+) needs a qualified column: %1")
+                                        .arg(originalText(first, last).simplified()));
+                    }
+                    dropRange(k, k + 2);
+                }
+            }
+            if (owner.isEmpty())
+                continue;
+            auto it = std::find_if(items.begin(), items.end(), [&](const Item &item) { return item.name == owner; });
+            if (it == items.end())
+                throw Error(QStringLiteral("Outer join (+) on an unknown table: %1").arg(owner));
+            it->optional = true;
+            it->conditions.append(render(first, last));
+            replace(first, QStringLiteral("1 = 1"));
+            for (int k = first; k <= last; ++k) {
+                m_edits[size_t(k)].prefix.clear();
+                m_edits[size_t(k)].suffix.clear();
+                if (k > first)
+                    drop(k);
+            }
+            moved = true;
+        }
+        if (!moved)
+            continue;
+        // Plain tables first, then each optional table as a LEFT JOIN.
+        QString joins;
+        for (Item &item : items) {
+            if (!item.optional)
+                continue;
+            joins += QStringLiteral(" LEFT JOIN ") + render(item.first, item.last) + QStringLiteral(" ON ")
+                + item.conditions.join(QStringLiteral(" AND "));
+            for (int k = item.first; k <= item.last; ++k) {
+                m_edits[size_t(k)] = Edit();
+                drop(k);
+            }
+        }
+        // Commas: keep one between consecutive remaining tables.
+        bool firstKept = true;
+        for (Item &item : items) {
+            if (item.comma >= 0)
+                drop(item.comma);
+            if (item.optional)
+                continue;
+            if (!firstKept)
+                before(item.first, QStringLiteral(", "));
+            firstKept = false;
+        }
+        after(where - 1, joins);
+        if (items.front().optional)
+            throw Error(QStringLiteral("Outer join (+) on every table of the FROM list"));
+    }
+}
+
+StatementResult Rewriter::run()
+{
+    if (count() > 0) {
+        m_result.isSelect = word(0, QLatin1String("SELECT")) || word(0, QLatin1String("WITH"))
+            || (sym(0, QLatin1String("(")) && word(1, QLatin1String("SELECT")));
+    }
+    resolveNames();
+    rewriteSpecialSyntax();
+    unqualifySetTargets();
+    // "(SELECT ...) MINUS (SELECT ...)": SQLite takes no parentheses around compound members.
+    std::vector<bool> member(size_t(count()), false);
+    auto makeMember = [&](int open) {
+        if (!member[size_t(open)])
+            before(open, QStringLiteral("SELECT * FROM "));
+        member[size_t(open)] = true;
+    };
+    for (int s = 0; s < count(); ++s) {
+        if (!isWord(s) || !has(s, Compound))
+            continue;
+        // The group before the operator is a member only when it starts the member; otherwise it
+        // is a subquery inside the member ("... = (SELECT MAX(...)) UNION ALL ...").
+        const int prev = s - 1;
+        if (sym(prev, QLatin1String(")")) && match(prev) >= 0 && word(match(prev) + 1, QLatin1String("SELECT"))) {
+            const int open = match(prev);
+            const int before_ = open - 1;
+            if (!valid(before_) || sym(before_, QLatin1String("(")) || word(before_, QLatin1String("ALL"))
+                || (isWord(before_) && has(before_, Compound)))
+                makeMember(open);
+        }
+        int next = s + 1;
+        if (word(next, QLatin1String("ALL")))
+            ++next;
+        if (sym(next, QLatin1String("(")) && word(next + 1, QLatin1String("SELECT")))
+            makeMember(next);
+    }
+    rewriteDivision();
+    rewriteConcatenation();
+    rewriteOuterJoins();
+    for (int s = 0; s + 2 < count(); ++s) {
+        if (sym(s, QLatin1String("(")) && sym(s + 1, QLatin1String("+")) && sym(s + 2, QLatin1String(")"))
+            && !m_edits[size_t(s)].replaced)
+            throw Error(QStringLiteral("Outer join (+) is translated only in the WHERE conditions of comma-joined "
+                                       "tables: %1").arg(firstLine(m_sql)));
+    }
+    coerceParameters();
+    nameResultColumns();
+    m_result.sql = renderAll();
+    return m_result;
+}
+
+// --- statements and blocks ------------------------------------------------------------------
+
+QString firstWordOf(const std::vector<Token> &tokens, QStringView sql, size_t *index = nullptr)
+{
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!isSignificant(tokens[i]))
+            continue;
+        if (index)
+            *index = i;
+        return tokens[i].kind == TokenKind::Word ? tokenText(sql, tokens[i]).toString().toUpper() : QString();
+    }
+    return QString();
+}
+
+std::vector<int> significantIndexes(const std::vector<Token> &tokens)
+{
+    std::vector<int> sig;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (isSignificant(tokens[i]))
+            sig.push_back(int(i));
+    }
+    return sig;
+}
+
+QString sequenceStatement(const QString &sql, bool create)
+{
+    const std::vector<Token> tokens = tokenize(sql);
+    const std::vector<int> sig = significantIndexes(tokens);
+    auto up = [&](size_t k) {
+        return k < sig.size() ? tokenText(sql, tokens[size_t(sig[k])]).toString().toUpper() : QString();
+    };
+    // CREATE SEQUENCE name ... / DROP SEQUENCE name
+    QString name;
+    size_t k = 2;
+    while (k < sig.size()) {
+        name += up(k);
+        if (up(k + 1) == QLatin1String(".")) {
+            name += QLatin1Char('.');
+            k += 2;
+            continue;
+        }
+        ++k;
+        break;
+    }
+    if (!create)
+        return QStringLiteral("DELETE FROM DBE_SEQUENCES WHERE NAME = %1").arg(quoteLiteral(name));
+    QString start = QStringLiteral("1");
+    QString increment = QStringLiteral("1");
+    for (; k < sig.size(); ++k) {
+        const QString w = up(k);
+        auto number = [&](size_t at) {
+            QString value = up(at);
+            if (value == QLatin1String("-") || value == QLatin1String("+"))
+                value += up(at + 1);
+            return value;
+        };
+        if (w == QLatin1String("START") && up(k + 1) == QLatin1String("WITH"))
+            start = number(k + 2);
+        else if (w == QLatin1String("INCREMENT") && up(k + 1) == QLatin1String("BY"))
+            increment = number(k + 2);
+    }
+    return QStringLiteral("INSERT INTO DBE_SEQUENCES (NAME, LAST_VALUE, INCREMENT_BY) VALUES (%1, %2 - (%3), %3)")
+        .arg(quoteLiteral(name), start, increment);
+}
+
+StatementResult translateStatement(const QString &sql, bool inBlock, std::vector<Token> tokens = {})
+{
+    if (tokens.empty())
+        tokens = tokenize(sql);
+    const std::vector<int> sig = significantIndexes(tokens);
+    auto up = [&](size_t k) {
+        return k < sig.size() && tokens[size_t(sig[k])].kind == TokenKind::Word
+            ? tokenText(sql, tokens[size_t(sig[k])]).toString().toUpper() : QString();
+    };
+    const QString head = up(0);
+    StatementResult result;
+    if (head == QLatin1String("SET") && up(1) == QLatin1String("ROLE")) {
+        // Roles do not exist on the development database (and the password never leaves here).
+        result.sql = QStringLiteral("SELECT 1");
+        return result;
+    }
+    if (head == QLatin1String("ALTER") && up(1) == QLatin1String("SESSION")) {
+        result.sql = QStringLiteral("SELECT 1");
+        return result;
+    }
+    if (head == QLatin1String("COMMENT") && up(1) == QLatin1String("ON")) {
+        result.sql = QStringLiteral("SELECT 1");
+        return result;
+    }
+    if ((head == QLatin1String("CREATE") || head == QLatin1String("DROP")) && up(1) == QLatin1String("SEQUENCE")) {
+        result.sql = sequenceStatement(sql, head == QLatin1String("CREATE"));
+        return result;
+    }
+    if (head == QLatin1String("EXECUTE") && up(1) == QLatin1String("IMMEDIATE"))
+        throw Error(QStringLiteral("Dynamic SQL is not supported on the development database: %1").arg(firstLine(sql)));
+
+    static const QSet<QString> sqlVerbs{
+        QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+        QStringLiteral("DELETE"), QStringLiteral("MERGE"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
+        QStringLiteral("SAVEPOINT"), QStringLiteral("SET"), QStringLiteral("LOCK"),
+    };
+    const bool call = head == QLatin1String("CALL") || head == QLatin1String("EXEC") || head == QLatin1String("EXECUTE")
+        || (inBlock && !sqlVerbs.contains(head));
+    if (call) {
+        // A procedure call: SQLite runs it as a function in a SELECT.
+        size_t first = (head == QLatin1String("CALL") || head == QLatin1String("EXEC") || head == QLatin1String("EXECUTE")) ? 1 : 0;
+        if (first >= sig.size())
+            throw Error(QStringLiteral("Procedure call without a name: %1").arg(firstLine(sql)));
+        for (size_t k = 0; k < sig.size(); ++k) {
+            const Token &t = tokens[size_t(sig[k])];
+            if (t.kind == TokenKind::Symbol && tokenText(sql, t) == QLatin1String(":="))
+                throw Error(QStringLiteral("PL/SQL assignments are not supported on the development database: %1")
+                                .arg(firstLine(sql)));
+        }
+        static const QSet<QString> refused{QStringLiteral("IF"), QStringLiteral("LOOP"), QStringLiteral("FOR"),
+                                           QStringLiteral("WHILE"), QStringLiteral("BEGIN"), QStringLiteral("DECLARE"),
+                                           QStringLiteral("RAISE"), QStringLiteral("RETURN"), QStringLiteral("EXIT"),
+                                           QStringLiteral("CASE"), QStringLiteral("GOTO"), QStringLiteral("OPEN"),
+                                           QStringLiteral("FETCH"), QStringLiteral("CLOSE")};
+        if (refused.contains(up(first)) || tokens[size_t(sig[first])].kind != TokenKind::Word)
+            throw Error(QStringLiteral("PL/SQL statement not supported on the development database: %1").arg(firstLine(sql)));
+        const Token &nameToken = tokens[size_t(sig[first])];
+        QString callText = sql.mid(nameToken.begin).trimmed();
+        // The name ends where the chain of identifiers ends.
+        size_t last = first;
+        while (last + 2 < sig.size() && tokenText(sql, tokens[size_t(sig[last + 1])]) == QLatin1String("."))
+            last += 2;
+        const bool hasArguments = last + 1 < sig.size() && tokenText(sql, tokens[size_t(sig[last + 1])]) == QLatin1String("(");
+        if (!hasArguments) {
+            const Token &end = tokens[size_t(sig[last])];
+            callText = sql.mid(nameToken.begin, end.begin + end.length - nameToken.begin) + QStringLiteral("()")
+                + sql.mid(end.begin + end.length);
+        }
+        Rewriter rewriter(QStringLiteral("SELECT ") + callText.trimmed(), true);
+        result = rewriter.run();
+        result.isSelect = false;
+        result.dateColumns.clear();
+        return result;
+    }
+    Rewriter rewriter(sql, false, std::move(tokens));
+    return rewriter.run();
+}
+
+// Splits at top-level semicolons; returns the pieces with their text.
+QStringList splitStatements(const QString &sql, const std::vector<Token> &tokens, size_t from, size_t to)
+{
+    QStringList pieces;
+    int level = 0;
+    int start = from < tokens.size() ? tokens[from].begin : int(sql.size());
+    for (size_t i = from; i < to; ++i) {
+        const Token &t = tokens[i];
+        if (t.kind != TokenKind::Symbol)
+            continue;
+        const QStringView s = tokenText(sql, t);
+        if (s == QLatin1String("("))
+            ++level;
+        else if (s == QLatin1String(")"))
+            level = qMax(0, level - 1);
+        else if (s == QLatin1String(";") && level == 0) {
+            pieces.append(sql.mid(start, t.begin - start));
+            start = t.begin + 1;
+        }
+    }
+    const int end = to < tokens.size() ? tokens[to].begin : int(sql.size());
+    if (end > start)
+        pieces.append(sql.mid(start, end - start));
+    return pieces;
+}
+
+} // namespace
+
+const QStringList &knownSchemas()
+{
+    static const QStringList schemas{QStringLiteral("DURVO"),     QStringLiteral("DURVO_MAT"),
+                                     QStringLiteral("DURVO_FIS"), QStringLiteral("DURVO_GER"),
+                                     QStringLiteral("DURVO_RH"),  QStringLiteral("DURVO_MAN")};
+    return schemas;
+}
+
+QString sqliteName(const QString &qualifiedOracleName)
+{
+    QString name = qualifiedOracleName.trimmed().toUpper();
+    name.remove(u'"');
+    name.replace(u'.', QLatin1String("__"));
+    return name;
+}
+
+Translation translate(const QString &oracleSql)
+{
+    Translation translation;
+    const std::vector<Token> tokens = tokenize(oracleSql);
+    const std::vector<int> sig = significantIndexes(tokens);
+    if (sig.empty()) {
+        translation.statements.append(oracleSql);
+        return translation;
+    }
+    auto textAt = [&](int k) { return tokenText(oracleSql, tokens[size_t(sig[size_t(k)])]); };
+    auto upperAt = [&](int k) { return textAt(k).toString().toUpper(); };
+    const int n = int(sig.size());
+
+    const QString head = upperAt(0);
+    if (head == QLatin1String("DECLARE"))
+        throw Error(QStringLiteral("PL/SQL declarations are not supported on the development database: %1")
+                        .arg(firstLine(oracleSql)));
+    if (head == QLatin1String("BEGIN") && n > 1
+        && !(n > 1 && (upperAt(1) == QLatin1String("TRANSACTION") || upperAt(1) == QLatin1String("DEFERRED")
+                       || upperAt(1) == QLatin1String("IMMEDIATE") || upperAt(1) == QLatin1String("EXCLUSIVE")
+                       || textAt(1) == QLatin1String(";")))) {
+        // BEGIN statement; statement; END [name];
+        int last = n - 1;
+        if (textAt(last) == QLatin1String("/"))
+            --last;
+        if (last >= 0 && textAt(last) == QLatin1String(";"))
+            --last;
+        if (last >= 0 && upperAt(last) != QLatin1String("END") && last > 0 && upperAt(last - 1) == QLatin1String("END"))
+            --last;
+        if (last <= 0 || upperAt(last) != QLatin1String("END"))
+            throw Error(QStringLiteral("PL/SQL block without END: %1").arg(firstLine(oracleSql)));
+        translation.isBlock = true;
+        const QStringList pieces = splitStatements(oracleSql, tokens, size_t(sig[0]) + 1, size_t(sig[size_t(last)]));
+        for (const QString &piece : pieces) {
+            const std::vector<Token> pieceTokens = tokenize(piece);
+            const QString word = firstWordOf(pieceTokens, piece);
+            if (isCommentOnly(piece) || (word == QLatin1String("NULL") && significantIndexes(pieceTokens).size() == 1))
+                continue;
+            if (word == QLatin1String("EXCEPTION"))
+                throw Error(QStringLiteral("PL/SQL exception handlers are not supported on the development database: %1")
+                                .arg(firstLine(piece)));
+            translation.statements.append(translateStatement(piece.trimmed(), true).sql);
+        }
+        return translation;
+    }
+
+    // A single statement; a trailing ";" or "/" is tolerated, a second statement is not.
+    int last = n - 1;
+    while (last >= 0 && (textAt(last) == QLatin1String(";") || textAt(last) == QLatin1String("/"))
+           && tokens[size_t(sig[size_t(last)])].kind == TokenKind::Symbol)
+        --last;
+    if (last < 0) {
+        translation.statements.append(QString());     // nothing but terminators
+        return translation;
+    }
+    for (int k = 0; k < last; ++k) {
+        if (tokens[size_t(sig[size_t(k)])].kind == TokenKind::Symbol && textAt(k) == QLatin1String(";"))
+            throw Error(QStringLiteral("ORA-00911: invalid character"));
+    }
+    QString text = oracleSql;
+    std::vector<Token> statementTokens = tokens;
+    if (last < n - 1) {
+        const Token &end = tokens[size_t(sig[size_t(last)])];
+        text = oracleSql.left(end.begin + end.length);
+        statementTokens.clear();
+    }
+    // CREATE OR REPLACE VIEW: SQLite has no OR REPLACE, so the view is dropped first.
+    if (n > 4 && upperAt(0) == QLatin1String("CREATE") && upperAt(1) == QLatin1String("OR")
+        && upperAt(2) == QLatin1String("REPLACE") && upperAt(3) == QLatin1String("VIEW")) {
+        const Token &orToken = tokens[size_t(sig[1])];
+        const Token &viewToken = tokens[size_t(sig[3])];
+        text = text.left(orToken.begin) + text.mid(viewToken.begin);
+        const StatementResult created = translateStatement(text, false);
+        const StatementResult name = translateStatement(QStringLiteral("DROP VIEW IF EXISTS ") + textAt(4).toString()
+                                                            + (n > 6 && textAt(5) == QLatin1String(".")
+                                                                   ? QLatin1Char('.') + textAt(6).toString()
+                                                                   : QString()),
+                                                        false);
+        translation.statements << name.sql << created.sql;
+        return translation;
+    }
+    const StatementResult result = translateStatement(text, false, std::move(statementTokens));
+    translation.statements.append(result.sql);
+    translation.dateColumns = result.dateColumns;
+    translation.isSelect = result.isSelect;
+    return translation;
+}
+
+} // namespace dbe::oracle

@@ -1,0 +1,515 @@
+#include "C_EntryGrid5.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "data/Utilities.h"
+#include "ui/Actions.h"
+#include "ui/DataGrid.h"
+#include "ui/DataSource.h"
+#include "ui/EnterNavigation.h"
+#include "ui/EventGuard.h"
+
+std::function<void(TF_EntryGrid5 &)> TF_EntryGrid5::filterDialog;
+std::function<void(TF_EntryGrid5 &, ui::DataGrid &, const QString &)> TF_EntryGrid5::listingReport;
+
+namespace {
+
+// The statement of the criteria set selects no row; it only fixes the five text columns.
+const char *const CriteriaStatement =
+    "SELECT CAST(NULL AS VARCHAR2(2)) CONECTOR, CAST(NULL AS VARCHAR2(30)) CAMPO, "
+    "CAST(NULL AS VARCHAR2(15)) OPERADOR, CAST(NULL AS VARCHAR2(40)) VALOR1, "
+    "CAST(NULL AS VARCHAR2(40)) VALOR2 FROM DUAL WHERE 1 = 0";
+
+const char *const PermissionStatement =
+    "SELECT NVL(durvo.pkg_durvo.get_NO_INSERT,0) NO_INSERT, NVL(durvo.pkg_durvo.get_NO_UPDATE,0) "
+    "NO_UPDATE, NVL(durvo.pkg_durvo.get_NO_DELETE,0) NO_DELETE from DUAL";
+
+// Captions of the standard message-dialog parts, by part name.
+struct DialogPart
+{
+    const char *part;
+    const char *caption;
+};
+const DialogPart DialogParts[] = {
+    {"Abort", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&Aborta")},
+    {"All", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&All")},
+    {"Cancel", QT_TRANSLATE_NOOP("TF_EntryGrid5", "Cancela")},
+    {"Confirm", QT_TRANSLATE_NOOP("TF_EntryGrid5", "Confirmação")},
+    {"Error", QT_TRANSLATE_NOOP("TF_EntryGrid5", "Erro")},
+    {"Help", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&Help")},
+    {"Ignore", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&Ignore")},
+    {"Information", QT_TRANSLATE_NOOP("TF_EntryGrid5", "Informação")},
+    {"No", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&Não")},
+    {"NoToAll", QT_TRANSLATE_NOOP("TF_EntryGrid5", "N&o to All")},
+    {"OK", QT_TRANSLATE_NOOP("TF_EntryGrid5", "OK")},
+    {"Retry", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&Retry")},
+    {"Warning", QT_TRANSLATE_NOOP("TF_EntryGrid5", "Advertência")},
+    {"Yes", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&Sim")},
+    {"YesToAll", QT_TRANSLATE_NOOP("TF_EntryGrid5", "Yes to &All")},
+};
+
+bool isOne(const dbe::Field &field)
+{
+    return !field.isNull() && field.asFloat() == 1;
+}
+
+// Hourglass for the lifetime of the object.
+struct WaitCursor
+{
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+namespace framework {
+
+QStringList orderedStatement(const QStringList &lines, const QString &fieldName, const QString &direction,
+                             WhereMarkerRule rule)
+{
+    const QString where = QString::fromLatin1(WhereMarker);
+    const QString orderBy = QString::fromLatin1(OrderByMarker);
+    const bool hadWhere = lines.join(QLatin1Char('\n')).contains(where);
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(orderBy))
+            last = i;
+    }
+    // A marker on the first line is kept: that line is the statement itself.
+    QStringList result = last > 0 ? lines.mid(0, last) : lines;
+    const bool addWhere = rule == WhereMarkerRule::WhenMissing ? !hadWhere : last <= 0;
+    if (addWhere)
+        result << where;
+    QString quoted = fieldName;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    QString order = QStringLiteral("ORDER BY \"") + quoted + QLatin1Char('"');
+    if (!direction.isEmpty())
+        order += QLatin1Char(' ') + direction;
+    result << orderBy << order;
+    return result;
+}
+
+void orderQueryBy(dbe::Query &query, const QString &fieldName, const QString &direction, WhereMarkerRule rule)
+{
+    WaitCursor wait;
+    query.setSql(orderedStatement(query.sql(), fieldName, direction, rule));
+    query.open();
+}
+
+} // namespace framework
+
+TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    createComponents();
+    retranslateUi();
+    resize(800, 500);
+    ui::guard([this] { FormCreate(); });
+}
+
+TF_EntryGrid5::~TF_EntryGrid5()
+{
+    // The derived screen is gone by now: its handlers on MainTable must not run while it closes.
+    for (dbe::Query::Handler *handler :
+         {&MainTable->beforeOpen, &MainTable->afterOpen, &MainTable->afterClose, &MainTable->beforeInsert,
+          &MainTable->afterInsert, &MainTable->beforeEdit, &MainTable->afterEdit, &MainTable->beforePost,
+          &MainTable->afterPost, &MainTable->afterCancel, &MainTable->beforeDelete, &MainTable->afterDelete,
+          &MainTable->afterScroll})
+        *handler = nullptr;
+    MainTable->disconnect(this);
+    ui::guard([this] { TF_EntryGrid5::FormDestroy(); });
+}
+
+void TF_EntryGrid5::createComponents()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Template_Panel1 = new QWidget(this);
+    Template_Panel1->setObjectName(QStringLiteral("Template_Panel1"));
+    auto *templateLayout = new QVBoxLayout(Template_Panel1);
+    templateLayout->setContentsMargins(0, 0, 0, 0);
+    templateLayout->setSpacing(0);
+
+    Panel_ToolBar = new QWidget(Template_Panel1);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setAutoFillBackground(true);
+    QPalette white = Panel_ToolBar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel_ToolBar->setPalette(white);
+    auto *toolLayout = new QVBoxLayout(Panel_ToolBar);
+    toolLayout->setContentsMargins(0, 0, 0, 0);
+    toolLayout->setSpacing(0);
+
+    Panel_TopToolBar = new QWidget(Panel_ToolBar);
+    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    Panel_TopToolBar->setFixedHeight(5);
+    toolLayout->addWidget(Panel_TopToolBar);
+
+    ToolBar1 = new ui::ToolBar(Panel_ToolBar, QSize(70, 26));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    toolLayout->addWidget(ToolBar1);
+
+    auto button = [this](const char *name) {
+        auto *b = new ui::SpeedButton(ToolBar1);
+        b->setObjectName(QLatin1String(name));
+        return ToolBar1->addButton(b);
+    };
+    Template_Separator1 = ToolBar1->addSeparator(5);
+    B_Novo = button("B_Novo");
+    B_Altera = button("B_Altera");
+    B_Exclui = button("B_Exclui");
+    Template_Separator2 = ToolBar1->addSeparator(8);
+    B_Localiza = button("B_Localiza");
+    B_Pesquisa_Principal = button("B_Pesquisa_Principal");
+    B_Pesquisa_Principal->hide();
+    B_Filtro = button("B_Filtro");
+    B_Print = button("B_Print");
+    Template_Separator3 = ToolBar1->addSeparator(8);
+    B_Sair = button("B_Sair");
+
+    Bevel_Panel = new QFrame(Panel_ToolBar);
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    Bevel_Panel->setFrameShape(QFrame::HLine);
+    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    Bevel_Panel->setFixedHeight(3);
+    toolLayout->addWidget(Bevel_Panel);
+
+    templateLayout->addWidget(Panel_ToolBar);
+    layout->addWidget(Template_Panel1);
+
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientLayout = new QVBoxLayout(ClientArea);
+    layout->addWidget(ClientArea, 1);
+
+    // Each menu item clicks its button.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Novo1 = ui::addMenuItem(PopupMenu1, this, B_Novo, {QKeySequence(Qt::Key_Insert)});
+    Altera1 = ui::addMenuItem(PopupMenu1, this, B_Altera,
+                              {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+    Exclui1 = ui::addMenuItem(PopupMenu1, this, B_Exclui, {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
+    N1 = ui::addMenuSeparator(PopupMenu1);
+    Filtro1 = ui::addMenuItem(PopupMenu1, this, B_Filtro, {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    Imprime1 = ui::addMenuItem(PopupMenu1, this, B_Print, {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    N2 = ui::addMenuSeparator(PopupMenu1);
+    Sair1 = ui::addMenuItem(PopupMenu1, this, B_Sair, {QKeySequence(Qt::ALT | Qt::Key_F4)});
+    Novo1->setObjectName(QStringLiteral("Novo1"));
+    Altera1->setObjectName(QStringLiteral("Altera1"));
+    Exclui1->setObjectName(QStringLiteral("Exclui1"));
+    Filtro1->setObjectName(QStringLiteral("Filtro1"));
+    Imprime1->setObjectName(QStringLiteral("Imprime1"));
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    ui::setContextMenu(this, PopupMenu1);
+
+    auto bind = [this](ui::SpeedButton *b, void (TF_EntryGrid5::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { ui::guard([this, handler] { (this->*handler)(); }); });
+    };
+    bind(B_Novo, &TF_EntryGrid5::B_NovoClick);
+    bind(B_Altera, &TF_EntryGrid5::B_AlteraClick);
+    bind(B_Exclui, &TF_EntryGrid5::B_ExcluiClick);
+    bind(B_Localiza, &TF_EntryGrid5::B_LocalizaClick);
+    bind(B_Filtro, &TF_EntryGrid5::B_FiltroClick);
+    bind(B_Print, &TF_EntryGrid5::B_PrintClick);
+    bind(B_Sair, &TF_EntryGrid5::B_SairClick);
+
+    MainTable = new dbe::Query(this);
+    MainTable->setObjectName(QStringLiteral("MainTable"));
+    MainTable->setDatabaseName(QStringLiteral("Data_Base"));
+    MainTable->setCachedUpdates(true);
+    UPD_MainTable = new dbe::UpdateSql(this);
+    UPD_MainTable->setObjectName(QStringLiteral("UPD_MainTable"));
+    MainTable->setUpdateObject(UPD_MainTable);
+    MainTable->afterOpen = [this](dbe::Query &) { MainTableAfterOpen(); };
+    MainTable->afterPost = [this](dbe::Query &) { MainTableAfterPost(); };
+    MainTable->afterDelete = [this](dbe::Query &) { MainTableAfterDelete(); };
+    DS_MainTable = new ui::DataSource(this, MainTable);
+    DS_MainTable->setObjectName(QStringLiteral("DS_MainTable"));
+
+    Q_Criterio_Filtro2 = new dbe::Query(this);
+    Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
+    Q_Criterio_Filtro2->setDatabaseName(QStringLiteral("Data_base"));
+    Q_Criterio_Filtro2->setSql(QString::fromLatin1(CriteriaStatement));
+    Q_Criterio_Filtro2->setCachedUpdates(true);
+    Upd_Criterio = new dbe::UpdateSql(this);
+    Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
+    Upd_Criterio->modifySql = {QStringLiteral("/* inserido para permitir alterar */")};
+    Upd_Criterio->insertSql = {QStringLiteral("/* inserido para permitir inserir */")};
+    Upd_Criterio->deleteSql = {QStringLiteral("/* inserido para permitir excluir */")};
+    Q_Criterio_Filtro2->setUpdateObject(Upd_Criterio);
+
+    m_keyPreview = new ui::KeyPreview(this, [this](QKeyEvent *event) {
+        ui::guard([this, event] { FormKeyPress(event); });
+    });
+}
+
+void TF_EntryGrid5::retranslateUi()
+{
+    B_Novo->setCaption(tr("&Novo"));
+    B_Novo->setHint(tr("Cria um novo registro"));
+    B_Altera->setCaption(tr("&Altera"));
+    B_Altera->setHint(tr("Altera o registro corrente"));
+    B_Exclui->setCaption(tr("&Exclui"));
+    B_Exclui->setHint(tr("Exclui o registro corrente"));
+    B_Localiza->setCaption(tr("&Localiza"));
+    B_Localiza->setHint(tr("Localiza um registro"));
+    B_Pesquisa_Principal->setCaption(tr("&Pesquisa"));
+    B_Pesquisa_Principal->setHint(tr("Localiza um registro"));
+    B_Filtro->setCaption(tr("&Filtro"));
+    B_Filtro->setHint(tr("Filtra os dados"));
+    B_Print->setCaption(tr("&Imprime"));
+    B_Print->setHint(tr("Imprime relatório de conferência"));
+    B_Sair->setCaption(tr("&Sair"));
+    B_Sair->setHint(tr("Fechar a janela"));
+
+    Novo1->setText(tr("&Novo"));
+    Altera1->setText(tr("&Altera"));
+    Exclui1->setText(tr("&Exclui"));
+    Filtro1->setText(tr("&Filtro"));
+    Imprime1->setText(tr("&Imprime"));
+    Sair1->setText(tr("&Sair"));
+}
+
+void TF_EntryGrid5::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+QString TF_EntryGrid5::IDS_0() const
+{
+    return tr("Listagem ");
+}
+
+QString TF_EntryGrid5::DialogPartCaption(const QString &part)
+{
+    for (const DialogPart &entry : DialogParts) {
+        if (part == QLatin1String(entry.part))
+            return QCoreApplication::translate("TF_EntryGrid5", entry.caption);
+    }
+    return {};
+}
+
+void TF_EntryGrid5::setKeyPreview(bool on)
+{
+    m_keyPreview->setEnabled(on);
+}
+
+bool TF_EntryGrid5::keyPreview() const
+{
+    return m_keyPreview->isEnabled();
+}
+
+ui::DataGrid *TF_EntryGrid5::listingGrid() const
+{
+    if (Grid)
+        return Grid;
+    if (cxGridTV)
+        return cxGridTV;
+    return cxGridBandTV;
+}
+
+// --- form events -------------------------------------------------------------------------------
+
+void TF_EntryGrid5::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        ui::guard([this] { FormShow(); });
+}
+
+void TF_EntryGrid5::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    ui::guard([this, event] { FormClose(event); });
+    if (event->isAccepted())
+        QDialog::closeEvent(event);
+}
+
+void TF_EntryGrid5::keyPressEvent(QKeyEvent *event)
+{
+    // With the key preview on, the form has seen the key before the control did.
+    QWidget *focused = QApplication::focusWidget();
+    if (keyPreview() && focused && focused != this && isAncestorOf(focused)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->ignore();
+    ui::guard([this, event] { FormKeyPress(event); });
+    // Esc does not close a list screen (the menu's Alt+F4 does).
+    if (!event->isAccepted())
+        QWidget::keyPressEvent(event);
+}
+
+void TF_EntryGrid5::FormCreate()
+{
+}
+
+void TF_EntryGrid5::FormShow()
+{
+    Q_Criterio_Filtro2->open();
+    // Let the window paint before the queries run.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    readPermissions();
+    if (!MainTable->isActive())
+        MainTable->open();
+    Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::readPermissions()
+{
+    auto rights = std::make_unique<dbe::Query>(this);
+    rights->setDatabaseName(QStringLiteral("Data_Base"));
+    rights->setSql(QString::fromLatin1(PermissionStatement));
+    rights->open();
+    NO_Insert = isOne(rights->fieldByName(QStringLiteral("NO_INSERT")));
+    NO_Update = isOne(rights->fieldByName(QStringLiteral("NO_UPDATE")));
+    NO_Delete = isOne(rights->fieldByName(QStringLiteral("NO_DELETE")));
+}
+
+void TF_EntryGrid5::FormClose(QCloseEvent *event)
+{
+    Q_UNUSED(event);
+    Q_Criterio_Filtro2->close();
+}
+
+void TF_EntryGrid5::FormDestroy()
+{
+    MainTable->close();
+}
+
+void TF_EntryGrid5::FormKeyPress(QKeyEvent *event)
+{
+    if (!ui::isEnterKey(event) || event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    auto *grid = qobject_cast<ui::DataGrid *>(focused);
+    if (grid && isAncestorOf(grid) && grid->isClassic())
+        grid->focusNextColumn();
+    else
+        ui::focusNextField(this);
+    event->accept();
+}
+
+void TF_EntryGrid5::Ativa_Desativa_Botoes()
+{
+    B_Novo->setEnabled(!NO_Insert);
+    const bool hasRecord = MainTable->isActive() && !MainTable->isEmpty();
+    // A hidden button keeps its state.
+    if (!B_Altera->isHidden())
+        B_Altera->setEnabled(hasRecord);
+    if (!B_Exclui->isHidden())
+        B_Exclui->setEnabled(hasRecord && !NO_Delete);
+    if (!B_Print->isHidden())
+        B_Print->setEnabled(hasRecord);
+    ui::followButton(Novo1, B_Novo);
+    ui::followButton(Altera1, B_Altera);
+    ui::followButton(Exclui1, B_Exclui);
+    ui::followButton(Imprime1, B_Print);
+}
+
+void TF_EntryGrid5::MainTableAfterOpen()
+{
+    Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::MainTableAfterPost()
+{
+    Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::MainTableAfterDelete()
+{
+    Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::B_NovoClick()
+{
+}
+
+void TF_EntryGrid5::B_AlteraClick()
+{
+}
+
+void TF_EntryGrid5::B_ExcluiClick()
+{
+}
+
+void TF_EntryGrid5::B_LocalizaClick()
+{
+    // Leaving the focused control runs its exit handler before the search.
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+}
+
+void TF_EntryGrid5::B_FiltroClick()
+{
+    if (filterDialog)
+        filterDialog(*this);
+}
+
+void TF_EntryGrid5::B_PrintClick()
+{
+    ui::DataGrid *grid = listingGrid();
+    if (!grid || !listingReport)
+        return;
+    listingReport(*this, *grid, IDS_0() + windowTitle());
+}
+
+void TF_EntryGrid5::B_SairClick()
+{
+    close();
+}
+
+void TF_EntryGrid5::CliqueTitulo(ui::DataGrid *grid, int column)
+{
+    if (!grid || !grid->query() || column < 0 || column >= grid->dataModel()->columnCount())
+        return;
+    framework::orderQueryBy(*grid->query(), grid->dataModel()->column(column).fieldName, QString(),
+                            framework::WhereMarkerRule::WhenMissing);
+}
+
+void TF_EntryGrid5::CliqueTituloCxGrid(ui::DataGrid *view, int column)
+{
+    if (!view || !view->query())
+        return;
+    // The view's focused column decides; the clicked one only when no column has the focus.
+    int sorted = view->focusedColumn();
+    if (sorted < 0)
+        sorted = column;
+    if (sorted < 0 || sorted >= view->dataModel()->columnCount())
+        return;
+    const bool ascending = view->sortState(sorted) == ui::SortState::Ascending;
+    const QString direction = Condicional(ascending, QStringLiteral("DESC"), QStringLiteral("ASC")).toString();
+    framework::orderQueryBy(*view->query(), view->dataModel()->column(sorted).fieldName, direction,
+                            framework::WhereMarkerRule::WhenMissing);
+    view->setSortState(sorted, direction == QLatin1String("DESC") ? ui::SortState::Descending
+                                                                   : ui::SortState::Ascending);
+}
+
+void TF_EntryGrid5::CopiaCriterios(dbe::Query &target, dbe::Query &source)
+{
+    target.close();
+    target.open();
+    source.first();
+    while (!source.eof()) {
+        target.append();
+        const int fields = std::min(target.fieldCount(), source.fieldCount());
+        for (int i = 0; i < fields; ++i)
+            target.field(i).setValue(source.field(i).value());
+        target.post();
+        source.next();
+    }
+}

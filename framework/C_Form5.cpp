@@ -1,0 +1,177 @@
+#include "C_Form5.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "ui/Actions.h"
+#include "ui/DataGrid.h"
+#include "ui/EnterNavigation.h"
+#include "ui/EventGuard.h"
+
+// --- TF_Global_Form5 ---------------------------------------------------------------------------
+
+TF_Global_Form5::TF_Global_Form5(QWidget *parent)
+    : QDialog(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel_ToolBar = new QWidget(this);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setAutoFillBackground(true);
+    QPalette white = Panel_ToolBar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel_ToolBar->setPalette(white);
+    auto *toolLayout = new QVBoxLayout(Panel_ToolBar);
+    toolLayout->setContentsMargins(0, 0, 0, 0);
+    toolLayout->setSpacing(0);
+
+    Panel_TopToolBar = new QWidget(Panel_ToolBar);
+    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    Panel_TopToolBar->setFixedHeight(5);
+    toolLayout->addWidget(Panel_TopToolBar);
+
+    ToolBar1 = new ui::ToolBar(Panel_ToolBar, QSize(70, 26));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    Panel_Separator_1 = ToolBar1->addSeparator(5);
+    Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
+    toolLayout->addWidget(ToolBar1);
+
+    Bevel_Panel = new QFrame(Panel_ToolBar);
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    Bevel_Panel->setFrameShape(QFrame::HLine);
+    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    Bevel_Panel->setFixedHeight(3);
+    toolLayout->addWidget(Bevel_Panel);
+    layout->addWidget(Panel_ToolBar);
+
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientLayout = new QVBoxLayout(ClientArea);
+    layout->addWidget(ClientArea, 1);
+
+    TF_Global_Form5::retranslateUi();
+}
+
+void TF_Global_Form5::retranslateUi()
+{
+    setWindowTitle(tr("<Inserir um Título>"));
+}
+
+void TF_Global_Form5::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+// --- TF_Single_Form5 ---------------------------------------------------------------------------
+
+TF_Single_Form5::TF_Single_Form5(QWidget *parent)
+    : TF_Global_Form5(parent)
+{
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+
+    B_Sair = new ui::SpeedButton(ToolBar1);
+    B_Sair->setObjectName(QStringLiteral("B_Sair"));
+    ToolBar1->addButton(B_Sair);
+    connect(B_Sair, &QAbstractButton::clicked, this, [this] { ui::guard([this] { B_SairClick(); }); });
+
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    Sair1 = ui::addMenuItem(PopupMenu3, this, {QKeySequence(Qt::Key_Escape)});
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    connect(Sair1, &QAction::triggered, this, [this] { ui::guard([this] { Sair1Click(); }); });
+    ui::setContextMenu(this, PopupMenu3);
+
+    // The form sees keys before its controls.
+    m_keyPreview = new ui::KeyPreview(this, [this](QKeyEvent *event) {
+        ui::guard([this, event] { FormKeyPress(event); });
+    });
+    m_keyPreview->setEnabled(true);
+
+    TF_Single_Form5::retranslateUi();
+    ui::guard([this] { FormCreate(); });
+}
+
+TF_Single_Form5::~TF_Single_Form5()
+{
+    ui::guard([this] { TF_Single_Form5::FormDestroy(); });
+}
+
+void TF_Single_Form5::retranslateUi()
+{
+    TF_Global_Form5::retranslateUi();
+    B_Sair->setCaption(tr("&Sair"));
+    B_Sair->setHint(tr("Fechar a tela"));
+    Sair1->setText(tr("&Sair"));
+}
+
+void TF_Single_Form5::FormCreate()
+{
+    // The window that opened this one repaints before this one does its set-up.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TF_Single_Form5::FormShow()
+{
+}
+
+void TF_Single_Form5::FormDestroy()
+{
+}
+
+void TF_Single_Form5::FormKeyPress(QKeyEvent *event)
+{
+    if (!ui::isEnterKey(event) || event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (auto *grid = qobject_cast<ui::DataGrid *>(focused)) {
+        if (grid->isClassic()) {
+            grid->focusNextColumn();
+            event->accept();
+        }
+        return;   // other grids keep Enter's ordinary meaning
+    }
+    if (ui::isMultiLineEditor(focused))
+        return;   // Enter breaks the line
+    ui::focusNextField(this);
+    event->accept();
+}
+
+void TF_Single_Form5::B_SairClick()
+{
+    close();
+}
+
+void TF_Single_Form5::Sair1Click()
+{
+    ui::clickButton(B_Sair);
+}
+
+void TF_Single_Form5::showEvent(QShowEvent *event)
+{
+    TF_Global_Form5::showEvent(event);
+    if (!event->spontaneous())
+        ui::guard([this] { FormShow(); });
+}
+
+void TF_Single_Form5::keyPressEvent(QKeyEvent *event)
+{
+    // The preview has handled keys meant for the controls; the form handles its own.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused != this && isAncestorOf(focused)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->ignore();
+    ui::guard([this, event] { FormKeyPress(event); });
+    // Esc closes through Sair1; the dialog's own Esc handling would bypass it.
+    if (!event->isAccepted())
+        QWidget::keyPressEvent(event);
+}

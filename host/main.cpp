@@ -1,0 +1,279 @@
+// erp-host: opens the ERP database through the engine's C interface, hands the session
+// parameters to the purchase-request module through durvo.durvo_session, loads the module's
+// library at run time and calls its exports in the order the module expects.
+
+#include <QApplication>
+#include <algorithm>
+#include <cstdlib>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include "engine/dbengine_c.h"
+#include "module/solicitacao_compra.h"
+
+namespace {
+
+enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };
+
+constexpr char DefaultLibrary[] = "../lib/libsolicitacao_compra.so";
+constexpr char DefaultUser[] = "COMPRADOR";
+constexpr char DefaultSession[] = "Default";
+constexpr char DefaultLanguage[] = "1";
+constexpr char DefaultCompany[] = "1";
+constexpr char SessionPrefix[] = "*BDE*";
+
+struct Options
+{
+    QString database;
+    QString user;
+    QString session;
+    QString language;
+    QString company;
+    bool modal = false;
+    QList<QPair<QString, QString>> params;
+    QString library;
+};
+
+void fail(const QString &message)
+{
+    std::fprintf(stderr, "erp-host: %s\n", qPrintable(message));
+}
+
+// Parses the command line; nothing when it is not usable (the reason is printed).
+std::optional<Options> parseOptions(const QApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Opens the ERP database, hands the session to the purchase-request module and opens its workbench."));
+    parser.addHelpOption();
+    const QCommandLineOption db({QStringLiteral("db")}, QStringLiteral("Database file (required)."), QStringLiteral("FILE"));
+    const QCommandLineOption user({QStringLiteral("user")}, QStringLiteral("Database user name (default %1).").arg(QLatin1String(DefaultUser)),
+                                  QStringLiteral("NAME"), QString::fromLatin1(DefaultUser));
+    const QCommandLineOption language({QStringLiteral("language")},
+                                      QStringLiteral("Language: 1 Portuguese, 2 Spanish, 3 English (default 1)."),
+                                      QStringLiteral("N"), QString::fromLatin1(DefaultLanguage));
+    const QCommandLineOption company({QStringLiteral("company")}, QStringLiteral("Company of the session (default 1)."),
+                                     QStringLiteral("N"), QString::fromLatin1(DefaultCompany));
+    const QCommandLineOption modal({QStringLiteral("modal")}, QStringLiteral("Open the workbench modally (after the clock check)."));
+    const QCommandLineOption nonModal({QStringLiteral("non-modal")}, QStringLiteral("Open the workbench non-modally (default)."));
+    const QCommandLineOption param({QStringLiteral("param")}, QStringLiteral("Any other session parameter; repeatable."),
+                                   QStringLiteral("NAME=VALUE"));
+    const QCommandLineOption library({QStringLiteral("library")},
+                                     QStringLiteral("Module library (default %1 beside this program).").arg(QLatin1String(DefaultLibrary)),
+                                     QStringLiteral("PATH"));
+    const QCommandLineOption session({QStringLiteral("engine-session")},
+                                     QStringLiteral("Engine session of the connection (default Default; the module accepts no other)."),
+                                     QStringLiteral("NAME"), QString::fromLatin1(DefaultSession));
+    parser.addOptions({db, user, language, company, modal, nonModal, param, library, session});
+
+    if (!parser.parse(app.arguments())) {
+        fail(parser.errorText());
+        std::fprintf(stderr, "Try 'erp-host --help'.\n");
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        std::exit(Success);
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        return std::nullopt;
+    }
+    if (!parser.isSet(db) || parser.value(db).isEmpty()) {
+        fail(QStringLiteral("missing --db FILE"));
+        return std::nullopt;
+    }
+    if (parser.isSet(modal) && parser.isSet(nonModal)) {
+        fail(QStringLiteral("--modal and --non-modal exclude each other"));
+        return std::nullopt;
+    }
+
+    // The connection parameters are lines "NAME=VALUE": a line break in a value would add a
+    // parameter of its own.
+    for (const QCommandLineOption *option : {&db, &user, &session}) {
+        const QString value = parser.value(*option);
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+            fail(QStringLiteral("--%1 must be a single line").arg(option->names().constFirst()));
+            return std::nullopt;
+        }
+    }
+
+    Options options;
+    options.database = parser.value(db);
+    options.user = parser.value(user);
+    options.session = parser.value(session);
+    options.language = parser.value(language);
+    options.company = parser.value(company);
+    options.modal = parser.isSet(modal);
+    for (const QString &entry : parser.values(param)) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            fail(QStringLiteral("--param needs NAME=VALUE, got '%1'").arg(entry));
+            return std::nullopt;
+        }
+        options.params.append({entry.left(equals), entry.mid(equals + 1)});
+    }
+    options.library = parser.isSet(library)
+        ? parser.value(library)
+        : QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(DefaultLibrary));
+    return options;
+}
+
+QString engineError()
+{
+    const char *message = dbe_error();
+    return message ? QString::fromUtf8(message) : QString();
+}
+
+// Runs one statement with text parameters on the host's connection.
+bool exec(void *db, const char *sql, const QList<QByteArray> &values)
+{
+    QList<const char *> pointers;
+    for (const QByteArray &value : values)
+        pointers.append(value.constData());
+    if (dbe_exec(db, sql, int(pointers.size()), pointers.constData()) == 0)
+        return true;
+    fail(engineError());
+    return false;
+}
+
+// The session parameters the module takes over, in the order it reads them.
+QList<QPair<QString, QString>> sessionParameters(const Options &options)
+{
+    QList<QPair<QString, QString>> params{
+        {QStringLiteral("DRIVER"), QStringLiteral("SQLITE")},
+        {QStringLiteral("DATABASE"), QFileInfo(options.database).absoluteFilePath()},
+        {QStringLiteral("USER NAME"), options.user},
+        {QStringLiteral("LANGUAGE"), options.language},
+        {QStringLiteral("DEFAULT COMPANY"), options.company},
+    };
+    params.append(options.params);
+    return params;
+}
+
+bool hasVisibleWindow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *window) {
+        return window->isVisible() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip;
+    });
+}
+
+// Ends the event loop once no window of the module is visible any more. The module's windows
+// belong to its own hidden main window, so QApplication's last-window rule does not see them.
+class LastWindowWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && object->isWidgetType()
+            && static_cast<QWidget *>(object)->isWindow())
+            QTimer::singleShot(0, this, [] {
+                if (!hasVisibleWindow())
+                    QCoreApplication::quit();
+            });
+        return false;
+    }
+};
+
+struct ModuleExports
+{
+    DBSyncFunction dbSync = nullptr;
+    ExSolicitacaoCompraUsuarioFunction open = nullptr;
+    LibExitFunction libExit = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("erp-host"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const std::optional<Options> options = parseOptions(app);
+    if (!options)
+        return UsageError;
+
+    if (!QFileInfo(options->database).isFile()) {
+        fail(QStringLiteral("database file '%1' not found").arg(options->database));
+        return Failure;
+    }
+
+    QLibrary library(options->library);
+    if (!library.load()) {
+        fail(QStringLiteral("cannot load the module library: %1").arg(library.errorString()));
+        return Failure;
+    }
+    ModuleExports exports;
+    exports.dbSync = reinterpret_cast<DBSyncFunction>(library.resolve("DBSync"));
+    exports.open = reinterpret_cast<ExSolicitacaoCompraUsuarioFunction>(library.resolve("ex_solicitacao_compra_usuario"));
+    exports.libExit = reinterpret_cast<LibExitFunction>(library.resolve("LibExit"));
+    if (!exports.dbSync || !exports.open || !exports.libExit) {
+        fail(QStringLiteral("'%1' is not the purchase-request module (exports missing)").arg(options->library));
+        library.unload();
+        return Failure;
+    }
+
+    const QByteArray connectionParams = QStringLiteral("DRIVER=SQLITE\nDATABASE=%1\nUSER NAME=%2")
+                                            .arg(options->database, options->user)
+                                            .toUtf8();
+    void *db = nullptr;
+    if (dbe_open(options->session.toUtf8().constData(), connectionParams.constData(), &db) != 0) {
+        fail(QStringLiteral("cannot open the database: %1").arg(engineError()));
+        exports.libExit();
+        library.unload();
+        return Failure;
+    }
+
+    int result = Success;
+    const auto finish = [&] {
+        exports.libExit();
+        library.unload();
+        dbe_close(db);
+    };
+
+    // The host's own session set-up: the company it works in.
+    bool companyIsNumber = false;
+    options->company.toDouble(&companyIsNumber);
+    const QByteArray company = companyIsNumber ? options->company.toUtf8() : QByteArray(DefaultCompany);
+    if (!exec(db, "BEGIN DURVO.PKG_DURVO.SET_EMPRESA(:1); END;", {company})) {
+        finish();
+        return Failure;
+    }
+
+    const QList<QPair<QString, QString>> params = sessionParameters(*options);
+    for (qsizetype position = 0; position < params.size(); ++position) {
+        if (!exec(db, "INSERT INTO durvo.durvo_session (name, c_value, n_value) VALUES (:1, :2, :3)",
+                  {QByteArray(SessionPrefix) + params[position].first.toUtf8(), params[position].second.toUtf8(),
+                   QByteArray::number(position + 1)})) {
+            finish();
+            return Failure;
+        }
+    }
+
+    try {
+        exports.dbSync(0, db, 0);
+        exports.open(0, options->modal ? 1 : 0);
+        if (!options->modal && hasVisibleWindow()) {
+            LastWindowWatcher watcher;
+            app.installEventFilter(&watcher);
+            app.exec();
+            app.removeEventFilter(&watcher);
+        }
+    } catch (const std::exception &error) {
+        fail(QString::fromUtf8(error.what()));
+        result = Failure;
+    }
+
+    finish();
+    return result;
+}

@@ -1,0 +1,421 @@
+#include "SolicitacaoCompraLoteSql.h"
+
+namespace SolicitacaoCompraLoteSql {
+
+namespace {
+
+QStringList linhas(const char *texto)
+{
+    QStringList resultado = QString::fromUtf8(texto).split(QLatin1Char('\n'));
+    while (!resultado.isEmpty() && resultado.first().trimmed().isEmpty())
+        resultado.removeFirst();
+    while (!resultado.isEmpty() && resultado.last().trimmed().isEmpty())
+        resultado.removeLast();
+    return resultado;
+}
+
+} // namespace
+
+// One row per single request (no batch, origin "C" or "P") and per batch of the company and
+// period, filtered by status, newest number first.
+//
+// The inner query chooses and orders the rows; the outer one adds what only batch rows need and
+// no filter reads: their materials and counters. The database computes those per row as the rows
+// are fetched, so the first rows of a long list come without the work for all the others. The
+// outer query is also where the criteria filter adds its WHERE clause, between the marker lines.
+// A batch is represented by its first request; the company is matched through the company table
+// ("0 = every company" as a list of codes), so the database can seek the company's rows by
+// company and date.
+QStringList lista()
+{
+    return linhas(R"SQL(
+SELECT /*prg# 2073*/
+       lista.id_solicitacao_lote, lista.codigo_empresa, lista.chave_solicitacao, lista.ano_solicitacao,
+       lista.numero_solicitacao, lista.data_solicitacao, lista.descricao, lista.origem, lista.desc_origem,
+       lista.tipo, lista.desc_tipo,
+       CASE WHEN lista.origem = 'L'
+            THEN (SELECT SUBSTR(REPLACE(LISTAGG(sc.codigo_material || '-' || m.nome || ';' || CHR(13), ',')
+                                          WITHIN GROUP (ORDER BY sc.ano_solicitacao, sc.numero_solicitacao),
+                                        ',', ''), 1, 2000)
+                    FROM durvo_mat.solicitacao_compra sc
+                    LEFT JOIN durvo_mat.material m ON m.codigo_material = sc.codigo_material
+                   WHERE sc.id_solicitacao_lote = lista.id_solicitacao_lote)
+            ELSE lista.materiais END materiais,
+       lista.data_fechamento, lista.usuario_fechamento, lista.data_aprovacao, lista.usuario_aprovacao,
+       lista.data_criacao, lista.usuario_criacao, lista.ordem_compra, lista.aprovado, lista.data_baixa,
+       lista.numero_processo, lista.razao_social, lista.descricao_empresa, lista.codigo_almoxarifado,
+       lista.descricao_almoxarifado, lista.codigo_funcionario, lista.nome_funcionario,
+       lista.sequencial_ordem_servico, lista.uso_interno, lista.prioridade,
+       CASE WHEN lista.origem = 'L'
+            THEN (SELECT COUNT(*)
+                    FROM durvo_mat.v_solicitacao_compra_usuario c
+                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote)
+            ELSE lista.quantidade_solicitacao END quantidade_solicitacao,
+       CASE WHEN lista.origem = 'L'
+            THEN (SELECT COUNT(*)
+                    FROM durvo_mat.v_solicitacao_compra_usuario c
+                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote
+                      AND c.aprovado = 'P'
+                      AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND c.data_baixa IS NULL)))
+            ELSE lista.aguardando_aprovacao END aguardando_aprovacao,
+       CASE WHEN lista.origem = 'L'
+            THEN (SELECT COUNT(*)
+                    FROM durvo_mat.v_solicitacao_compra_usuario c
+                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote
+                      AND c.aprovado = 'S' AND NVL(c.numero_processo, 0) = 0
+                      AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND c.data_baixa IS NULL)))
+            ELSE lista.aprovadas END aprovadas,
+       CASE WHEN lista.origem = 'L'
+            THEN (SELECT COUNT(*)
+                    FROM durvo_mat.v_solicitacao_compra_usuario c
+                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote
+                      AND c.aprovado = 'N'
+                      AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND c.data_baixa IS NULL)))
+            ELSE lista.reprovadas END reprovadas,
+       CASE WHEN lista.origem = 'L'
+            THEN (SELECT COUNT(*)
+                    FROM durvo_mat.v_solicitacao_compra_usuario c
+                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote
+                      AND NVL(c.numero_processo, 0) <> 0 AND NVL(c.ordem_compra, 0) = 0
+                      AND NVL(c.aprovado, 'I') <> 'N'
+                      AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND c.data_baixa IS NULL)))
+            ELSE lista.em_compras END em_compras,
+       CASE WHEN lista.origem = 'L'
+            THEN (SELECT COUNT(*)
+                    FROM durvo_mat.v_solicitacao_compra_usuario c
+                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote
+                      AND NVL(c.ordem_compra, 0) > 0
+                      AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND c.data_baixa IS NULL)))
+            ELSE lista.compradas END compradas,
+       CASE WHEN lista.origem = 'L'
+            THEN (SELECT COUNT(*)
+                    FROM durvo_mat.v_solicitacao_compra_usuario c
+                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote
+                      AND :utiliza_baixa = 1 AND c.data_baixa IS NOT NULL)
+            ELSE lista.baixadas END baixadas,
+       lista.id_solicitacao_compra, lista.situacao_fechamento
+  FROM (SELECT sp.*
+          FROM (SELECT NULL id_solicitacao_lote,
+                       v.codigo_empresa,
+                       v.id_solicitacao_compra chave_solicitacao,
+                       v.ano_solicitacao,
+                       v.numero_solicitacao,
+                       v.data data_solicitacao,
+                       NULL descricao,
+                       v.origem,
+                       CASE WHEN v.origem = 'P' THEN 'Padrão' ELSE 'Console' END desc_origem,
+                       v.tipo,
+                       CASE v.tipo WHEN 1 THEN 'Estoque' WHEN 2 THEN 'Aplicação Direta' END desc_tipo,
+                       v.codigo_material || '-' || v.material materiais,
+                       NULL data_fechamento,
+                       NULL usuario_fechamento,
+                       v.data_aprovacao,
+                       v.autorizante usuario_aprovacao,
+                       NULL data_criacao,
+                       NULL usuario_criacao,
+                       v.ordem_compra,
+                       NVL(v.aprovado, 'I') aprovado,
+                       v.data_baixa,
+                       v.numero_processo,
+                       e.razao_social,
+                       v.codigo_empresa || ' - ' || e.razao_social descricao_empresa,
+                       v.codigo_almoxarifado,
+                       a.nome descricao_almoxarifado,
+                       v.codigo_funcionario,
+                       f.nome nome_funcionario,
+                       v.sequencial_ordem_servico,
+                       v.uso_interno,
+                       v.prioridade,
+                       1 quantidade_solicitacao,
+                       CASE WHEN v.aprovado = 'P' AND v.data_aprovacao IS NULL
+                            THEN 1 ELSE 0 END aguardando_aprovacao,
+                       CASE WHEN v.aprovado = 'S' AND NVL(v.numero_processo, 0) = 0
+                                 AND v.data_aprovacao IS NOT NULL
+                            THEN 1 ELSE 0 END aprovadas,
+                       CASE WHEN v.aprovado = 'N' AND v.data_baixa IS NULL
+                            THEN 1 ELSE 0 END reprovadas,
+                       CASE WHEN NVL(v.numero_processo, 0) <> 0 AND NVL(v.ordem_compra, 0) = 0
+                            THEN 1 ELSE 0 END em_compras,
+                       CASE WHEN NVL(v.ordem_compra, 0) > 0
+                            THEN 1 ELSE 0 END compradas,
+                       CASE WHEN :utiliza_baixa = 1 AND v.data_baixa IS NOT NULL
+                            THEN 1 ELSE 0 END baixadas,
+                       v.id_solicitacao_compra,
+                       NULL situacao_fechamento
+                  FROM durvo_mat.v_solicitacao_compra_usuario v
+                  LEFT JOIN durvo_fis.empresa e ON e.codigo_empresa = v.codigo_empresa
+                  LEFT JOIN durvo_mat.almoxarifado a ON a.codigo_almoxarifado = v.codigo_almoxarifado
+                  LEFT JOIN durvo_rh.funcionario f ON f.codigo_funcionario = v.codigo_funcionario
+                 WHERE v.codigo_empresa IN (SELECT e0.codigo_empresa
+                                        FROM durvo_fis.empresa e0
+                                       WHERE e0.codigo_empresa = :codigo_empresa OR :codigo_empresa = 0)
+                   AND v.data BETWEEN :data_inicial AND :data_final + 0.99999
+                   AND v.id_solicitacao_lote IS NULL
+                   AND v.origem IN ('C', 'P')) sp
+         WHERE (:aguardando = 'S' AND sp.aguardando_aprovacao = 1)
+            OR (:aprovada = 'S' AND sp.aprovadas = 1)
+            OR (:nao_aprovada = 'S' AND sp.reprovadas = 1)
+            OR (:em_compra = 'S' AND sp.em_compras = 1)
+            OR (:comprada = 'S' AND sp.compradas = 1)
+        UNION ALL
+        SELECT sl.id_solicitacao_lote,
+               sl.codigo_empresa,
+               sl.id_solicitacao_lote chave_solicitacao,
+               EXTRACT(YEAR FROM sl.data_solicitacao) ano_solicitacao,
+               sl.id_solicitacao_lote numero_solicitacao,
+               sl.data_solicitacao,
+               sl.descricao,
+               sl.origem,
+               'Lote' desc_origem,
+               sl.tipo,
+               CASE sl.tipo WHEN 1 THEN 'Estoque' WHEN 2 THEN 'Aplicação Direta' END desc_tipo,
+               NULL materiais,
+               sl.data_fechamento,
+               sl.usuario_fechamento,
+               rep.data_aprovacao,
+               rep.autorizante usuario_aprovacao,
+               sl.data_criacao,
+               sl.usuario_criacao,
+               rep.ordem_compra,
+               NVL(rep.aprovado, 'I') aprovado,
+               rep.data_baixa,
+               rep.numero_processo,
+               e.razao_social,
+               sl.codigo_empresa || ' - ' || e.razao_social descricao_empresa,
+               sl.codigo_almoxarifado,
+               a.nome descricao_almoxarifado,
+               sl.codigo_funcionario,
+               f.nome nome_funcionario,
+               sl.sequencial_ordem_servico,
+               sl.uso_interno,
+               sl.prioridade,
+               0 quantidade_solicitacao,
+               0 aguardando_aprovacao,
+               0 aprovadas,
+               0 reprovadas,
+               0 em_compras,
+               0 compradas,
+               0 baixadas,
+               NULL id_solicitacao_compra,
+               CASE WHEN sl.usuario_fechamento IS NOT NULL AND sl.data_fechamento IS NOT NULL
+                    THEN 'FECHADA' ELSE 'ABERTA' END situacao_fechamento
+          FROM durvo_mat.solicitacao_lote sl
+          JOIN durvo_fis.empresa e ON e.codigo_empresa = sl.codigo_empresa
+          LEFT JOIN durvo_mat.almoxarifado a ON a.codigo_almoxarifado = sl.codigo_almoxarifado
+                                            AND a.codigo_empresa = sl.codigo_empresa
+          LEFT JOIN durvo_rh.funcionario f ON f.codigo_funcionario = sl.codigo_funcionario
+          LEFT JOIN (SELECT r.id_solicitacao_lote, r.aprovado, r.numero_processo, r.ordem_compra,
+                            r.data_baixa, r.data_aprovacao, r.autorizante,
+                            ROW_NUMBER() OVER (PARTITION BY r.id_solicitacao_lote
+                                               ORDER BY r.ano_solicitacao, r.numero_solicitacao) numero_linha
+                       FROM durvo_mat.v_solicitacao_compra_usuario r
+                      WHERE r.id_solicitacao_lote IN
+                            (SELECT lr.id_solicitacao_lote
+                               FROM durvo_mat.solicitacao_lote lr
+                              WHERE lr.codigo_empresa IN (SELECT e0.codigo_empresa
+                                        FROM durvo_fis.empresa e0
+                                       WHERE e0.codigo_empresa = :codigo_empresa OR :codigo_empresa = 0)
+                                AND lr.data_solicitacao BETWEEN :data_inicial AND :data_final + 0.99999)) rep
+                 ON rep.id_solicitacao_lote = sl.id_solicitacao_lote
+                AND rep.numero_linha = 1
+         WHERE sl.codigo_empresa IN (SELECT e0.codigo_empresa
+                                        FROM durvo_fis.empresa e0
+                                       WHERE e0.codigo_empresa = :codigo_empresa OR :codigo_empresa = 0)
+           AND sl.data_solicitacao BETWEEN :data_inicial AND :data_final + 0.99999
+           AND (   (:aguardando = 'S' AND rep.aprovado = 'P' AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
+                OR (:aprovada = 'S' AND rep.aprovado = 'S' AND NVL(rep.numero_processo, 0) = 0
+                    AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
+                OR (:nao_aprovada = 'S' AND rep.aprovado = 'N' AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
+                OR (:em_compra = 'S' AND NVL(rep.numero_processo, 0) <> 0 AND NVL(rep.ordem_compra, 0) = 0
+                    AND NVL(rep.aprovado, 'I') <> 'N' AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
+                OR (:comprada = 'S' AND NVL(rep.ordem_compra, 0) > 0 AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
+                OR (:INCOMPLETA = 'S' AND NVL(rep.aprovado, 'I') = 'I'))
+         ORDER BY 5 DESC) lista
+/* Clausula WHERE */
+/* Clausula ORDER BY */
+)SQL");
+}
+
+QStringList empresas()
+{
+    return linhas(R"SQL(
+SELECT /*PRG# 2076*/ codigo_empresa,
+       '(' || TO_CHAR(codigo_empresa, '09') || ') ' || razao_social razao_social
+  FROM durvo_fis.empresa
+ WHERE durvo.permissao_empresa(codigo_empresa) = 1
+ ORDER BY 2
+)SQL");
+}
+
+QStringList solicitacaoRelacionada()
+{
+    return linhas(R"SQL(
+SELECT COUNT(*) quantidade_solicitacao,
+       NVL(SUM(CASE WHEN v.aprovado = 'P'
+                     AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND v.data_baixa IS NULL))
+                    THEN 1 ELSE 0 END), 0) aguardando_aprovacao,
+       NVL(SUM(CASE WHEN v.aprovado = 'S' AND NVL(v.numero_processo, 0) = 0
+                     AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND v.data_baixa IS NULL))
+                    THEN 1 ELSE 0 END), 0) aprovadas,
+       NVL(SUM(CASE WHEN v.aprovado = 'N'
+                     AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND v.data_baixa IS NULL))
+                    THEN 1 ELSE 0 END), 0) reprovadas,
+       NVL(SUM(CASE WHEN NVL(v.numero_processo, 0) <> 0 AND NVL(v.ordem_compra, 0) = 0
+                     AND NVL(v.aprovado, 'I') <> 'N'
+                     AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND v.data_baixa IS NULL))
+                    THEN 1 ELSE 0 END), 0) em_compras,
+       NVL(SUM(CASE WHEN NVL(v.ordem_compra, 0) > 0
+                     AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND v.data_baixa IS NULL))
+                    THEN 1 ELSE 0 END), 0) compradas,
+       NVL(SUM(CASE WHEN :utiliza_baixa = 1 AND v.data_baixa IS NOT NULL
+                    THEN 1 ELSE 0 END), 0) baixadas
+  FROM durvo_mat.v_solicitacao_compra_usuario v
+ WHERE v.id_solicitacao_lote = :id_solicitacao_lote
+)SQL");
+}
+
+QStringList solicitacaoCompraPadrao()
+{
+    return linhas(R"SQL(
+SELECT v.*,
+       e.razao_social,
+       oc.descricao desc_objeto_custo_orcamento,
+       emp.descricao descricao_empenho,
+       f.nome nome_funcionario,
+       a.nome nome_almoxarifado
+  FROM durvo_mat.v_solicitacao_compra_aberto v
+  LEFT JOIN durvo_fis.empresa e ON e.codigo_empresa = v.codigo_empresa
+  LEFT JOIN durvo_ger.objeto_custo oc ON oc.codigo_objeto_custo = v.codigo_objeto_custo_orcamento
+  LEFT JOIN durvo_ger.empenho emp ON emp.codigo_empenho = v.codigo_empenho
+  LEFT JOIN durvo_rh.funcionario f ON f.codigo_funcionario = v.codigo_funcionario
+  LEFT JOIN durvo_mat.almoxarifado a ON a.codigo_almoxarifado = v.codigo_almoxarifado
+ WHERE v.id_solicitacao_compra = :id_solicitacao_compra
+)SQL");
+}
+
+QStringList insereLote()
+{
+    return linhas(R"SQL(
+INSERT INTO DURVO_MAT.SOLICITACAO_LOTE
+  (ID_SOLICITACAO_LOTE, CODIGO_EMPRESA, DATA_SOLICITACAO, DESCRICAO, DATA_CRIACAO,
+   USUARIO_CRIACAO, ORIGEM, TIPO, CODIGO_ALMOXARIFADO, CODIGO_FUNCIONARIO,
+   SEQUENCIAL_ORDEM_SERVICO, PRIORIDADE, USO_INTERNO)
+VALUES
+  (:ID_SOLICITACAO_LOTE, :CODIGO_EMPRESA, TRUNC(:DATA_SOLICITACAO), :DESCRICAO, :DATA_CRIACAO,
+   :USUARIO_CRIACAO, :ORIGEM, :TIPO, :CODIGO_ALMOXARIFADO, :CODIGO_FUNCIONARIO,
+   :SEQUENCIAL_ORDEM_SERVICO, :PRIORIDADE, :USO_INTERNO)
+)SQL");
+}
+
+QStringList alteraLote()
+{
+    return linhas(R"SQL(
+UPDATE DURVO_MAT.SOLICITACAO_LOTE
+   SET CODIGO_EMPRESA = :CODIGO_EMPRESA,
+       DATA_SOLICITACAO = TRUNC(:DATA_SOLICITACAO),
+       DESCRICAO = :DESCRICAO,
+       DATA_CRIACAO = :DATA_CRIACAO,
+       USUARIO_CRIACAO = :USUARIO_CRIACAO,
+       ORIGEM = :ORIGEM,
+       TIPO = :TIPO,
+       CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO,
+       CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO,
+       SEQUENCIAL_ORDEM_SERVICO = :SEQUENCIAL_ORDEM_SERVICO,
+       PRIORIDADE = :PRIORIDADE,
+       USO_INTERNO = :USO_INTERNO,
+       DATA_FECHAMENTO = :DATA_FECHAMENTO,
+       USUARIO_FECHAMENTO = :USUARIO_FECHAMENTO
+ WHERE ID_SOLICITACAO_LOTE = :OLD_ID_SOLICITACAO_LOTE
+)SQL");
+}
+
+QStringList excluiLote()
+{
+    return linhas(R"SQL(
+DELETE FROM DURVO_MAT.SOLICITACAO_LOTE
+ WHERE ID_SOLICITACAO_LOTE = :OLD_ID_SOLICITACAO_LOTE
+)SQL");
+}
+
+QStringList insereSolicitacaoPadrao()
+{
+    return linhas(R"SQL(
+INSERT /*PRG# 2076*/ INTO DURVO_MAT.SOLICITACAO_COMPRA
+  (ANO_SOLICITACAO, NUMERO_SOLICITACAO, CODIGO_OBJETO_CUSTO, CODIGO_MATERIAL, ANO_PROCESSO,
+   NUMERO_PROCESSO, DATA, QUANTIDADE, PREVISAO_ENTREGA, APROVADO, AUTORIZANTE, MARCA,
+   CODIGO_USUARIO, TIPO, FORMA, CODIGO_OBJETO_CUSTO_ORCAMENTO, CODIGO_EMPENHO, OBSERVACAO,
+   CODIGO_FUNCIONARIO, USO_INTERNO, CODIGO_UNIDADE_MEDIDA, CODIGO_EMPRESA, DATA_APROVACAO,
+   PRIORIDADE, CODIGO_ALMOXARIFADO, ID_SOLICITACAO_LOTE, SEQUENCIAL_ORDEM_SERVICO)
+VALUES
+  (:ANO_SOLICITACAO, :NUMERO_SOLICITACAO, :CODIGO_OBJETO_CUSTO_ORCAMENTO, :CODIGO_MATERIAL, :ANO_PROCESSO,
+   :NUMERO_PROCESSO, :DATA, :QUANTIDADE, :PREVISAO_ENTREGA, :APROVADO, :AUTORIZANTE, :MARCA,
+   :CODIGO_USUARIO, :TIPO, :FORMA, :CODIGO_OBJETO_CUSTO_ORCAMENTO, :CODIGO_EMPENHO, :OBSERVACAO,
+   :CODIGO_FUNCIONARIO, :USO_INTERNO, :CODIGO_UNIDADE_MEDIDA, :CODIGO_EMPRESA, :DATA_APROVACAO,
+   :PRIORIDADE, :CODIGO_ALMOXARIFADO, :ID_SOLICITACAO_LOTE, :SEQUENCIAL_ORDEM_SERVICO)
+)SQL");
+}
+
+QStringList alteraSolicitacaoPadrao()
+{
+    return linhas(R"SQL(
+UPDATE /*PRG# 2076*/ DURVO_MAT.SOLICITACAO_COMPRA
+   SET ANO_SOLICITACAO = :ANO_SOLICITACAO,
+       NUMERO_SOLICITACAO = :NUMERO_SOLICITACAO,
+       CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO_ORCAMENTO,
+       CODIGO_MATERIAL = :CODIGO_MATERIAL,
+       ANO_PROCESSO = :ANO_PROCESSO,
+       NUMERO_PROCESSO = :NUMERO_PROCESSO,
+       DATA = :DATA,
+       QUANTIDADE = :QUANTIDADE,
+       PREVISAO_ENTREGA = :PREVISAO_ENTREGA,
+       APROVADO = :APROVADO,
+       AUTORIZANTE = :AUTORIZANTE,
+       MARCA = :MARCA,
+       CODIGO_USUARIO = :CODIGO_USUARIO,
+       TIPO = :TIPO,
+       FORMA = :FORMA,
+       CODIGO_OBJETO_CUSTO_ORCAMENTO = :CODIGO_OBJETO_CUSTO_ORCAMENTO,
+       CODIGO_EMPENHO = :CODIGO_EMPENHO,
+       OBSERVACAO = :OBSERVACAO,
+       CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO,
+       USO_INTERNO = :USO_INTERNO,
+       CODIGO_UNIDADE_MEDIDA = :CODIGO_UNIDADE_MEDIDA,
+       CODIGO_EMPRESA = :CODIGO_EMPRESA,
+       PRIORIDADE = :PRIORIDADE,
+       CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO,
+       SEQUENCIAL_ORDEM_SERVICO = :SEQUENCIAL_ORDEM_SERVICO
+ WHERE ANO_SOLICITACAO = :OLD_ANO_SOLICITACAO
+   AND NUMERO_SOLICITACAO = :OLD_NUMERO_SOLICITACAO
+)SQL");
+}
+
+QStringList excluiSolicitacaoPadrao()
+{
+    return linhas(R"SQL(
+DELETE /*PRG# 2076*/ FROM DURVO_MAT.SOLICITACAO_COMPRA
+ WHERE ANO_SOLICITACAO = :OLD_ANO_SOLICITACAO
+   AND NUMERO_SOLICITACAO = :OLD_NUMERO_SOLICITACAO
+)SQL");
+}
+
+QStringList propagaCabecalhoLote()
+{
+    return linhas(R"SQL(
+UPDATE durvo_mat.solicitacao_compra
+   SET codigo_funcionario = :codigo_funcionario,
+       codigo_almoxarifado = :codigo_almoxarifado,
+       prioridade = :prioridade,
+       sequencial_ordem_servico = :sequencial_ordem_servico,
+       tipo = :tipo,
+       uso_interno = :uso_interno
+ WHERE id_solicitacao_lote = :id_solicitacao_lote
+)SQL");
+}
+
+QStringList funcionarioDoUsuario()
+{
+    return {QStringLiteral("SELECT /*PRG# 0000*/ codigo_funcionario FROM DURVO_RH.Funcionario"),
+            QStringLiteral(" WHERE UPPER(username) = UPPER(:username) ")};
+}
+
+} // namespace SolicitacaoCompraLoteSql

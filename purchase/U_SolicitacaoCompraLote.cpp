@@ -1,0 +1,681 @@
+#include "U_SolicitacaoCompraLote.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+#include "Editors.h"
+#include "SolicitacaoCompraLoteSql.h"
+#include "data/Utilities.h"
+#include "engine/Errors.h"
+#include "ui/Actions.h"
+#include "ui/DataControls.h"
+#include "ui/DataGrid.h"
+#include "ui/DataSource.h"
+#include "ui/EventGuard.h"
+#include "ui/GridStyle.h"
+#include "ui/MessageService.h"
+
+TF_SolicitacaoCompraLote *F_SolicitacaoCompraLote = nullptr;
+
+const QColor TF_SolicitacaoCompraLote::CorAguardando{0x80, 0x00, 0x80};
+const QColor TF_SolicitacaoCompraLote::CorAprovada{0x00, 0x80, 0x00};
+const QColor TF_SolicitacaoCompraLote::CorReprovada{0xFF, 0x00, 0x00};
+const QColor TF_SolicitacaoCompraLote::CorEmCompra{0x00, 0x00, 0xFF};
+const QColor TF_SolicitacaoCompraLote::CorComprada{0x00, 0x00, 0x00};
+const QColor TF_SolicitacaoCompraLote::CorBaixada{0x80, 0x80, 0x80};
+const QColor TF_SolicitacaoCompraLote::CorIncompleta{0x00, 0x00, 0x00};
+const QColor TF_SolicitacaoCompraLote::CorSelecaoTexto{0xFF, 0xFF, 0xFF};
+const QColor TF_SolicitacaoCompraLote::CorSelecaoFundo{0x0A, 0x24, 0x6A};
+
+namespace {
+
+const char SequenciaLote[] = "DURVO_MAT.SQ_SOLICITACAO_LOTE";
+const int FetchDaGrade = 64;      // rows the grid asks for at a time while scrolling
+const char ParametroUtilizaBaixa[] = "Utiliza_Baixa_Solicit_Compra";
+
+// Grid layout: bands, then the columns of each band in order.
+enum Banda { BandaSolicitacao, BandaFechamento, BandaAprovacao, BandaRelacionadas };
+
+struct ColunaGrade
+{
+    const char *campo;
+    const char *titulo;
+    Banda banda;
+    bool visivel;
+    bool numerica;
+    int largura;
+};
+
+const ColunaGrade ColunasGrade[] = {
+    {"CODIGO_EMPRESA", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Empresa"), BandaSolicitacao, true, true, 55},
+    {"CHAVE_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Chave"), BandaSolicitacao, true, true, 60},
+    {"ANO_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Ano"), BandaSolicitacao, true, true, 45},
+    {"NUMERO_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Nº Solicitação"), BandaSolicitacao, true, true, 85},
+    {"DATA_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Data"), BandaSolicitacao, true, false, 80},
+    {"DESCRICAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Descrição"), BandaSolicitacao, true, false, 220},
+    {"DESC_ORIGEM", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Origem"), BandaSolicitacao, true, false, 65},
+    {"DESC_TIPO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Tipo"), BandaSolicitacao, true, false, 110},
+    {"MATERIAIS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Material"), BandaSolicitacao, true, false, 300},
+    {"APROVADO", nullptr, BandaSolicitacao, false, false, 0},
+    {"NUMERO_PROCESSO", nullptr, BandaSolicitacao, false, true, 0},
+    {"ORDEM_COMPRA", nullptr, BandaSolicitacao, false, true, 0},
+    {"DATA_BAIXA", nullptr, BandaSolicitacao, false, false, 0},
+    {"DATA_FECHAMENTO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Data"), BandaFechamento, true, false, 120},
+    {"USUARIO_FECHAMENTO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Usuário"), BandaFechamento, true, false, 95},
+    {"DATA_APROVACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Data"), BandaAprovacao, true, false, 120},
+    {"USUARIO_APROVACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Usuário"), BandaAprovacao, true, false, 95},
+    {"QUANTIDADE_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Qtde"), BandaRelacionadas, true, true, 45},
+    {"AGUARDANDO_APROVACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Ag. Aprovação"), BandaRelacionadas, true, true, 90},
+    {"APROVADAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Aprovadas"), BandaRelacionadas, true, true, 70},
+    {"REPROVADAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Reprovadas"), BandaRelacionadas, true, true, 75},
+    {"EM_COMPRAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Em Compra"), BandaRelacionadas, true, true, 75},
+    {"COMPRADAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Compradas"), BandaRelacionadas, true, true, 75},
+    {"BAIXADAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Baixadas"), BandaRelacionadas, false, true, 65},
+};
+
+// The batch header values that, when changed, are written into every request of the batch.
+const char *const CamposCabecalhoLote[] = {"CODIGO_FUNCIONARIO", "CODIGO_ALMOXARIFADO", "PRIORIDADE",
+                                          "SEQUENCIAL_ORDEM_SERVICO", "TIPO", "USO_INTERNO"};
+
+// Counters of a batch, as Q_SolicitacaoRelacionada returns them and the list shows them.
+const char *const CamposContadores[] = {"QUANTIDADE_SOLICITACAO", "AGUARDANDO_APROVACAO", "APROVADAS",
+                                        "REPROVADAS", "EM_COMPRAS", "COMPRADAS", "BAIXADAS"};
+
+bool vazio(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+// Old and new value of a field differ (a null and a value differ; numbers compare as numbers).
+bool difere(const QVariant &a, const QVariant &b)
+{
+    if (vazio(a) || vazio(b))
+        return vazio(a) != vazio(b);
+    bool okA = false;
+    bool okB = false;
+    const double na = a.toDouble(&okA);
+    const double nb = b.toDouble(&okB);
+    if (okA && okB && a.metaType().id() != QMetaType::QString && b.metaType().id() != QMetaType::QString)
+        return na != nb;
+    if (a.metaType().id() == QMetaType::QDateTime || b.metaType().id() == QMetaType::QDateTime)
+        return a.toDateTime() != b.toDateTime();
+    return a.toString() != b.toString();
+}
+
+double numero(const QVariant &value)
+{
+    return vazio(value) ? 0.0 : value.toDouble();
+}
+
+void pintaLegenda(QCheckBox *box, const QColor &cor)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::WindowText, cor);
+    palette.setColor(QPalette::ButtonText, cor);
+    box->setPalette(palette);
+}
+
+} // namespace
+
+TF_SolicitacaoCompraLote::TF_SolicitacaoCompraLote(QWidget *parent)
+    : TF_EntryGrid5(parent)
+{
+    setObjectName(QStringLiteral("F_SolicitacaoCompraLote"));
+    F_SolicitacaoCompraLote = this;
+    createComponents();
+    bindHandlers();
+    retranslateUi();
+    resize(1000, 600);
+    ui::guard([this] { FormCreate(); });
+}
+
+TF_SolicitacaoCompraLote::~TF_SolicitacaoCompraLote()
+{
+    ui::guard([this] { FormDestroy(); });
+    if (F_SolicitacaoCompraLote == this)
+        F_SolicitacaoCompraLote = nullptr;
+}
+
+// --- components --------------------------------------------------------------------------------
+
+void TF_SolicitacaoCompraLote::createComponents()
+{
+    PnlParametros = new QWidget(ClientArea);
+    PnlParametros->setObjectName(QStringLiteral("PnlParametros"));
+    auto *parametros = new QHBoxLayout(PnlParametros);
+    parametros->setContentsMargins(0, 0, 0, 0);
+
+    GroupBoxEmpresa = new QGroupBox(PnlParametros);
+    GroupBoxEmpresa->setObjectName(QStringLiteral("GroupBoxEmpresa"));
+    auto *empresa = new QHBoxLayout(GroupBoxEmpresa);
+    DBComboBoxEmpresa = new ui::DBLookupComboBox(GroupBoxEmpresa);
+    DBComboBoxEmpresa->setObjectName(QStringLiteral("DBComboBoxEmpresa"));
+    DBComboBoxEmpresa->setMinimumWidth(280);
+    empresa->addWidget(DBComboBoxEmpresa);
+    parametros->addWidget(GroupBoxEmpresa, 2);
+
+    GroupBoxPeriodo = new QGroupBox(PnlParametros);
+    GroupBoxPeriodo->setObjectName(QStringLiteral("GroupBoxPeriodo"));
+    auto *periodo = new QHBoxLayout(GroupBoxPeriodo);
+    edtDataInicial = new ui::DateEdit(GroupBoxPeriodo);
+    edtDataInicial->setObjectName(QStringLiteral("edtDataInicial"));
+    edtDataFinal = new ui::DateEdit(GroupBoxPeriodo);
+    edtDataFinal->setObjectName(QStringLiteral("edtDataFinal"));
+    auto *ate = new QLabel(GroupBoxPeriodo);
+    ate->setObjectName(QStringLiteral("LabelAte"));
+    ate->setBuddy(edtDataFinal);
+    periodo->addWidget(edtDataInicial);
+    periodo->addWidget(ate);
+    periodo->addWidget(edtDataFinal);
+    parametros->addWidget(GroupBoxPeriodo, 1);
+
+    GroupBoxSituacao = new QGroupBox(PnlParametros);
+    GroupBoxSituacao->setObjectName(QStringLiteral("GroupBoxSituacao"));
+    auto *situacao = new QGridLayout(GroupBoxSituacao);
+    auto caixa = [this](const char *nome, const QColor &cor, bool marcada) {
+        auto *box = new QCheckBox(GroupBoxSituacao);
+        box->setObjectName(QLatin1String(nome));
+        box->setChecked(marcada);
+        pintaLegenda(box, cor);
+        return box;
+    };
+    chkAguardaAprovacao = caixa("chkAguardaAprovacao", CorAguardando, true);
+    chkAprovadas = caixa("chkAprovadas", CorAprovada, true);
+    chkNaoAprovadas = caixa("chkNaoAprovadas", CorReprovada, false);
+    chkEmCompras = caixa("chkEmCompras", CorEmCompra, true);
+    chkCompradas = caixa("chkCompradas", CorComprada, false);
+    chkIncompletas = caixa("chkIncompletas", CorIncompleta, false);
+    situacao->addWidget(chkAguardaAprovacao, 0, 0);
+    situacao->addWidget(chkAprovadas, 0, 1);
+    situacao->addWidget(chkNaoAprovadas, 0, 2);
+    situacao->addWidget(chkEmCompras, 1, 0);
+    situacao->addWidget(chkCompradas, 1, 1);
+    situacao->addWidget(chkIncompletas, 1, 2);
+    parametros->addWidget(GroupBoxSituacao, 3);
+
+    ClientLayout->addWidget(PnlParametros);
+
+    // The toolbar of this screen has no filter or print button; the filter stays in the menu.
+    B_Filtro->hide();
+    B_Filtro->setEnabled(false);
+    B_Print->hide();
+    B_Print->setEnabled(false);
+    B_Pesquisa_Principal->setEnabled(false);
+    Imprime1->setEnabled(false);
+    ExecutarConsultaF91 = ui::addMenuItem(PopupMenu1, this, {QKeySequence(Qt::Key_F9)});
+    ExecutarConsultaF91->setObjectName(QStringLiteral("ExecutarConsultaF91"));
+
+    // Queries of the screen.
+    MainTable->setSql(SolicitacaoCompraLoteSql::lista());
+    UPD_MainTable->insertSql = SolicitacaoCompraLoteSql::insereLote();
+    UPD_MainTable->modifySql = SolicitacaoCompraLoteSql::alteraLote();
+    UPD_MainTable->deleteSql = SolicitacaoCompraLoteSql::excluiLote();
+
+    Q_Empresa = new dbe::Query(this);
+    Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
+    Q_Empresa->setDatabaseName(QStringLiteral("Data_Base"));
+    Q_Empresa->setSql(SolicitacaoCompraLoteSql::empresas());
+    DS_Empresa = new ui::DataSource(this, Q_Empresa);
+    DS_Empresa->setObjectName(QStringLiteral("DS_Empresa"));
+    DBComboBoxEmpresa->setKeyField(QStringLiteral("CODIGO_EMPRESA"));
+    DBComboBoxEmpresa->setListField(QStringLiteral("RAZAO_SOCIAL"));
+    DBComboBoxEmpresa->setListSource(DS_Empresa);
+
+    Q_SolicitacaoRelacionada = new dbe::Query(this);
+    Q_SolicitacaoRelacionada->setObjectName(QStringLiteral("Q_SolicitacaoRelacionada"));
+    Q_SolicitacaoRelacionada->setDatabaseName(QStringLiteral("Data_Base"));
+    Q_SolicitacaoRelacionada->setSql(SolicitacaoCompraLoteSql::solicitacaoRelacionada());
+
+    Q_SolicitacaoCompraPadrao = new dbe::Query(this);
+    Q_SolicitacaoCompraPadrao->setObjectName(QStringLiteral("Q_SolicitacaoCompraPadrao"));
+    Q_SolicitacaoCompraPadrao->setDatabaseName(QStringLiteral("Data_Base"));
+    Q_SolicitacaoCompraPadrao->setSql(SolicitacaoCompraLoteSql::solicitacaoCompraPadrao());
+    Q_SolicitacaoCompraPadrao->setCachedUpdates(true);
+    UPD_SolicitacaoCompraPadrao = new dbe::UpdateSql(this);
+    UPD_SolicitacaoCompraPadrao->setObjectName(QStringLiteral("UPD_SolicitacaoCompraPadrao"));
+    UPD_SolicitacaoCompraPadrao->insertSql = SolicitacaoCompraLoteSql::insereSolicitacaoPadrao();
+    UPD_SolicitacaoCompraPadrao->modifySql = SolicitacaoCompraLoteSql::alteraSolicitacaoPadrao();
+    UPD_SolicitacaoCompraPadrao->deleteSql = SolicitacaoCompraLoteSql::excluiSolicitacaoPadrao();
+    Q_SolicitacaoCompraPadrao->setUpdateObject(UPD_SolicitacaoCompraPadrao);
+
+    createGrid();
+}
+
+void TF_SolicitacaoCompraLote::createGrid()
+{
+    cxGridPrincipal = new ui::DataGrid(ClientArea);
+    cxGridPrincipal->setObjectName(QStringLiteral("cxGridPrincipal"));
+    QList<ui::GridBand> bandas(4);
+    cxGridPrincipal->setBands(bandas);
+    QList<ui::GridColumn> colunas;
+    for (const ColunaGrade &c : ColunasGrade) {
+        ui::GridColumn coluna;
+        coluna.fieldName = QLatin1String(c.campo);
+        coluna.band = c.banda;
+        coluna.visible = c.visivel;
+        coluna.alignment = (c.numerica ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        coluna.width = c.largura;
+        coluna.multiLine = coluna.fieldName == QLatin1String(Coluna::Materiais);
+        if (coluna.fieldName == QLatin1String("DATA_SOLICITACAO"))
+            coluna.displayFormat = QStringLiteral("dd/MM/yyyy");
+        colunas << coluna;
+    }
+    cxGridPrincipal->setColumns(colunas);
+    cxGridPrincipal->setDataSource(DS_MainTable);
+    // Batch rows compute their materials and counters as they are fetched: smaller fetches keep
+    // each scroll step short.
+    cxGridPrincipal->dataModel()->setFetchSize(FetchDaGrade);
+    // The screen's own style sheet "Default2".
+    cxGridPrincipal->setGridStyle(ui::GridStyle::windowsStandard());
+    cxGridPrincipal->setCellColorCallback([this](int row, int column) {
+        return cxGridPrincipalDBBandedTableView1CustomDrawCell(row, column);
+    });
+    cxGridBandTV = cxGridPrincipal;
+    ClientLayout->addWidget(cxGridPrincipal, 1);
+}
+
+void TF_SolicitacaoCompraLote::bindHandlers()
+{
+    for (QCheckBox *box : {chkAguardaAprovacao, chkAprovadas, chkNaoAprovadas, chkEmCompras, chkCompradas,
+                           chkIncompletas}) {
+        connect(box, &QCheckBox::clicked, this, [this] { ui::guard([this] { B_LocalizaClick(); }); });
+    }
+    DBComboBoxEmpresa->onCloseUp = [this] { ui::guard([this] { DBComboBoxEmpresaCloseUp(); }); };
+    // Exit handlers run inside the editor's own guard, which keeps the focus on failure.
+    edtDataInicial->onExit = [this] { edtDataInicialExit(); };
+    edtDataFinal->onExit = [this] { edtDataFinalExit(); };
+    connect(cxGridPrincipal, &ui::DataGrid::cellDoubleClicked, this,
+            [this] { ui::guard([this] { cxGridPrincipalDBBandedTableView1CellDblClick(); }); });
+    MainTable->afterInsert = [this](dbe::Query &) { MainTableAfterInsert(); };
+    MainTable->beforePost = [this](dbe::Query &) { MainTableBeforePost(); };
+}
+
+void TF_SolicitacaoCompraLote::retranslateUi()
+{
+    TF_EntryGrid5::retranslateUi();
+    if (!PnlParametros)
+        return;   // the base translates its own part before this screen's controls exist
+    setWindowTitle(tr("Solicitação de Compra"));
+    GroupBoxEmpresa->setTitle(tr("Empresa"));
+    DBComboBoxEmpresa->setAccessibleName(tr("Empresa"));
+    GroupBoxPeriodo->setTitle(tr("Período"));
+    edtDataInicial->setAccessibleName(tr("Data inicial"));
+    edtDataFinal->setAccessibleName(tr("Data final"));
+    if (auto *ate = GroupBoxPeriodo->findChild<QLabel *>(QStringLiteral("LabelAte")))
+        ate->setText(tr("até"));
+    GroupBoxSituacao->setTitle(tr("Situação"));
+    chkAguardaAprovacao->setText(tr("Aguardando Aprovação"));
+    chkAprovadas->setText(tr("Aprovadas"));
+    chkNaoAprovadas->setText(tr("Não Aprovadas"));
+    chkEmCompras->setText(tr("Em Compras"));
+    chkCompradas->setText(tr("Compradas"));
+    chkIncompletas->setText(tr("Incompletas"));
+    ExecutarConsultaF91->setText(tr("Executar Consulta F9"));
+
+    cxGridPrincipal->setBands({{tr("Solicitação Compra")}, {tr("Fechamento")}, {tr("Aprovação")},
+                               {tr("Solicitações Relacionadas")}});
+    for (const ColunaGrade &c : ColunasGrade) {
+        if (c.titulo)
+            cxGridPrincipal->setColumnCaption(QLatin1String(c.campo), tr(c.titulo));
+    }
+}
+
+// --- form events -------------------------------------------------------------------------------
+
+void TF_SolicitacaoCompraLote::FormCreate()
+{
+    TF_EntryGrid5::FormCreate();
+    if (!F_SolicitacaoCompraLoteDetalhe)
+        F_SolicitacaoCompraLoteDetalhe = purchase::createLoteEditor(this);
+    // Until the first search the list asks for no company at all, so opening it shows nothing.
+    for (const char *nome : {"codigo_empresa", "data_inicial", "data_final", "utiliza_baixa"})
+        MainTable->paramByName(QLatin1String(nome)).clear();
+    for (const char *nome : {"aguardando", "aprovada", "nao_aprovada", "em_compra", "comprada", "INCOMPLETA"})
+        MainTable->paramByName(QLatin1String(nome)).setAsString(QStringLiteral("N"));
+}
+
+void TF_SolicitacaoCompraLote::FormShow()
+{
+    TF_EntryGrid5::FormShow();
+
+    Q_Empresa->close();
+    Q_Empresa->open();
+    // The session's company; when the user may not see it, the first company offered, so the
+    // combo always shows the company the list is searched for.
+    if (!DBComboBoxEmpresa->setKeyValue(EmpresaPadrao()) && !Q_Empresa->isEmpty()) {
+        Q_Empresa->first();
+        DBComboBoxEmpresa->setKeyValue(Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    }
+
+    edtDataFinal->setDate(DataHoraServidor().date());
+    edtDataInicial->setDate(DataHoraServidor().addDays(-30).date());
+
+    utiliza_baixa = ParametroConfig(QLatin1String(ParametroUtilizaBaixa));
+    cxGridPrincipal->setColumnVisible(QLatin1String(Coluna::Baixadas), !vazio(utiliza_baixa) && utiliza_baixa.toDouble() == 1);
+
+    B_LocalizaClick();
+}
+
+void TF_SolicitacaoCompraLote::FormDestroy()
+{
+    TF_EntryGrid5::FormDestroy();
+    F_SolicitacaoCompraLoteDetalhe.reset();
+}
+
+// --- search ------------------------------------------------------------------------------------
+
+QVariant TF_SolicitacaoCompraLote::empresaEscolhida() const
+{
+    // With no company to choose from the list must stay empty: a null company matches no row,
+    // where 0 would match every company.
+    if (!Q_Empresa->isActive() || Q_Empresa->isEmpty())
+        return QVariant();
+    return Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+}
+
+int TF_SolicitacaoCompraLote::utilizaBaixaInteiro() const
+{
+    bool ok = false;
+    const double valor = vazio(utiliza_baixa) ? 0 : utiliza_baixa.toDouble(&ok);
+    if (!ok)
+        throw dbe::Error(tr("Não foi possível converter o valor (%1) do parâmetro \"%2\" em número inteiro.")
+                             .arg(vazio(utiliza_baixa) ? QStringLiteral("Null") : utiliza_baixa.toString(),
+                                  QLatin1String(ParametroUtilizaBaixa)));
+    return int(valor);
+}
+
+void TF_SolicitacaoCompraLote::B_LocalizaClick()
+{
+    {
+        // The focused date editor runs its exit handler here; this search follows anyway.
+        const QScopedValueRollback<bool> localizando(m_localizando, true);
+        TF_EntryGrid5::B_LocalizaClick();
+    }
+    pesquisa();
+}
+
+void TF_SolicitacaoCompraLote::pesquisa()
+{
+    MainTable->close();
+
+    const int baixa = utilizaBaixaInteiro();
+    const QVariant empresa = empresaEscolhida();
+    if (vazio(empresa))
+        MainTable->paramByName(QStringLiteral("codigo_empresa")).clear();
+    else
+        MainTable->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa.toDouble());
+    MainTable->paramByName(QStringLiteral("utiliza_baixa")).setAsInteger(baixa);
+    m_dataInicialPesquisada = edtDataInicial->date();
+    m_dataFinalPesquisada = edtDataFinal->date();
+    auto data = [this](const char *nome, const QDate &valor) {
+        dbe::Param &param = MainTable->paramByName(QLatin1String(nome));
+        if (valor.isValid())
+            param.setAsDateTime(QDateTime(valor, QTime(0, 0)));
+        else
+            param.clear();
+    };
+    data("data_inicial", m_dataInicialPesquisada);
+    data("data_final", m_dataFinalPesquisada);
+    auto situacao = [this](const char *nome, const QCheckBox *box) {
+        MainTable->paramByName(QLatin1String(nome)).setAsString(box->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
+    };
+    situacao("aguardando", chkAguardaAprovacao);
+    situacao("aprovada", chkAprovadas);
+    situacao("nao_aprovada", chkNaoAprovadas);
+    situacao("em_compra", chkEmCompras);
+    situacao("comprada", chkCompradas);
+    situacao("INCOMPLETA", chkIncompletas);
+
+    MainTable->open();
+}
+
+void TF_SolicitacaoCompraLote::DBComboBoxEmpresaCloseUp()
+{
+    MainTable->close();
+    const QVariant empresa = empresaEscolhida();
+    if (vazio(empresa))
+        MainTable->paramByName(QStringLiteral("codigo_empresa")).clear();
+    else
+        MainTable->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa.toDouble());
+    MainTable->open();
+}
+
+void TF_SolicitacaoCompraLote::dataEditorExit(ui::DateEdit *editor)
+{
+    if (editor->isEmpty() || !editor->date().isValid())
+        editor->setDate(DataHoraServidor().date());
+    // A changed period is searched for at once, as a changed company or status is. The focus
+    // stays where the user moved it.
+    if (!m_localizando && isVisible()
+        && (edtDataInicial->date() != m_dataInicialPesquisada || edtDataFinal->date() != m_dataFinalPesquisada))
+        pesquisa();
+}
+
+void TF_SolicitacaoCompraLote::edtDataInicialExit()
+{
+    dataEditorExit(edtDataInicial);
+}
+
+void TF_SolicitacaoCompraLote::edtDataFinalExit()
+{
+    dataEditorExit(edtDataFinal);
+}
+
+// --- MainTable ---------------------------------------------------------------------------------
+
+void TF_SolicitacaoCompraLote::abreSolicitacaoPadrao()
+{
+    Q_SolicitacaoCompraPadrao->close();
+    dbe::Param &id = Q_SolicitacaoCompraPadrao->paramByName(QStringLiteral("id_solicitacao_compra"));
+    const dbe::Field *campo = MainTable->isActive() ? MainTable->findField(QLatin1String(Coluna::IdSolicitacaoCompra)) : nullptr;
+    if (campo && !campo->isNull())
+        id.setAsFloat(campo->asFloat());
+    else
+        id.clear();
+    Q_SolicitacaoCompraPadrao->open();
+}
+
+void TF_SolicitacaoCompraLote::MainTableAfterOpen()
+{
+    TF_EntryGrid5::MainTableAfterOpen();
+    abreSolicitacaoPadrao();
+}
+
+void TF_SolicitacaoCompraLote::MainTableAfterInsert()
+{
+    try {
+        {
+            dbe::Query funcionario;
+            funcionario.setDatabaseName(QStringLiteral("Data_Base"));
+            funcionario.setSql(SolicitacaoCompraLoteSql::funcionarioDoUsuario());
+            funcionario.paramByName(QStringLiteral("username")).setAsString(UsuarioAtual());
+            funcionario.open();
+            if (!funcionario.isEmpty())
+                MainTable->fieldByName(QStringLiteral("CODIGO_FUNCIONARIO"))
+                    .setValue(funcionario.fieldByName(QStringLiteral("codigo_funcionario")).value());
+        }
+
+        MainTable->fieldByName(QStringLiteral("ID_SOLICITACAO_LOTE")).setAsFloat(ProximoSequencial(QLatin1String(SequenciaLote)));
+
+        const QVariant escolhida = empresaEscolhida();
+        const QVariant empresa = numero(escolhida) != 0 ? escolhida : EmpresaPadrao();
+        MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(numero(empresa));
+
+        const QVariant razaoSocial = BuscaValor(QStringLiteral("DURVO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+                                                QStringLiteral("CODIGO_EMPRESA"), QString(), numero(empresa));
+        dbe::Field &descricaoEmpresa = MainTable->fieldByName(QStringLiteral("DESCRICAO_EMPRESA"));
+        if (vazio(razaoSocial))
+            descricaoEmpresa.clear();
+        else
+            descricaoEmpresa.setAsString(QString::number(numero(empresa)) + QStringLiteral(" - ") + razaoSocial.toString());
+
+        const QDateTime agora = QDateTime::currentDateTime();
+        MainTable->fieldByName(QStringLiteral("DATA_SOLICITACAO")).setAsDateTime(agora);
+        MainTable->fieldByName(QStringLiteral("DATA_CRIACAO")).setAsDateTime(agora);
+        MainTable->fieldByName(QStringLiteral("USUARIO_CRIACAO")).setAsString(UsuarioAtual());
+
+        MainTable->fieldByName(QStringLiteral("ORIGEM")).setAsString(QStringLiteral("L"));
+        MainTable->fieldByName(QStringLiteral("TIPO")).setAsInteger(1);
+        MainTable->fieldByName(QStringLiteral("PRIORIDADE")).setAsInteger(0);
+    } catch (...) {
+        // A batch row without its key or defaults must not stay in the list.
+        MainTable->cancel();
+        throw;
+    }
+}
+
+void TF_SolicitacaoCompraLote::MainTableBeforePost()
+{
+    if (MainTable->fieldByName(QStringLiteral("DESCRICAO")).asString().trimmed().isEmpty()) {
+        ui::warning(tr("ATENÇÃO! Não foi informada a descrição da Solicitação."), this);
+        dbe::abortSilently();
+    }
+    if (MainTable->state() != dbe::DataSetState::Edit)
+        return;
+
+    const QVariant lote = MainTable->fieldByName(QLatin1String(Coluna::IdSolicitacaoLote)).value();
+
+    Q_SolicitacaoRelacionada->close();
+    if (vazio(lote))
+        Q_SolicitacaoRelacionada->paramByName(QStringLiteral("ID_SOLICITACAO_LOTE")).clear();
+    else
+        Q_SolicitacaoRelacionada->paramByName(QStringLiteral("ID_SOLICITACAO_LOTE")).setAsFloat(lote.toDouble());
+    Q_SolicitacaoRelacionada->paramByName(QStringLiteral("UTILIZA_BAIXA")).setAsInteger(utilizaBaixaInteiro());
+    Q_SolicitacaoRelacionada->open();
+    if (!Q_SolicitacaoRelacionada->isEmpty()) {
+        for (const char *campo : CamposContadores)
+            MainTable->fieldByName(QLatin1String(campo)).setValue(Q_SolicitacaoRelacionada->fieldByName(QLatin1String(campo)).value());
+    }
+    Q_SolicitacaoRelacionada->close();
+
+    bool alterado = false;
+    for (const char *campo : CamposCabecalhoLote) {
+        const dbe::Field &f = MainTable->fieldByName(QLatin1String(campo));
+        if (difere(f.oldValue(), f.newValue())) {
+            alterado = true;
+            break;
+        }
+    }
+    if (!alterado)
+        return;
+
+    dbe::Query propaga;
+    propaga.setDatabaseName(QStringLiteral("Data_Base"));
+    propaga.setSql(SolicitacaoCompraLoteSql::propagaCabecalhoLote());
+    auto comoTexto = [&](const char *parametro, const char *campo) {
+        const dbe::Field &f = MainTable->fieldByName(QLatin1String(campo));
+        if (f.isNull())
+            propaga.paramByName(QLatin1String(parametro)).clear();
+        else
+            propaga.paramByName(QLatin1String(parametro)).setAsString(f.asString());
+    };
+    comoTexto("codigo_funcionario", "CODIGO_FUNCIONARIO");
+    comoTexto("codigo_almoxarifado", "CODIGO_ALMOXARIFADO");
+    comoTexto("prioridade", "PRIORIDADE");
+    comoTexto("sequencial_ordem_servico", "SEQUENCIAL_ORDEM_SERVICO");
+    comoTexto("tipo", "TIPO");
+    comoTexto("uso_interno", "USO_INTERNO");
+    comoTexto("id_solicitacao_lote", Coluna::IdSolicitacaoLote);
+    propaga.execSql();
+}
+
+// --- commands ----------------------------------------------------------------------------------
+
+void TF_SolicitacaoCompraLote::B_NovoClick()
+{
+    TF_EntryGrid5::B_NovoClick();
+    if (F_SolicitacaoCompraLoteDetalhe)
+        F_SolicitacaoCompraLoteDetalhe->NovoRegistro(*MainTable);
+    B_LocalizaClick();
+}
+
+void TF_SolicitacaoCompraLote::B_AlteraClick()
+{
+    TF_EntryGrid5::B_AlteraClick();
+    if (!MainTable->isActive() || MainTable->isEmpty())
+        return;
+    if (MainTable->fieldByName(QLatin1String(Coluna::Origem)).asString() != QLatin1String("L")) {
+        abreSolicitacaoPadrao();
+        // Released when this block ends, also when the editor fails.
+        if (const auto editor = purchase::createSolicitacaoEditor()) {
+            editor->setOrigem(QStringLiteral("P"));
+            editor->AlteraRegistro(*Q_SolicitacaoCompraPadrao);
+        }
+    } else if (F_SolicitacaoCompraLoteDetalhe) {
+        F_SolicitacaoCompraLoteDetalhe->setUtilizaBaixa(utilizaBaixaInteiro());
+        F_SolicitacaoCompraLoteDetalhe->AlteraRegistro(*MainTable);
+    }
+    B_LocalizaClick();
+}
+
+void TF_SolicitacaoCompraLote::B_ExcluiClick()
+{
+    TF_EntryGrid5::B_ExcluiClick();
+    if (!MainTable->isActive() || MainTable->isEmpty())
+        return;
+    if (MainTable->fieldByName(QLatin1String(Coluna::Origem)).asString() != QLatin1String("L")) {
+        abreSolicitacaoPadrao();
+        if (const auto editor = purchase::createSolicitacaoEditor()) {
+            editor->setOrigem(QStringLiteral("P"));
+            editor->ExcluiRegistro(*Q_SolicitacaoCompraPadrao);
+        }
+    } else if (F_SolicitacaoCompraLoteDetalhe) {
+        F_SolicitacaoCompraLoteDetalhe->ExcluiRegistro(*MainTable, true, 0);
+    }
+    B_LocalizaClick();
+}
+
+void TF_SolicitacaoCompraLote::cxGridPrincipalDBBandedTableView1CellDblClick()
+{
+    B_AlteraClick();
+}
+
+// --- row colours -------------------------------------------------------------------------------
+
+std::optional<ui::CellColors> TF_SolicitacaoCompraLote::cxGridPrincipalDBBandedTableView1CustomDrawCell(int row, int column)
+{
+    Q_UNUSED(column);
+    const dbe::DataSetState estado = MainTable->state();
+    if (estado == dbe::DataSetState::Edit || estado == dbe::DataSetState::Insert)
+        return std::nullopt;
+
+    const ui::DataSetModel *modelo = cxGridPrincipal->dataModel();
+    const QString aprovado = modelo->value(row, QLatin1String(Coluna::Aprovado)).toString();
+    const double numeroProcesso = numero(modelo->value(row, QLatin1String(Coluna::NumeroProcesso)));
+    const double ordemCompra = numero(modelo->value(row, QLatin1String(Coluna::OrdemCompra)));
+    const bool baixada = !vazio(modelo->value(row, QLatin1String(Coluna::DataBaixa)));
+    // A setting that is not a number is neither 0 nor 1.
+    const double baixa = vazio(utiliza_baixa) ? -1 : utiliza_baixa.toDouble();
+    const bool naoBaixada = baixa == 0 || (baixa == 1 && !baixada);
+
+    ui::CellColors cores;
+    if (aprovado == QLatin1String("P") && naoBaixada)
+        cores.text = CorAguardando;
+    else if (aprovado == QLatin1String("S") && numeroProcesso == 0 && naoBaixada)
+        cores.text = CorAprovada;
+    else if (aprovado == QLatin1String("N") && naoBaixada)
+        cores.text = CorReprovada;
+    else if (numeroProcesso != 0 && ordemCompra == 0 && aprovado != QLatin1String("N") && naoBaixada)
+        cores.text = CorEmCompra;
+    else if (ordemCompra > 0 && naoBaixada)
+        cores.text = CorComprada;
+    else if (baixa == 1 && baixada)
+        cores.text = CorBaixada;
+    else if (aprovado == QLatin1String("I"))
+        cores.text = CorIncompleta;
+    else
+        cores.text = CorAguardando;
+
+    if (cxGridPrincipal->isRowSelected(row)) {
+        cores.text = CorSelecaoTexto;
+        cores.background = CorSelecaoFundo;
+    }
+    return cores;
+}

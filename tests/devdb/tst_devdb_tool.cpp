@@ -1,0 +1,172 @@
+// erp-devdb as a user runs it: bad input ends with a message and a non-zero exit and leaves
+// nothing behind; good input builds a database the engine can open.
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+Run runTool(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(ERP_DEVDB_PATH), args);
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QVariant nativeValue(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {};
+    }
+    sqlite3_stmt *statement = nullptr;
+    QVariant result;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return result;
+}
+
+} // namespace
+
+class TestDevDbTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void badInputFails_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expectedMessage");
+        QTest::addColumn<bool>("fileExistsBefore");
+        QTest::newRow("no command") << QStringList{} << "no command" << false;
+        QTest::newRow("unknown command") << QStringList{"destroy", "@FILE@"} << "unknown command destroy" << false;
+        QTest::newRow("create without file") << QStringList{"create", "--demo"} << "create needs a FILE" << false;
+        QTest::newRow("folder missing") << QStringList{"create", "@DIR@/missing/sub/x.db"} << "does not exist" << false;
+        QTest::newRow("file exists") << QStringList{"create", "@FILE@"} << "already exists (use --force" << true;
+        QTest::newRow("file exists, demo") << QStringList{"create", "@FILE@", "--demo"} << "already exists" << true;
+        QTest::newRow("unknown option") << QStringList{"create", "@FILE@", "--frobnicate"} << "unknown option --frobnicate"
+                                        << false;
+        QTest::newRow("scale not a number") << QStringList{"create", "@FILE@", "--scale", "many"} << "positive whole number"
+                                            << false;
+        QTest::newRow("scale zero") << QStringList{"create", "@FILE@", "--scale", "0"} << "positive whole number" << false;
+        QTest::newRow("scale without number") << QStringList{"create", "@FILE@", "--scale"} << "--scale needs" << false;
+        QTest::newRow("demo and scale") << QStringList{"create", "@FILE@", "--demo", "--scale", "10"} << "exclude each other"
+                                        << false;
+        QTest::newRow("two files") << QStringList{"create", "@FILE@", "@DIR@/other.db"} << "more than one file" << false;
+        QTest::newRow("path is a folder") << QStringList{"create", "@DIR@", "--force"} << "is a directory" << false;
+        QTest::newRow("clock of a missing file") << QStringList{"clock", "@FILE@", "--offset-hours", "2"}
+                                                 << "no such database file" << false;
+        QTest::newRow("clock without offset") << QStringList{"clock", "@FILE@"} << "needs --offset-hours" << true;
+        QTest::newRow("clock offset not a number") << QStringList{"clock", "@FILE@", "--offset-hours", "soon"}
+                                                   << "needs a number" << true;
+        QTest::newRow("clock of a file that is no database") << QStringList{"clock", "@FILE@", "--offset-hours", "1"}
+                                                             << "not a database" << true;
+    }
+
+    void badInputFails()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expectedMessage);
+        QFETCH(bool, fileExistsBefore);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("banco.db");
+        const QByteArray previous = "not a database, keep me";
+        if (fileExistsBefore) {
+            QFile existing(file);
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+            existing.write(previous);
+        }
+        for (QString &arg : args)
+            arg.replace("@FILE@", file).replace("@DIR@", dir.path());
+
+        const Run run = runTool(args);
+        QVERIFY2(run.exitCode > 0, qPrintable(run.errors));
+        QVERIFY2(run.errors.startsWith("erp-devdb: "), qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(expectedMessage), qPrintable(run.errors));
+        QVERIFY(run.output.isEmpty());
+
+        // Nothing created, nothing half-built, nothing changed.
+        QVERIFY(!QFile::exists(file + ".tmp"));
+        if (fileExistsBefore) {
+            QFile existing(file);
+            QVERIFY(existing.open(QIODevice::ReadOnly));
+            QCOMPARE(existing.readAll(), previous);
+        } else {
+            QVERIFY(!QFile::exists(file));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), fileExistsBefore ? 1 : 0);
+    }
+
+    void createsEachKind_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("hasRequests");
+        QTest::newRow("empty") << QStringList{} << false;
+        QTest::newRow("demo") << QStringList{"--demo"} << true;
+        QTest::newRow("scale") << QStringList{"--scale", "500"} << true;
+    }
+
+    void createsEachKind()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, hasRequests);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("banco.db");
+        const Run run = runTool(QStringList{"create", file} + options);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY(run.output.contains(file));
+        QCOMPARE(nativeValue(file, "SELECT COUNT(*) > 0 FROM DURVO_MAT__SOLICITACAO_COMPRA").toInt(), hasRequests ? 1 : 0);
+        QCOMPARE(nativeValue(file, "SELECT COUNT(*) FROM DURVO__CONFIG_DURVO").toInt(), 1);
+        QVERIFY(!QFile::exists(file + ".tmp"));
+    }
+
+    void forceReplacesAnExistingFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("banco.db");
+        QCOMPARE(runTool({"create", file, "--demo"}).exitCode, 0);
+        QVERIFY(nativeValue(file, "SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA").toInt() > 0);
+        const Run run = runTool({"create", file, "--force"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(nativeValue(file, "SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA").toInt(), 0);
+    }
+
+    void clockSetsTheOffset_data()
+    {
+        QTest::addColumn<QStringList>("offset");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("ahead") << QStringList{"--offset-hours", "3"} << 3.0;
+        QTest::newRow("behind, fraction") << QStringList{"--offset-hours", "-1.5"} << -1.5;
+        QTest::newRow("joined form") << QStringList{"--offset-hours=12"} << 12.0;
+    }
+
+    void clockSetsTheOffset()
+    {
+        QFETCH(QStringList, offset);
+        QFETCH(double, expected);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("banco.db");
+        QCOMPARE(runTool({"create", file}).exitCode, 0);
+        const Run run = runTool(QStringList{"clock", file} + offset);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(nativeValue(file, "SELECT VALUE FROM DBE_SETTINGS WHERE NAME = 'CLOCK_OFFSET_HOURS'").toDouble(),
+                 expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDevDbTool)
+#include "tst_devdb_tool.moc"

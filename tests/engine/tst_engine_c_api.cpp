@@ -1,0 +1,139 @@
+// The C interface for hosts: results as text, errors as return codes and dbe_error().
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "engine/Connection.h"
+#include "engine/Session.h"
+#include "engine/dbengine_c.h"
+
+class TestEngineCApi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("DBE_PLUGINS", ""); }
+    void openAndClose();
+    void openErrors();
+    void execBindsText();
+    void queryText_data();
+    void queryText();
+    void errors();
+};
+
+static void *openMemory(const char *session = nullptr)
+{
+    void *db = nullptr;
+    const int rc = dbe_open(session, "DRIVER=SQLITE\nDATABASE=:memory:\nUSER NAME=host", &db);
+    if (rc != 0)
+        qWarning("dbe_open: %s", dbe_error());
+    return db;
+}
+
+static QString query(void *db, const char *sql, int n = 0, const char *const *values = nullptr)
+{
+    char *text = nullptr;
+    if (dbe_query(db, sql, n, values, &text) != 0)
+        return QStringLiteral("<error: %1>").arg(QString::fromUtf8(dbe_error()));
+    if (!text)
+        return QStringLiteral("<null>");
+    const QString out = QString::fromUtf8(text);
+    dbe_free(text);
+    return out;
+}
+
+void TestEngineCApi::openAndClose()
+{
+    void *db = openMemory();
+    QVERIFY(db);
+    auto *c = static_cast<dbe::Connection *>(db);
+    QCOMPARE(c->session(), dbe::Session::defaultSession());
+    QCOMPARE(c->userName(), QStringLiteral("HOST"));
+    dbe_close(db);
+    QVERIFY(!dbe::Connection::isOpen(c));
+
+    void *other = openMemory("Host Session");
+    QCOMPARE(static_cast<dbe::Connection *>(other)->session(), dbe::Session::byName(QStringLiteral("host session")));
+    dbe_close(other);
+    dbe_close(nullptr);   // harmless
+}
+
+void TestEngineCApi::openErrors()
+{
+    void *db = reinterpret_cast<void *>(0x1);
+    QVERIFY(dbe_open(nullptr, "DRIVER=NO_SUCH_DRIVER\nDATABASE=x", &db) != 0);
+    QVERIFY(db == nullptr);
+    QVERIFY(strlen(dbe_error()) > 0);
+    QVERIFY(dbe_open(nullptr, "DRIVER=SQLITE", &db) != 0);
+    QVERIFY(dbe_open(nullptr, "DATABASE=:memory:", nullptr) != 0);
+}
+
+void TestEngineCApi::execBindsText()
+{
+    void *db = openMemory();
+    QCOMPARE(dbe_exec(db, "CREATE TABLE T (ID NUMBER, NOME VARCHAR2(20), VALOR NUMBER, DATA DATE)", 0, nullptr), 0);
+    const char *values[] = {"1", "abc", nullptr, "2.5"};
+    QCOMPARE(dbe_exec(db, "INSERT INTO T (ID, NOME, DATA, VALOR) VALUES (:1, :2, :3, :4)", 4, values), 0);
+    QCOMPARE(query(db, "SELECT NOME FROM T WHERE ID = :1", 1, values), QStringLiteral("abc"));
+    QCOMPARE(query(db, "SELECT DATA FROM T"), QStringLiteral("<null>"));
+    QCOMPARE(query(db, "SELECT VALOR * 2 FROM T"), QStringLiteral("5"));
+    // a parameter used twice takes its one value
+    const char *one[] = {"1"};
+    QCOMPARE(query(db, "SELECT COUNT(*) FROM T WHERE ID = :1 AND :1 = ID", 1, one), QStringLiteral("1"));
+    dbe_close(db);
+}
+
+void TestEngineCApi::queryText_data()
+{
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<QString>("nativeValue");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("integral number") << "NUMBER" << "42" << "42";
+    QTest::newRow("integral float") << "NUMBER" << "42.0" << "42";
+    QTest::newRow("decimal") << "NUMBER" << "3.25" << "3.25";
+    QTest::newRow("tiny decimal, no exponent") << "NUMBER" << "0.00000125" << "0.00000125";
+    QTest::newRow("big number, no exponent") << "NUMBER" << "12345678901234567890" << "12345678901234567168";
+    QTest::newRow("negative") << "NUMBER" << "-0.5" << "-0.5";
+    QTest::newRow("date") << "DATE" << "45292" << "2024-01-01 00:00:00";
+    QTest::newRow("date and time") << "DATE" << "45292.5" << "2024-01-01 12:00:00";
+    QTest::newRow("text") << "VARCHAR2(10)" << "'ação'" << "ação";
+    QTest::newRow("null") << "VARCHAR2(10)" << "NULL" << "<null>";
+}
+
+void TestEngineCApi::queryText()
+{
+    QFETCH(QString, declared);
+    QFETCH(QString, nativeValue);
+    QFETCH(QString, text);
+    void *db = openMemory();
+    auto *c = static_cast<dbe::Connection *>(db);
+    c->execute(QStringLiteral("CREATE TABLE T (V %1)").arg(declared));
+    c->execute(QStringLiteral("INSERT INTO T VALUES (%1)").arg(nativeValue));
+    QCOMPARE(query(db, "SELECT V FROM T"), text);
+    QCOMPARE(query(db, "SELECT V FROM T WHERE 1 = 0"), QStringLiteral("<null>"));
+    dbe_close(db);
+}
+
+void TestEngineCApi::errors()
+{
+    void *db = openMemory();
+    QVERIFY(dbe_exec(db, "SELEKT 1", 0, nullptr) != 0);
+    const QString message = QString::fromUtf8(dbe_error());
+    QVERIFY2(message.contains(QLatin1String("SELEKT")), qPrintable(message));   // the statement's line
+    char *text = reinterpret_cast<char *>(0x1);
+    QVERIFY(dbe_query(db, "SELECT NO_COLUMN FROM NO_TABLE", 0, nullptr, &text) != 0);
+    QVERIFY(text == nullptr);
+    QVERIFY(QString::fromUtf8(dbe_error()).contains(QLatin1String("NO_TABLE"), Qt::CaseInsensitive));
+    // a parameter without a value
+    QVERIFY(dbe_exec(db, "CREATE TABLE T (A NUMBER)", 0, nullptr) == 0);
+    QCOMPARE(QString::fromUtf8(dbe_error()), QString());   // success clears the error
+    QVERIFY(dbe_exec(db, "INSERT INTO T VALUES (:2)", 1, nullptr) != 0);
+    const char *v[] = {"1"};
+    QVERIFY(dbe_exec(db, "INSERT INTO T VALUES (:2)", 1, v) != 0);
+    QVERIFY(QString::fromUtf8(dbe_error()).contains(QLatin1String("'2'")));
+    dbe_close(db);
+    // a closed handle is refused, not used
+    QVERIFY(dbe_exec(db, "SELECT 1", 0, nullptr) != 0);
+    QCOMPARE(QString::fromUtf8(dbe_error()), QStringLiteral("Invalid database handle"));
+}
+
+QTEST_GUILESS_MAIN(TestEngineCApi)
+#include "tst_engine_c_api.moc"

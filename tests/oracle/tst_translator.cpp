@@ -1,0 +1,596 @@
+// Statements of the purchase module, in Oracle SQL, run on a small SQLite fixture through the
+// translator: schema-qualified names, DUAL, blocks, set operators, outer joins, result names.
+#include <QTest>
+
+#include "SqliteFixture.h"
+
+Q_DECLARE_METATYPE(QVariant)
+
+namespace {
+
+const char *const Schema[] = {
+    "CREATE TABLE DURVO_FIS.EMPRESA (CODIGO_EMPRESA NUMBER(4) PRIMARY KEY, RAZAO_SOCIAL VARCHAR2(60))",
+    "CREATE TABLE DURVO_MAT.MATERIAL (CODIGO_MATERIAL NUMBER PRIMARY KEY, DESCRICAO VARCHAR2(60), SITUACAO VARCHAR2(1))",
+    "CREATE TABLE DURVO_MAT.SOLICITACAO_LOTE (ID_SOLICITACAO_LOTE NUMBER PRIMARY KEY, CODIGO_EMPRESA NUMBER, "
+    "DESCRICAO VARCHAR2(100), DATA_SOLICITACAO DATE)",
+    "CREATE TABLE DURVO_MAT.SOLICITACAO_COMPRA (ANO_SOLICITACAO NUMBER, NUMERO_SOLICITACAO NUMBER, "
+    "ID_SOLICITACAO_LOTE NUMBER, CODIGO_MATERIAL NUMBER, QUANTIDADE NUMBER(12,3), APROVADO VARCHAR2(1), "
+    "PRIMARY KEY (ANO_SOLICITACAO, NUMERO_SOLICITACAO))",
+    "CREATE TABLE DURVO_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA NUMBER, DESCRICAO_ERRO VARCHAR2(4000))",
+    "INSERT INTO DURVO_FIS.EMPRESA VALUES (1, 'Durvo Matriz')",
+    "INSERT INTO DURVO_FIS.EMPRESA VALUES (2, 'Filial Ávila')",
+    "INSERT INTO DURVO_FIS.EMPRESA VALUES (12, 'Terceira')",
+    "INSERT INTO DURVO_MAT.MATERIAL VALUES (100, 'Parafuso, sextavado', 'A')",
+    "INSERT INTO DURVO_MAT.MATERIAL VALUES (200, 'Porca', 'B')",
+    "INSERT INTO DURVO_MAT.MATERIAL VALUES (300, 'Arruela', 'A')",
+    "INSERT INTO DURVO_MAT.SOLICITACAO_LOTE VALUES (7, 1, 'Lote de março', TO_DATE('05/03/2024', 'DD/MM/YYYY'))",
+    "INSERT INTO DURVO_MAT.SOLICITACAO_LOTE VALUES (8, 2, 'Lote vazio', TO_DATE('06/03/2024', 'DD/MM/YYYY'))",
+    "INSERT INTO DURVO_MAT.SOLICITACAO_COMPRA VALUES (2024, 1, 7, 100, 10, 'P')",
+    "INSERT INTO DURVO_MAT.SOLICITACAO_COMPRA VALUES (2024, 2, 7, 200, 2.5, 'S')",
+    "INSERT INTO DURVO_MAT.SOLICITACAO_COMPRA VALUES (2024, 3, NULL, 100, 1, NULL)",
+    "INSERT INTO DURVO_FIS.INCONSISTENCIA_CONTABILIZACAO VALUES (1, 'Conta sem centro de custo')",
+};
+
+void createSchema(SqliteFixture &db)
+{
+    for (const char *statement : Schema)
+        db.exec(QString::fromUtf8(statement));
+}
+
+QVariant text(const char *utf8) { return QString::fromUtf8(utf8); }
+
+} // namespace
+
+class TestTranslator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statementValue_data();
+    void statementValue();
+    void changesThenCount_data();
+    void changesThenCount();
+    void resultColumnNames_data();
+    void resultColumnNames();
+    void dateColumns_data();
+    void dateColumns();
+    void blocks_data();
+    void blocks();
+    void refusedConstructs_data();
+    void refusedConstructs();
+    void unknownNamesReachSqlite();
+    void setRoleNeverCarriesThePassword();
+    void textAndNumberColumnsConvert();
+    void plainSqliteStatementsKeepTheirResults_data();
+    void plainSqliteStatementsKeepTheirResults();
+    void namesAndHelpers();
+    void ddlOfTheDevelopmentDatabase();
+    void requestListStatement();
+};
+
+void TestTranslator::statementValue_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariant>("expected");
+
+    auto row = [](const char *name, const char *sql, const QVariant &expected) {
+        QTest::newRow(name) << QString::fromUtf8(sql) << expected;
+    };
+    // schema-qualified names
+    row("qualified table", "SELECT RAZAO_SOCIAL FROM DURVO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1", text("Durvo Matriz"));
+    row("lower case, qualified by the bare table name",
+        "select razao_social from durvo_fis.empresa where empresa.codigo_empresa = 2", text("Filial Ávila"));
+    row("alias", "SELECT e.RAZAO_SOCIAL FROM DURVO_FIS.EMPRESA e WHERE e.CODIGO_EMPRESA = 12", text("Terceira"));
+    row("schema.table.column", "SELECT durvo_fis.empresa.razao_social FROM durvo_fis.empresa WHERE codigo_empresa = 1",
+        text("Durvo Matriz"));
+    row("comma join without aliases",
+        "SELECT COUNT(*) FROM durvo_mat.solicitacao_compra, durvo_mat.material "
+        "WHERE solicitacao_compra.codigo_material = material.codigo_material AND material.situacao = 'A'",
+        2);
+    row("ANSI left join", "SELECT COUNT(*) FROM DURVO_MAT.MATERIAL m LEFT JOIN DURVO_MAT.SOLICITACAO_COMPRA s "
+                          "ON s.CODIGO_MATERIAL = m.CODIGO_MATERIAL", 4);
+    row("join keyword then unaliased table",
+        "SELECT MAX(material.descricao) FROM durvo_mat.solicitacao_compra JOIN durvo_mat.material "
+        "ON material.codigo_material = solicitacao_compra.codigo_material", text("Porca"));
+    row("subquery with its own unaliased table",
+        "SELECT COUNT(*) FROM DURVO_MAT.MATERIAL m WHERE EXISTS (SELECT 1 FROM DURVO_MAT.SOLICITACAO_COMPRA "
+        "WHERE SOLICITACAO_COMPRA.CODIGO_MATERIAL = m.CODIGO_MATERIAL)", 2);
+    row("lookup statement with quoted aliases",
+        "select /*PRG #1598*/ codigo_empresa \"Código\", razao_social \"Razão Social\" from durvo_fis.empresa  "
+        "where empresa.codigo_empresa = 2", 2);
+    row("lookup wrapping and ordering by a quoted alias",
+        "SELECT * FROM (\nselect codigo_empresa \"Código\" from durvo_fis.empresa\n)\n/* Clausula WHERE */\n"
+        "/* Clausula ORDER BY */\nORDER BY \"Código\" DESC", 12);
+    row("alias glued to a parenthesis",
+        "SELECT /*PRG #1598*/ nvl(SITUACAO,0)SITUACAO FROM DURVO_MAT.Material  WHERE codigo_material = 200", text("B"));
+    row("trailing semicolon", "SELECT COUNT(*) FROM DURVO_FIS.EMPRESA;", 3);
+    // DUAL, USER, SYSDATE
+    row("DUAL", "SELECT DUMMY FROM DUAL", text("X"));
+    row("DUAL in lower case", "select 1 from dual", 1);
+    row("USER", "select user \"USER\" from dual", text("TESTER"));
+    row("SYSDATE arithmetic", "SELECT TRUNC(SYSDATE) - TRUNC(SYSDATE - 3) FROM DUAL", 3);
+    row("SYSDATE compared with a date column",
+        "SELECT COUNT(*) FROM DURVO_MAT.SOLICITACAO_LOTE WHERE DATA_SOLICITACAO < SYSDATE", 2);
+    // set operators and aggregation
+    row("MINUS", "SELECT CODIGO_MATERIAL FROM DURVO_MAT.MATERIAL MINUS "
+                 "SELECT CODIGO_MATERIAL FROM DURVO_MAT.SOLICITACAO_COMPRA ORDER BY 1", 300);
+    row("MINUS of parenthesised queries",
+        "(SELECT CODIGO_MATERIAL FROM DURVO_MAT.MATERIAL WHERE SITUACAO = 'A') MINUS "
+        "(SELECT CODIGO_MATERIAL FROM DURVO_MAT.SOLICITACAO_COMPRA)", 300);
+    row("subquery closing the first member of a UNION",
+        "SELECT H.SITUACAO TIPO FROM DURVO_MAT.MATERIAL H WHERE H.CODIGO_MATERIAL = "
+        "(SELECT MAX(X.CODIGO_MATERIAL) FROM DURVO_MAT.MATERIAL X WHERE X.SITUACAO = 'B')\n"
+        "UNION ALL\nSELECT M.SITUACAO TIPO FROM DURVO_MAT.MATERIAL M WHERE NOT EXISTS "
+        "(SELECT 1 FROM DURVO_MAT.MATERIAL Y WHERE Y.SITUACAO = 'B')", text("B"));
+    row("three parenthesised members",
+        "(SELECT 1 FROM DUAL) UNION (SELECT 2 FROM DUAL) MINUS (SELECT 1 FROM DUAL)", 2);
+    row("LISTAGG", "SELECT LENGTH(LISTAGG(DESCRICAO, '|') WITHIN GROUP (ORDER BY DESCRICAO)) FROM DURVO_MAT.MATERIAL "
+                   "WHERE SITUACAO = 'A'", 27);
+    row("LISTAGG without separator", "SELECT LISTAGG(SITUACAO) WITHIN GROUP (ORDER BY SITUACAO) FROM DURVO_MAT.MATERIAL "
+                                     "WHERE CODIGO_MATERIAL = 200", text("B"));
+    row("WM_CONCAT with commas removed",
+        "SELECT CAST(REPLACE(WM_CONCAT(m.codigo_material || '-' || m.descricao || ';' || CHR(13)), ',', '') AS VARCHAR2(2000)) "
+        "FROM durvo_mat.solicitacao_compra sc, durvo_mat.material m "
+        "WHERE m.codigo_material = sc.codigo_material AND sc.id_solicitacao_lote = 7 AND sc.numero_solicitacao = 1",
+        text("100-Parafuso sextavado;\r"));
+    row("analytic numbering", "SELECT MAX(N) FROM (SELECT ROW_NUMBER() OVER (PARTITION BY ID_SOLICITACAO_LOTE "
+                              "ORDER BY ID_SOLICITACAO_LOTE) N FROM DURVO_MAT.SOLICITACAO_COMPRA)", 2);
+    row("UNIQUE", "SELECT COUNT(*) FROM (SELECT UNIQUE CODIGO_MATERIAL FROM DURVO_MAT.SOLICITACAO_COMPRA)", 2);
+    row("FOR UPDATE is dropped", "SELECT COUNT(*) FROM DURVO_FIS.EMPRESA FOR UPDATE NOWAIT", 3);
+    // Oracle outer joins
+    row("(+) outer join",
+        "SELECT COUNT(*) FROM DURVO_MAT.MATERIAL m, DURVO_MAT.SOLICITACAO_COMPRA s "
+        "WHERE s.CODIGO_MATERIAL(+) = m.CODIGO_MATERIAL", 4);
+    row("(+) outer join keeps unmatched rows",
+        "SELECT m.DESCRICAO FROM DURVO_MAT.MATERIAL m, DURVO_MAT.SOLICITACAO_COMPRA s "
+        "WHERE m.CODIGO_MATERIAL = s.CODIGO_MATERIAL (+) AND s.NUMERO_SOLICITACAO IS NULL", text("Arruela"));
+    row("(+) with a constant condition",
+        "SELECT COUNT(*) FROM durvo_mat.solicitacao_lote l, durvo_mat.solicitacao_compra sc "
+        "WHERE sc.id_solicitacao_lote (+) = l.id_solicitacao_lote AND sc.aprovado (+) = 'S' "
+        "AND l.codigo_empresa BETWEEN 1 AND 2", 2);
+    row("(+) on unaliased qualified tables",
+        "SELECT COUNT(*) FROM durvo_mat.solicitacao_lote, durvo_fis.empresa, durvo_mat.solicitacao_compra "
+        "WHERE empresa.codigo_empresa = solicitacao_lote.codigo_empresa "
+        "AND solicitacao_compra.id_solicitacao_lote(+) = solicitacao_lote.id_solicitacao_lote", 3);
+    // parameters
+    row("parameter used twice",
+        "SELECT COUNT(*) FROM DURVO_FIS.EMPRESA WHERE (:empresa = 0 OR CODIGO_EMPRESA = :EMPRESA)", 1);
+    row("parameter in a concatenation", "SELECT :texto || '-' || (1 + 1) FROM DUAL", text("12-2"));
+    row("text parameter compared with a number", "SELECT COUNT(*) FROM DUAL WHERE :texto = 12 AND 12.0 = :TEXTO", 1);
+    row("period with end of day",
+        "SELECT COUNT(*) FROM DURVO_MAT.SOLICITACAO_LOTE WHERE DATA_SOLICITACAO BETWEEN :data_inicial AND :data_final + 0.99999",
+        1);
+}
+
+void TestTranslator::statementValue()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariant, expected);
+    SqliteFixture db;
+    createSchema(db);
+    const QVariantMap params{
+        {QStringLiteral("EMPRESA"), 12},
+        {QStringLiteral("TEXTO"), QStringLiteral("12")},
+        {QStringLiteral("DATA_INICIAL"), db.value(QStringLiteral("SELECT TO_DATE('05/03/2024', 'DD/MM/YYYY') FROM DUAL"))},
+        {QStringLiteral("DATA_FINAL"), db.value(QStringLiteral("SELECT TO_DATE('05/03/2024', 'DD/MM/YYYY') FROM DUAL"))},
+    };
+    const SqliteFixture::Result result = db.run(sql, params);
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error + QLatin1Char('\n') + dbe::oracle::translate(sql).statements.join(u'\n')));
+    COMPARE_VALUE(result.first(), expected);
+}
+
+// DML in Oracle's forms; the check query counts what the statement left.
+void TestTranslator::changesThenCount_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("DELETE without FROM")
+        << "DELETE DURVO_MAT.SOLICITACAO_COMPRA WHERE APROVADO = 'P'"
+        << "SELECT COUNT(*) FROM DURVO_MAT.SOLICITACAO_COMPRA" << QVariant(2);
+    QTest::newRow("DELETE with alias")
+        << "DELETE FROM DURVO_MAT.SOLICITACAO_COMPRA sc WHERE sc.ID_SOLICITACAO_LOTE = 7"
+        << "SELECT COUNT(*) FROM DURVO_MAT.SOLICITACAO_COMPRA" << QVariant(1);
+    QTest::newRow("DELETE qualified by the bare name")
+        << "delete from durvo_mat.solicitacao_compra where solicitacao_compra.numero_solicitacao = 3"
+        << "SELECT COUNT(*) FROM DURVO_MAT.SOLICITACAO_COMPRA" << QVariant(2);
+    QTest::newRow("UPDATE with alias and qualified targets")
+        << "UPDATE durvo_mat.solicitacao_compra s SET s.quantidade = s.quantidade * 2, s.aprovado = 'N' "
+           "WHERE s.numero_solicitacao = 2"
+        << "SELECT QUANTIDADE || APROVADO FROM DURVO_MAT.SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = 2"
+        << QVariant(QStringLiteral("5N"));
+    QTest::newRow("UPDATE from a correlated subquery")
+        << "update durvo_mat.solicitacao_lote set descricao = (select max(m.descricao) from durvo_mat.material m "
+           "where m.codigo_material = solicitacao_lote.id_solicitacao_lote * 100 - 600) where id_solicitacao_lote = 7"
+        << "SELECT DESCRICAO FROM DURVO_MAT.SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 7"
+        << QVariant(QStringLiteral("Parafuso, sextavado"));
+    QTest::newRow("INSERT with column list and a date")
+        << "INSERT INTO DURVO_MAT.SOLICITACAO_LOTE (ID_SOLICITACAO_LOTE, CODIGO_EMPRESA, DESCRICAO, DATA_SOLICITACAO) "
+           "VALUES (9, 1, 'Novo', TRUNC(SYSDATE))"
+        << "SELECT COUNT(*) FROM DURVO_MAT.SOLICITACAO_LOTE WHERE DATA_SOLICITACAO = TRUNC(SYSDATE)" << QVariant(1);
+    QTest::newRow("INSERT ... SELECT")
+        << "INSERT INTO durvo_mat.material (codigo_material, descricao) SELECT codigo_material + 1000, descricao "
+           "FROM durvo_mat.material WHERE material.situacao = 'A'"
+        << "SELECT COUNT(*) FROM DURVO_MAT.MATERIAL" << QVariant(5);
+    QTest::newRow("empty text stored is NULL")
+        << "UPDATE DURVO_MAT.MATERIAL SET SITUACAO = '' WHERE CODIGO_MATERIAL = 300"
+        << "SELECT COUNT(*) FROM DURVO_MAT.MATERIAL WHERE SITUACAO IS NULL" << QVariant(1);
+}
+
+void TestTranslator::changesThenCount()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, check);
+    QFETCH(QVariant, expected);
+    SqliteFixture db;
+    createSchema(db);
+    const SqliteFixture::Result result = db.run(sql);
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error + QLatin1Char('\n') + dbe::oracle::translate(sql).statements.join(u'\n')));
+    COMPARE_VALUE(db.value(check), expected);
+}
+
+void TestTranslator::resultColumnNames_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("unquoted come back in capitals, quoted as written")
+        << "select codigo_empresa, razao_social nome, razao_social as \"Nome\", e.razao_social from durvo_fis.empresa e"
+        << QStringList{"CODIGO_EMPRESA", "NOME", "Nome", "RAZAO_SOCIAL"};
+    QTest::newRow("expressions are named by their text")
+        << "select nvl(codigo_empresa, 0), count(*), 1 from durvo_fis.empresa group by codigo_empresa"
+        << QStringList{"NVL(CODIGO_EMPRESA,0)", "COUNT(*)", "1"};
+    QTest::newRow("pseudo columns") << "SELECT SYSDATE, USER, sysdate Data FROM DUAL"
+                                    << QStringList{"SYSDATE", "USER", "DATA"};
+    QTest::newRow("routine without parentheses keeps its name")
+        << "SELECT DURVO_MAT.SQ_X.NEXTVAL SEQUENCIAL, CODIGO_EMPRESA FROM DURVO_FIS.EMPRESA WHERE 1 = 0"
+        << QStringList{"SEQUENCIAL", "CODIGO_EMPRESA"};
+    QTest::newRow("star") << "SELECT * FROM DURVO_FIS.EMPRESA" << QStringList{"CODIGO_EMPRESA", "RAZAO_SOCIAL"};
+    QTest::newRow("union takes the first branch")
+        << "SELECT codigo_empresa chave FROM durvo_fis.empresa UNION ALL SELECT codigo_material FROM durvo_mat.material"
+        << QStringList{"CHAVE"};
+    QTest::newRow("CASE without alias")
+        << "SELECT CASE WHEN codigo_empresa = 1 THEN 'a' ELSE 'b' END FROM durvo_fis.empresa"
+        << QStringList{"CASEWHENCODIGO_EMPRESA=1THEN'a'ELSE'b'END"};
+}
+
+void TestTranslator::resultColumnNames()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, names);
+    SqliteFixture db;
+    createSchema(db);
+    const SqliteFixture::Result result = db.run(sql);
+    if (!result.error.isEmpty() && !sql.contains(QLatin1String("NEXTVAL")))
+        QFAIL(qPrintable(result.error));
+    if (sql.contains(QLatin1String("NEXTVAL"))) {
+        // Prepared only: the sequence is never asked for a value.
+        const SqliteFixture::Result prepared = db.runNative(dbe::oracle::translate(sql).statements.first());
+        QCOMPARE(prepared.columns, names);
+        return;
+    }
+    QCOMPARE(result.columns, names);
+}
+
+void TestTranslator::dateColumns_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QList<int>>("columns");
+
+    QTest::newRow("date expressions")
+        << "SELECT SYSDATE, SYSDATE - 30 INICIO, TRUNC(SYSDATE), 1, ADD_MONTHS(SYSDATE, 1), SYSDATE - SYSDATE, "
+           "LAST_DAY(SYSDATE), TO_DATE(:d, 'DD/MM/YYYY'), CAST(:d AS DATE), TRUNC(2.5), TRUNC(SYSDATE, 'MM'), "
+           "NVL(TRUNC(SYSDATE), SYSDATE), TO_CHAR(SYSDATE, 'DD') FROM DUAL"
+        << QList<int>{0, 1, 2, 4, 6, 7, 8, 10, 11};
+    QTest::newRow("only the outer select counts")
+        << "SELECT X.D, SYSDATE + 1 FROM (SELECT SYSDATE D FROM DUAL) X" << QList<int>{1};
+    QTest::newRow("no select") << "UPDATE DURVO_MAT.SOLICITACAO_LOTE SET DATA_SOLICITACAO = SYSDATE" << QList<int>{};
+}
+
+void TestTranslator::dateColumns()
+{
+    QFETCH(QString, sql);
+    QFETCH(QList<int>, columns);
+    QList<int> marked = dbe::oracle::translate(sql).dateColumns.values();
+    std::sort(marked.begin(), marked.end());
+    QCOMPARE(marked, columns);
+}
+
+void TestTranslator::blocks_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("statements");
+
+    QTest::newRow("procedure without arguments")
+        << "BEGIN DURVO.SET_NLS_PARAMETERS; END;" << QStringList{"SELECT DURVO__SET_NLS_PARAMETERS()"};
+    QTest::newRow("package procedure with a parameter")
+        << "BEGIN DURVO.PKG_DURVO.SET_EMPRESA(:empresa); END;"
+        << QStringList{"SELECT DURVO__PKG_DURVO__SET_EMPRESA(:EMPRESA)"};
+    QTest::newRow("no blank before END, DELETE without FROM")
+        << "BEGIN  DURVO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE DURVO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"
+        << QStringList{"SELECT DURVO_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA()",
+                       "DELETE FROM DURVO_FIS__INCONSISTENCIA_CONTABILIZACAO AS INCONSISTENCIA_CONTABILIZACAO"};
+    QTest::newRow("lines, NULL statement, label and slash")
+        << "BEGIN\n  NULL;\n  UPDATE durvo_mat.material SET situacao = 'B' WHERE codigo_material = :m;\nEND bloco;\n/"
+        << QStringList{"UPDATE DURVO_MAT__MATERIAL AS MATERIAL SET SITUACAO = 'B' WHERE CODIGO_MATERIAL = :M"};
+    QTest::newRow("CALL") << "CALL DURVO.PKG_DURVO.SET_EMPRESA(1)" << QStringList{"SELECT DURVO__PKG_DURVO__SET_EMPRESA(1)"};
+}
+
+void TestTranslator::blocks()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, statements);
+    const dbe::oracle::Translation translation = dbe::oracle::translate(sql);
+    QCOMPARE(translation.statements, statements);
+    QCOMPARE(translation.isBlock, sql.startsWith(QLatin1String("BEGIN")));
+    QVERIFY(!translation.isSelect);
+
+    // The DML of a block runs; the routines are checked end to end with an engine connection.
+    SqliteFixture db;
+    createSchema(db);
+    for (const QString &statement : statements) {
+        if (statement.startsWith(QLatin1String("SELECT")))
+            continue;
+        const SqliteFixture::Result result = db.runNative(statement, {{QStringLiteral("M"), 200}});
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    }
+}
+
+void TestTranslator::refusedConstructs_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("two statements") << "DELETE FROM DURVO.X; DELETE FROM DURVO.Y" << "ORA-00911: invalid character";
+    QTest::newRow("declarations") << "DECLARE v NUMBER; BEGIN NULL; END;"
+                                  << "PL/SQL declarations are not supported on the development database: DECLARE v NUMBER; BEGIN NULL; END;";
+    QTest::newRow("assignment") << "BEGIN :x := 1; END;"
+                                << "PL/SQL assignments are not supported on the development database: :x := 1";
+    QTest::newRow("IF") << "BEGIN IF :x = 1 THEN NULL; END IF; END;"
+                        << "PL/SQL statement not supported on the development database: IF :x = 1 THEN NULL";
+    QTest::newRow("missing END") << "BEGIN DURVO.SET_NLS_PARAMETERS;" << "PL/SQL block without END: BEGIN DURVO.SET_NLS_PARAMETERS;";
+    QTest::newRow("bad DATE literal") << "SELECT DATE '2024-13-01' FROM DUAL" << "ORA-01861: literal does not match format string";
+    QTest::newRow("(+) in an ANSI join") << "SELECT 1 FROM DURVO.A a JOIN DURVO.B b ON a.x = b.y(+)"
+                                         << "Outer join (+) is translated only in the WHERE conditions of comma-joined "
+                                            "tables: SELECT 1 FROM DURVO.A a JOIN DURVO.B b ON a.x = b.y(+)";
+    QTest::newRow("unqualified (+)") << "SELECT 1 FROM DURVO.A a, DURVO.B b WHERE x(+) = b.y"
+                                     << "Outer join (+) needs a qualified column: x(+) = b.y";
+}
+
+void TestTranslator::refusedConstructs()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    try {
+        const dbe::oracle::Translation t = dbe::oracle::translate(sql);
+        QFAIL(qPrintable(QStringLiteral("translated to: ") + t.statements.join(u'\n')));
+    } catch (const dbe::Error &e) {
+        QCOMPARE(e.message(), message);
+    }
+}
+
+void TestTranslator::unknownNamesReachSqlite()
+{
+    SqliteFixture db;
+    createSchema(db);
+    QCOMPARE(db.run(QStringLiteral("SELECT NAO_EXISTE FROM DURVO_FIS.EMPRESA")).error,
+             QStringLiteral("no such column: NAO_EXISTE"));
+    QCOMPARE(db.run(QStringLiteral("SELECT 1 FROM DURVO_FIS.NAO_EXISTE")).error,
+             QStringLiteral("no such table: DURVO_FIS__NAO_EXISTE"));
+    QCOMPARE(db.run(QStringLiteral("SELECT DURVO.PKG_X.FUNCAO(1) FROM DUAL")).error,
+             QStringLiteral("no such function: DURVO__PKG_X__FUNCAO"));
+    QCOMPARE(db.run(QStringLiteral("SELECT FUNCAO_QUALQUER(1) FROM DUAL")).error,
+             QStringLiteral("no such function: FUNCAO_QUALQUER"));
+}
+
+void TestTranslator::setRoleNeverCarriesThePassword()
+{
+    const QString sql = QStringLiteral("SET ROLE DURVO_USER IDENTIFIED BY segredo123");
+    const dbe::oracle::Translation translation = dbe::oracle::translate(sql);
+    QVERIFY(!translation.statements.join(u' ').contains(QLatin1String("segredo123"), Qt::CaseInsensitive));
+    SqliteFixture db;
+    QCOMPARE(db.run(sql).error, QString());
+}
+
+void TestTranslator::textAndNumberColumnsConvert()
+{
+    SqliteFixture db;
+    createSchema(db);
+    // Text compared with a number column, bound or literal.
+    COMPARE_VALUE(db.value(QStringLiteral("SELECT RAZAO_SOCIAL FROM DURVO_FIS.EMPRESA WHERE CODIGO_EMPRESA = '12'")),
+                  QStringLiteral("Terceira"));
+    COMPARE_VALUE(db.value(QStringLiteral("SELECT RAZAO_SOCIAL FROM DURVO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1"),
+                           {{QStringLiteral("1"), QStringLiteral("2")}}),
+                  QStringLiteral("Filial Ávila"));
+    // Text stored into a number column is a number.
+    db.exec(QStringLiteral("INSERT INTO DURVO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:c, 'Nova')"),
+            {{QStringLiteral("c"), QStringLiteral("13")}});
+    COMPARE_VALUE(db.value(QStringLiteral("SELECT CODIGO_EMPRESA + 1 FROM DURVO_FIS.EMPRESA WHERE RAZAO_SOCIAL = 'Nova'")), 14);
+    COMPARE_VALUE(db.value(QStringLiteral("SELECT MAX(CODIGO_EMPRESA) FROM DURVO_FIS.EMPRESA")), 13);
+    // Decimal quantities keep their decimals.
+    COMPARE_VALUE(db.value(QStringLiteral("SELECT SUM(QUANTIDADE) / 2 FROM DURVO_MAT.SOLICITACAO_COMPRA")), 6.75);
+}
+
+// Statements with no Oracle construct give SQLite's own results.
+void TestTranslator::plainSqliteStatementsKeepTheirResults_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("catalogue") << "SELECT name, type FROM sqlite_master WHERE type = 'table' ORDER BY name";
+    QTest::newRow("aggregate and grouping")
+        << "SELECT CODIGO_MATERIAL, COUNT(*), SUM(QUANTIDADE) FROM DURVO_MAT__SOLICITACAO_COMPRA GROUP BY CODIGO_MATERIAL ORDER BY 1";
+    QTest::newRow("join with aliases")
+        << "SELECT m.DESCRICAO, s.NUMERO_SOLICITACAO FROM DURVO_MAT__MATERIAL AS m JOIN DURVO_MAT__SOLICITACAO_COMPRA AS s "
+           "ON s.CODIGO_MATERIAL = m.CODIGO_MATERIAL ORDER BY 2";
+    QTest::newRow("window function")
+        << "SELECT NUMERO_SOLICITACAO, RANK() OVER (ORDER BY QUANTIDADE DESC) FROM DURVO_MAT__SOLICITACAO_COMPRA ORDER BY 1";
+    QTest::newRow("common table expression")
+        << "WITH t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t WHERE n < 5) SELECT SUM(n) FROM t";
+    QTest::newRow("strings with quotes and operators") << "SELECT 'a''b', 'x || y', '7 / 2', 7 % 3, 2 * 3 - 1";
+    QTest::newRow("pragma") << "PRAGMA table_info(DURVO_FIS__EMPRESA)";
+}
+
+void TestTranslator::plainSqliteStatementsKeepTheirResults()
+{
+    QFETCH(QString, sql);
+    SqliteFixture db;
+    createSchema(db);
+    const SqliteFixture::Result native = db.runNative(sql);
+    QVERIFY2(native.error.isEmpty(), qPrintable(native.error));
+    const SqliteFixture::Result translated = db.run(sql);
+    QVERIFY2(translated.error.isEmpty(), qPrintable(translated.error));
+    QCOMPARE(translated.rows, native.rows);
+}
+
+void TestTranslator::namesAndHelpers()
+{
+    QCOMPARE(dbe::oracle::sqliteName(QStringLiteral("durvo_mat.solicitacao_compra")),
+             QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+    QCOMPARE(dbe::oracle::sqliteName(QStringLiteral("DURVO.PKG_DURVO.GET_EMPRESA")),
+             QStringLiteral("DURVO__PKG_DURVO__GET_EMPRESA"));
+    QCOMPARE(dbe::oracle::knownSchemas(),
+             (QStringList{"DURVO", "DURVO_MAT", "DURVO_FIS", "DURVO_GER", "DURVO_RH", "DURVO_MAN"}));
+    // The session table of the development database is a connection's temporary table
+    // under the SQLite name; temporary tables shadow those of the file.
+    SqliteFixture db;
+    db.runNative(QStringLiteral("CREATE TABLE DURVO__DURVO_SESSION (NAME TEXT, C_VALUE TEXT, N_VALUE NUMBER)"));
+    db.runNative(QStringLiteral("CREATE TEMP TABLE DURVO__DURVO_SESSION (NAME TEXT, C_VALUE TEXT, N_VALUE NUMBER)"));
+    db.exec(QStringLiteral("insert into durvo.durvo_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '3', 1)"));
+    COMPARE_VALUE(db.value(QStringLiteral("SELECT COUNT(*) FROM temp.DURVO__DURVO_SESSION")), 1);
+    COMPARE_VALUE(db.value(QStringLiteral("SELECT COUNT(*) FROM main.DURVO__DURVO_SESSION")), 0);
+    COMPARE_VALUE(db.value(QStringLiteral("select c_value from durvo.durvo_session where name like '*BDE*%' order by n_value")),
+                  QStringLiteral("3"));
+    const dbe::oracle::Translation query = dbe::oracle::translate(QStringLiteral("select 1 from dual"));
+    QVERIFY(query.isSelect && !query.isBlock);
+}
+
+void TestTranslator::ddlOfTheDevelopmentDatabase()
+{
+    SqliteFixture db;
+    createSchema(db);
+    db.exec(QStringLiteral("CREATE OR REPLACE VIEW DURVO_MAT.V_MATERIAL AS SELECT codigo_material, descricao "
+                           "FROM durvo_mat.material WHERE situacao = 'A'"));
+    COMPARE_VALUE(db.value(QStringLiteral("SELECT COUNT(*) FROM durvo_mat.v_material")), 2);
+    db.exec(QStringLiteral("CREATE OR REPLACE VIEW DURVO_MAT.V_MATERIAL AS SELECT codigo_material, descricao "
+                           "FROM durvo_mat.material"));
+    const SqliteFixture::Result all = db.run(QStringLiteral("SELECT * FROM DURVO_MAT.V_MATERIAL v ORDER BY v.codigo_material"));
+    QCOMPARE(all.columns, (QStringList{"CODIGO_MATERIAL", "DESCRICAO"}));
+    QCOMPARE(all.rows.size(), 3);
+    QCOMPARE(db.run(QStringLiteral("COMMENT ON TABLE DURVO_MAT.MATERIAL IS 'Materiais'")).error, QString());
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS DURVO_MAT.MATERIAL (X NUMBER)"));
+    db.exec(QStringLiteral("CREATE INDEX IX_MATERIAL_SITUACAO ON DURVO_MAT.MATERIAL (SITUACAO)"));
+    db.exec(QStringLiteral("CREATE TABLE DURVO.NOTA (NUM#NOTA NUMBER, VALOR$ NUMBER)"));
+    db.exec(QStringLiteral("INSERT INTO DURVO.NOTA (num#nota, valor$) VALUES (1, 2)"));
+    const SqliteFixture::Result nota = db.run(QStringLiteral("SELECT n.num#nota, valor$ FROM durvo.nota n"));
+    QCOMPARE(nota.columns, (QStringList{"NUM#NOTA", "VALOR$"}));
+    COMPARE_VALUE(db.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'IX_MATERIAL_SITUACAO' "
+                                          "AND tbl_name = 'DURVO_MAT__MATERIAL'")),
+                  1);
+}
+
+// The request list's statement in its Oracle form: single requests and batches in one result,
+// with outer joins, DECODE, string aggregation, analytic numbering and repeated parameters.
+void TestTranslator::requestListStatement()
+{
+    SqliteFixture db;
+    const char *const fixture[] = {
+        "CREATE TABLE DURVO_FIS.EMPRESA (CODIGO_EMPRESA NUMBER PRIMARY KEY, RAZAO_SOCIAL VARCHAR2(60))",
+        "CREATE TABLE DURVO_MAT.MATERIAL (CODIGO_MATERIAL NUMBER PRIMARY KEY, DESCRICAO VARCHAR2(60))",
+        "CREATE TABLE DURVO_MAT.SOLICITACAO_LOTE (ID_SOLICITACAO_LOTE NUMBER PRIMARY KEY, CODIGO_EMPRESA NUMBER, "
+        "DATA_SOLICITACAO DATE, DESCRICAO VARCHAR2(100))",
+        "CREATE TABLE DURVO_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA NUMBER PRIMARY KEY, ANO_SOLICITACAO NUMBER, "
+        "NUMERO_SOLICITACAO NUMBER, CODIGO_EMPRESA NUMBER, DATA DATE, ORIGEM VARCHAR2(1), CODIGO_MATERIAL NUMBER, "
+        "APROVADO VARCHAR2(1), DATA_APROVACAO DATE, ID_SOLICITACAO_LOTE NUMBER)",
+        "INSERT INTO DURVO_FIS.EMPRESA VALUES (1, 'Durvo Matriz')",
+        "INSERT INTO DURVO_MAT.MATERIAL VALUES (100, 'Parafuso, sextavado')",
+        "INSERT INTO DURVO_MAT.MATERIAL VALUES (200, 'Porca')",
+        "INSERT INTO DURVO_MAT.SOLICITACAO_LOTE VALUES (500, 1, TO_DATE('10/03/2024', 'DD/MM/YYYY'), 'Lote com itens')",
+        "INSERT INTO DURVO_MAT.SOLICITACAO_LOTE VALUES (501, 1, TO_DATE('11/03/2024', 'DD/MM/YYYY'), 'Lote vazio')",
+        "INSERT INTO DURVO_MAT.SOLICITACAO_LOTE VALUES (502, 1, TO_DATE('01/01/2023', 'DD/MM/YYYY'), 'Fora do período')",
+        "INSERT INTO DURVO_MAT.SOLICITACAO_COMPRA VALUES (1, 2024, 10, 1, TO_DATE('12/03/2024 15:00', 'DD/MM/YYYY HH24:MI'), "
+        "'P', 200, 'P', NULL, NULL)",
+        "INSERT INTO DURVO_MAT.SOLICITACAO_COMPRA VALUES (2, 2024, 11, 2, TO_DATE('12/03/2024', 'DD/MM/YYYY'), "
+        "'C', 100, 'S', SYSDATE, NULL)",
+        "INSERT INTO DURVO_MAT.SOLICITACAO_COMPRA VALUES (3, 2024, 12, 1, TO_DATE('10/03/2024', 'DD/MM/YYYY'), "
+        "'L', 100, 'P', NULL, 500)",
+        "INSERT INTO DURVO_MAT.SOLICITACAO_COMPRA VALUES (4, 2024, 13, 1, TO_DATE('10/03/2024', 'DD/MM/YYYY'), "
+        "'L', 200, 'P', NULL, 500)",
+    };
+    for (const char *statement : fixture)
+        db.exec(QString::fromUtf8(statement));
+
+    const QString sql = QStringLiteral(
+        "SELECT /*prg# 2073*/ NULL id_solicitacao_lote, sc.codigo_empresa, sc.id_solicitacao_compra chave_solicitacao,\n"
+        "       sc.ano_solicitacao, sc.numero_solicitacao, sc.data data_solicitacao, NULL descricao, sc.origem,\n"
+        "       DECODE(sc.origem, 'P', 'Padrão', 'Console') desc_origem,\n"
+        "       sc.codigo_material || '-' || m.descricao materiais, NVL(sc.aprovado, 'I') aprovado,\n"
+        "       sc.codigo_empresa || ' - ' || e.razao_social descricao_empresa, 1 quantidade_solicitacao,\n"
+        "       CASE WHEN sc.aprovado = 'P' AND sc.data_aprovacao IS NULL THEN 1 ELSE 0 END aguardando_aprovacao\n"
+        "  FROM durvo_mat.solicitacao_compra sc, durvo_fis.empresa e, durvo_mat.material m\n"
+        " WHERE e.codigo_empresa(+) = sc.codigo_empresa\n"
+        "   AND m.codigo_material = sc.codigo_material\n"
+        "   AND (sc.codigo_empresa = :codigo_empresa OR :codigo_empresa = 0)\n"
+        "   AND sc.data BETWEEN :data_inicial AND :data_final + 0.99999\n"
+        "   AND sc.id_solicitacao_lote IS NULL AND sc.origem IN ('C', 'P')\n"
+        "   AND ((:aguardando = 'S' AND sc.aprovado = 'P' AND sc.data_aprovacao IS NULL)\n"
+        "        OR (:aprovada = 'S' AND sc.aprovado = 'S' AND sc.data_aprovacao IS NOT NULL))\n"
+        "UNION ALL\n"
+        "SELECT l.id_solicitacao_lote, l.codigo_empresa, l.id_solicitacao_lote, TO_NUMBER(TO_CHAR(l.data_solicitacao, 'YYYY')),\n"
+        "       l.id_solicitacao_lote, l.data_solicitacao, l.descricao, 'L', 'Lote',\n"
+        "       CAST(REPLACE(mat.materiais, ',', '') AS VARCHAR2(2000)), NVL(rep.aprovado, 'I'),\n"
+        "       l.codigo_empresa || ' - ' || e.razao_social, NVL(cnt.quantidade, 0), NVL(cnt.aguardando, 0)\n"
+        "  FROM durvo_mat.solicitacao_lote l\n"
+        " INNER JOIN durvo_fis.empresa e ON e.codigo_empresa = l.codigo_empresa\n"
+        "  LEFT JOIN (SELECT id_solicitacao_lote, COUNT(*) quantidade, SUM(DECODE(aprovado, 'P', 1, 0)) aguardando\n"
+        "               FROM durvo_mat.solicitacao_compra GROUP BY id_solicitacao_lote) cnt\n"
+        "         ON cnt.id_solicitacao_lote = l.id_solicitacao_lote\n"
+        "  LEFT JOIN (SELECT sc.id_solicitacao_lote,\n"
+        "                    WM_CONCAT(sc.codigo_material || '-' || m.descricao || ';' || CHR(13)) materiais\n"
+        "               FROM durvo_mat.solicitacao_compra sc, durvo_mat.material m\n"
+        "              WHERE m.codigo_material = sc.codigo_material GROUP BY sc.id_solicitacao_lote) mat\n"
+        "         ON mat.id_solicitacao_lote = l.id_solicitacao_lote\n"
+        "  LEFT JOIN (SELECT x.* FROM (SELECT sc.id_solicitacao_lote, sc.aprovado, ROW_NUMBER() OVER\n"
+        "               (PARTITION BY sc.id_solicitacao_lote ORDER BY sc.id_solicitacao_lote) n\n"
+        "               FROM durvo_mat.solicitacao_compra sc) x WHERE x.n = 1) rep\n"
+        "         ON rep.id_solicitacao_lote = l.id_solicitacao_lote\n"
+        " WHERE (l.codigo_empresa = :codigo_empresa OR :codigo_empresa = 0)\n"
+        "   AND l.data_solicitacao BETWEEN :data_inicial AND :data_final + 0.99999\n"
+        "   AND ((:INCOMPLETA = 'S' AND NVL(rep.aprovado, 'I') = 'I') OR (:aguardando = 'S' AND rep.aprovado = 'P'))\n"
+        " ORDER BY 5 DESC");
+
+    const QVariant from = db.value(QStringLiteral("SELECT TO_DATE('01/03/2024', 'DD/MM/YYYY') FROM DUAL"));
+    const QVariant to = db.value(QStringLiteral("SELECT TO_DATE('12/03/2024', 'DD/MM/YYYY') FROM DUAL"));
+    QVariantMap params{{QStringLiteral("CODIGO_EMPRESA"), 0},   {QStringLiteral("DATA_INICIAL"), from},
+                       {QStringLiteral("DATA_FINAL"), to},       {QStringLiteral("AGUARDANDO"), QStringLiteral("S")},
+                       {QStringLiteral("APROVADA"), QStringLiteral("S")}, {QStringLiteral("INCOMPLETA"), QStringLiteral("S")}};
+    const SqliteFixture::Result result = db.run(sql, params);
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error + QLatin1Char('\n') + dbe::oracle::translate(sql).statements.first()));
+    QCOMPARE(result.columns.mid(0, 5), (QStringList{"ID_SOLICITACAO_LOTE", "CODIGO_EMPRESA", "CHAVE_SOLICITACAO",
+                                                    "ANO_SOLICITACAO", "NUMERO_SOLICITACAO"}));
+    QCOMPARE(dbe::oracle::translate(sql).dateColumns, (QSet<int>{}));
+
+    // numero_solicitacao descending: batches 501 and 500, then requests 11 (company 2, outer join) and 10.
+    QStringList summary;
+    for (const QVariantList &row : result.rows)
+        summary << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(row[4].toString(), row[8].toString(), row[9].toString(), row[10].toString(), row[13].toString());
+    QCOMPARE(summary, (QStringList{
+                          QStringLiteral("501|Lote||I|0"),
+                          QStringLiteral("500|Lote|100-Parafuso sextavado;\r200-Porca;\r|P|2"),
+                          QStringLiteral("11|Console|100-Parafuso, sextavado|S|0"),
+                          QString::fromUtf8("10|Padrão|200-Porca|P|1"),
+                      }));
+    COMPARE_VALUE(result.rows[2][11], QStringLiteral("2 - ")); // no company 2: the outer join keeps the request
+    COMPARE_VALUE(result.rows[3][11], QStringLiteral("1 - Durvo Matriz"));
+
+    // One company, only approved requests.
+    params[QStringLiteral("CODIGO_EMPRESA")] = 2;
+    params[QStringLiteral("AGUARDANDO")] = QStringLiteral("N");
+    params[QStringLiteral("INCOMPLETA")] = QStringLiteral("N");
+    const SqliteFixture::Result approved = db.run(sql, params);
+    QCOMPARE(approved.rows.size(), 1);
+    COMPARE_VALUE(approved.rows[0][4], 11);
+}
+
+QTEST_GUILESS_MAIN(TestTranslator)
+#include "tst_translator.moc"

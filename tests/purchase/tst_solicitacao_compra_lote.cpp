@@ -1,0 +1,1006 @@
+// The purchase-request workbench (TF_SolicitacaoCompraLote) on development databases: what it
+// lists and how it colours it, what starts a search, the defaults and checks it gives the batch
+// rows that the batch editor saves, and how it hands rows to the editors.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "FixtureDatabase.h"
+#include "data/Utilities.h"
+#include "engine/Database.h"
+#include "engine/DateTime.h"
+#include "engine/Errors.h"
+#include "engine/Query.h"
+#include "purchase/Editors.h"
+#include "purchase/U_SolicitacaoCompraLote.h"
+#include "ui/Actions.h"
+#include "ui/DataControls.h"
+#include "ui/DataGrid.h"
+#include "ui/EventGuard.h"
+#include "ui/LanguageDispatcher.h"
+#include "ui/ScriptedMessages.h"
+
+using testsupport::FixtureDatabase;
+using Tela = TF_SolicitacaoCompraLote;
+
+namespace {
+
+const QColor Roxo(0x80, 0x00, 0x80);
+const QColor Verde(0x00, 0x80, 0x00);
+const QColor Vermelho(0xFF, 0x00, 0x00);
+const QColor Azul(0x00, 0x00, 0xFF);
+const QColor Preto(0x00, 0x00, 0x00);
+const QColor Cinza(0x80, 0x80, 0x80);
+
+QDate hoje()
+{
+    return QDate::currentDate();
+}
+
+double dias(const QDate &date, const QTime &time = QTime(0, 0))
+{
+    return dbe::toDays(QDateTime(date, time));
+}
+
+QVariant nulo()
+{
+    return QVariant();
+}
+
+// A request as the tests need it; everything not named takes a harmless value.
+struct Solicitacao
+{
+    int numero = 0;
+    int empresa = 1;
+    QDate data = hoje().addDays(-2);
+    QTime hora = QTime(10, 0);
+    QVariant lote = nulo();
+    QString origem = QStringLiteral("P");
+    QVariant aprovado = QStringLiteral("P");
+    bool aprovadaEm = false;         // DATA_APROVACAO set
+    QVariant processo = nulo();      // NUMERO_PROCESSO (year of the process: this year)
+    bool baixada = false;            // DATA_BAIXA set
+    int material = 100;
+    int almoxarifado = 5;
+    int funcionario = 7;
+};
+
+// Master data of the small fixtures: companies 1 and 2 that the user may see, 3 that he may not.
+void cadastros(FixtureDatabase &db)
+{
+    db.exec(QStringLiteral("INSERT INTO DURVO_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES "
+                           "(1, 'ALFA INDÚSTRIA'), (2, 'BETA COMÉRCIO'), (3, 'GAMA SERVIÇOS')"));
+    db.exec(QStringLiteral("INSERT INTO DURVO__USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES "
+                           "('COMPRADOR', 1), ('COMPRADOR', 2)"));
+    db.exec(QStringLiteral("INSERT INTO DURVO_RH__FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME) VALUES "
+                           "(7, 'JOÃO COMPRADOR', 'comprador'), (8, 'MARIA ALMOXARIFE', 'almoxarife')"));
+    db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ALMOXARIFADO (CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, NOME) VALUES "
+                           "(5, 1, 'CENTRAL'), (6, 1, 'OBRA'), (9, 2, 'FILIAL')"));
+    db.exec(QStringLiteral("INSERT INTO DURVO_MAT__MATERIAL (CODIGO_MATERIAL, NOME) VALUES "
+                           "(100, 'PARAFUSO, SEXTAVADO'), (200, 'PORCA')"));
+}
+
+void insereSolicitacao(FixtureDatabase &db, const Solicitacao &s)
+{
+    const QVariant processo = s.processo;
+    db.exec(QStringLiteral(
+                "INSERT INTO DURVO_MAT__SOLICITACAO_COMPRA (ANO_SOLICITACAO, NUMERO_SOLICITACAO, ID_SOLICITACAO_LOTE,"
+                " ORIGEM, CODIGO_EMPRESA, DATA, TIPO, CODIGO_MATERIAL, QUANTIDADE, CODIGO_FUNCIONARIO,"
+                " CODIGO_ALMOXARIFADO, PRIORIDADE, APROVADO, DATA_APROVACAO, ANO_PROCESSO, NUMERO_PROCESSO, DATA_BAIXA)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?7, 1, ?8, ?9, 0, ?10, ?11, ?12, ?13, ?14)"),
+            {s.data.year(), s.numero, s.lote, s.origem, s.empresa, dias(s.data, s.hora), s.material, s.funcionario,
+             s.almoxarifado, s.aprovado, s.aprovadaEm ? QVariant(dias(s.data, QTime(11, 0))) : nulo(),
+             processo.isNull() ? nulo() : QVariant(hoje().year()), processo,
+             s.baixada ? QVariant(dias(hoje())) : nulo()});
+}
+
+void insereLote(FixtureDatabase &db, int id, const QDate &data, int empresa = 1, bool fechado = false)
+{
+    db.exec(QStringLiteral("INSERT INTO DURVO_MAT__SOLICITACAO_LOTE (ID_SOLICITACAO_LOTE, CODIGO_EMPRESA,"
+                           " DATA_SOLICITACAO, DESCRICAO, DATA_CRIACAO, USUARIO_CRIACAO, ORIGEM, TIPO,"
+                           " CODIGO_ALMOXARIFADO, CODIGO_FUNCIONARIO, PRIORIDADE, USO_INTERNO, DATA_FECHAMENTO,"
+                           " USUARIO_FECHAMENTO) VALUES (?1, ?2, ?3, ?4, ?3, 'COMPRADOR', 'L', 1, 5, 7, 0,"
+                           " 'USO DO LOTE', ?5, ?6)"),
+            {id, empresa, dias(data), QStringLiteral("LOTE %1").arg(id), fechado ? QVariant(dias(data)) : nulo(),
+             fechado ? QVariant(QStringLiteral("GERENTE")) : nulo()});
+}
+
+// A purchase order for the process number, so requests of that process count as bought.
+void insereOrdemCompra(FixtureDatabase &db, int numero)
+{
+    db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
+                           " CODIGO_EMPRESA, DATA_EMISSAO, SITUACAO) VALUES (?1, ?2, 1, ?3, 'A')"),
+            {hoje().year(), numero, dias(hoje())});
+}
+
+void defineUtilizaBaixa(FixtureDatabase &db, const QVariant &valor)
+{
+    db.exec(QStringLiteral("UPDATE DURVO__CONFIG_DURVO SET UTILIZA_BAIXA_SOLICIT_COMPRA = ?1"), {valor});
+}
+
+// Applies the cached changes of a query in one transaction, as the detail screens save.
+void grava(dbe::Query &query)
+{
+    dbe::Database *database = query.database();
+    database->startTransaction();
+    try {
+        query.applyUpdates();
+        database->commit();
+    } catch (...) {
+        database->rollback();
+        throw;
+    }
+    query.commitUpdates();
+}
+
+// Stands in for the batch editor, which comes with its own screen: records the calls in order and
+// does to the list's row what each test says the editor's user does.
+struct EditorLote final : purchase::LoteEditor
+{
+    QStringList *chamadas;
+    std::function<void(dbe::Query &)> aoNovo, aoAlterar, aoExcluir;
+
+    explicit EditorLote(QStringList *log) : chamadas(log) {}
+    void setUtilizaBaixa(int value) override { *chamadas << QStringLiteral("setUtilizaBaixa %1").arg(value); }
+    void NovoRegistro(dbe::Query &q) override
+    {
+        *chamadas << QStringLiteral("NovoRegistro");
+        if (aoNovo)
+            aoNovo(q);
+    }
+    void AlteraRegistro(dbe::Query &q) override
+    {
+        *chamadas << QStringLiteral("AlteraRegistro %1").arg(q.fieldByName(QStringLiteral("ID_SOLICITACAO_LOTE")).asString());
+        if (aoAlterar)
+            aoAlterar(q);
+    }
+    void ExcluiRegistro(dbe::Query &q, bool pergunta, int retorno) override
+    {
+        *chamadas << QStringLiteral("ExcluiRegistro %1 %2 %3")
+                         .arg(q.fieldByName(QStringLiteral("ID_SOLICITACAO_LOTE")).asString())
+                         .arg(pergunta)
+                         .arg(retorno);
+        if (aoExcluir)
+            aoExcluir(q);
+    }
+};
+
+// Stands in for the single request editor: records what it received and when it was released.
+struct EditorSolicitacao final : purchase::SolicitacaoEditor
+{
+    QStringList *chamadas;
+    bool falha;
+    EditorSolicitacao(QStringList *log, bool fail) : chamadas(log), falha(fail) {}
+    ~EditorSolicitacao() override { *chamadas << QStringLiteral("liberado"); }
+    void setOrigem(const QString &origem) override { *chamadas << QStringLiteral("vOrigem ") + origem; }
+    void AlteraRegistro(dbe::Query &q) override { recebe(QStringLiteral("AlteraRegistro"), q); }
+    void ExcluiRegistro(dbe::Query &q) override { recebe(QStringLiteral("ExcluiRegistro"), q); }
+    void recebe(const QString &chamada, dbe::Query &q)
+    {
+        *chamadas << chamada + QLatin1Char(' ') + (q.isEmpty() ? QStringLiteral("vazia") : q.fieldByName(QStringLiteral("ID_SOLICITACAO_COMPRA")).asString());
+        if (falha)
+            throw dbe::Error(QStringLiteral("Falha do editor"));
+    }
+};
+
+// One test's world: a fixture database served as "Data_Base", the errors that reach the
+// application exception handler, and the screen once opened.
+struct Ambiente
+{
+    FixtureDatabase db;
+    QStringList erros;
+    QStringList chamadas;
+    EditorLote *editorLote = nullptr;
+    bool falhaEditorSolicitacao = false;
+    std::unique_ptr<Tela> tela;
+    purchase::LoteEditorFactory loteAnterior;
+    purchase::SolicitacaoEditorFactory solicitacaoAnterior;
+
+    explicit Ambiente(FixtureDatabase::Content content = FixtureDatabase::Empty) : db(content)
+    {
+        db.bindAlias();
+        ui::setExceptionHandler([this](const std::exception &e) { erros << QString::fromUtf8(e.what()); });
+        if (content == FixtureDatabase::Empty)
+            cadastros(db);
+    }
+    ~Ambiente()
+    {
+        tela.reset();
+        purchase::setLoteEditorFactory(loteAnterior);
+        purchase::setSolicitacaoEditorFactory(solicitacaoAnterior);
+        ui::setExceptionHandler({});
+    }
+
+    // Editors that record the calls (set before the screen is created: it owns its batch editor).
+    void registraEditores()
+    {
+        loteAnterior = purchase::setLoteEditorFactory([this](QWidget *) {
+            auto editor = std::make_unique<EditorLote>(&chamadas);
+            editorLote = editor.get();
+            return editor;
+        });
+        solicitacaoAnterior = purchase::setSolicitacaoEditorFactory([this] {
+            return std::make_unique<EditorSolicitacao>(&chamadas, falhaEditorSolicitacao);
+        });
+    }
+
+    Tela &abre()
+    {
+        tela = std::make_unique<Tela>();
+        tela->show();
+        if (!QTest::qWaitForWindowExposed(tela.get()))
+            qWarning("window not exposed");
+        tela->activateWindow();
+        QTest::qWaitForWindowActive(tela.get());
+        return *tela;
+    }
+
+    const ui::DataSetModel &modelo() const { return *tela->cxGridPrincipal->dataModel(); }
+    int linhas() const { return modelo().rowCount(); }
+    QVariant valor(int linha, const char *campo) const { return modelo().value(linha, QLatin1String(campo)); }
+
+    // The grid row of a batch (lote true) or single request with that key; -1 when not listed.
+    int linha(bool lote, int chave) const
+    {
+        for (int r = 0; r < linhas(); ++r) {
+            const bool ehLote = valor(r, "ORIGEM").toString() == QLatin1String("L");
+            if (ehLote == lote && valor(r, "CHAVE_SOLICITACAO").toDouble() == chave)
+                return r;
+        }
+        return -1;
+    }
+    int linhaSolicitacao(int numero) const
+    {
+        for (int r = 0; r < linhas(); ++r) {
+            if (valor(r, "ORIGEM").toString() != QLatin1String("L") && valor(r, "NUMERO_SOLICITACAO").toDouble() == numero)
+                return r;
+        }
+        return -1;
+    }
+    QColor corDoTexto(int linha) const
+    {
+        return modelo().data(modelo().index(linha, 0), Qt::ForegroundRole).value<QColor>();
+    }
+    QColor corDoFundo(int linha) const
+    {
+        return modelo().data(modelo().index(linha, 0), Qt::BackgroundRole).value<QColor>();
+    }
+};
+
+} // namespace
+
+class TstSolicitacaoCompraLote : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void abreComoUmUsuarioNovo();
+    void estadoInicialEComandos();
+    void linhasDeLotesESolicitacoes();
+    void periodoEmpresaEVisibilidade();
+    void coresPorSituacao_data();
+    void coresPorSituacao();
+    void corDaLinhaSelecionadaEEmEdicao();
+    void incompletasMostraLotesSemSolicitacoes();
+    void baixadas_data();
+    void baixadas();
+    void pesquisaRepetidaPelosFiltros();
+    void dataVaziaVoltaParaADataDoServidor();
+    void novoLoteRecebeOsPadroes();
+    void novoLoteGravadoPeloEditor();
+    void descricaoObrigatoria();
+    void cabecalhoDoLoteNasSolicitacoes_data();
+    void cabecalhoDoLoteNasSolicitacoes();
+    void contadoresAtualizadosAoGravar();
+    void utilizaBaixaNulo();
+    void sequenciaInexistente();
+    void usuarioSemEmpresas();
+    void entregaAosEditores_data();
+    void entregaAosEditores();
+    void editorDeSolicitacaoLiberadoNaFalha();
+    void titulosNosTresIdiomas_data();
+    void titulosNosTresIdiomas();
+};
+
+// --- the demo database, as a new user meets it -------------------------------------------------
+
+void TstSolicitacaoCompraLote::abreComoUmUsuarioNovo()
+{
+    Ambiente a(FixtureDatabase::Demo);
+    Tela &tela = a.abre();
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+
+    QCOMPARE(tela.DBComboBoxEmpresa->keyValue().toDouble(), EmpresaPadrao().toDouble());
+    QCOMPARE(tela.edtDataFinal->date(), DataHoraServidor().date());
+    QCOMPARE(tela.edtDataInicial->date(), DataHoraServidor().date().addDays(-30));
+
+    int lotes = 0, avulsas = 0, lotesComMateriais = 0;
+    for (int r = 0; r < a.linhas(); ++r) {
+        QCOMPARE(a.valor(r, "CODIGO_EMPRESA").toDouble(), EmpresaPadrao().toDouble());
+        if (a.valor(r, "ORIGEM").toString() == QLatin1String("L")) {
+            ++lotes;
+            const QString materiais = a.valor(r, "MATERIAIS").toString();
+            if (a.valor(r, "QUANTIDADE_SOLICITACAO").toDouble() > 0) {
+                QCOMPARE(materiais.count(QLatin1Char('\r')), a.valor(r, "QUANTIDADE_SOLICITACAO").toInt());
+                ++lotesComMateriais;
+            }
+        } else {
+            ++avulsas;
+            QCOMPARE(a.valor(r, "QUANTIDADE_SOLICITACAO").toDouble(), 1.0);
+        }
+        QVERIFY(a.corDoTexto(r).isValid());
+    }
+    QVERIFY(lotes > 0);
+    QVERIFY(avulsas > 0);
+    QVERIFY(lotesComMateriais > 0);
+
+    // Ticking "Incompletas" adds the batches without requests (and those whose first request has
+    // no approval state), in black.
+    const int antes = a.linhas();
+    QTest::mouseClick(tela.chkIncompletas, Qt::LeftButton, {}, tela.chkIncompletas->rect().center());
+    QVERIFY(a.linhas() > antes);
+    bool loteVazio = false;
+    for (int r = 0; r < a.linhas(); ++r) {
+        if (a.valor(r, "ORIGEM").toString() == QLatin1String("L") && a.valor(r, "QUANTIDADE_SOLICITACAO").toDouble() == 0) {
+            loteVazio = true;
+            QCOMPARE(a.valor(r, "APROVADO").toString(), QStringLiteral("I"));
+        }
+    }
+    QVERIFY(loteVazio);
+}
+
+void TstSolicitacaoCompraLote::estadoInicialEComandos()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {.numero = 1});
+    Tela &tela = a.abre();
+
+    QCOMPARE(tela.windowTitle(), QStringLiteral("Solicitação de Compra"));
+    QVERIFY(tela.chkAguardaAprovacao->isChecked());
+    QVERIFY(tela.chkAprovadas->isChecked());
+    QVERIFY(!tela.chkNaoAprovadas->isChecked());
+    QVERIFY(tela.chkEmCompras->isChecked());
+    QVERIFY(!tela.chkCompradas->isChecked());
+    QVERIFY(!tela.chkIncompletas->isChecked());
+    // The boxes are the legend of the row colours.
+    QCOMPARE(tela.chkAguardaAprovacao->palette().color(QPalette::WindowText), Roxo);
+    QCOMPARE(tela.chkAprovadas->palette().color(QPalette::WindowText), Verde);
+    QCOMPARE(tela.chkNaoAprovadas->palette().color(QPalette::WindowText), Vermelho);
+    QCOMPARE(tela.chkEmCompras->palette().color(QPalette::WindowText), Azul);
+
+    QVERIFY(tela.B_Filtro->isHidden());
+    QVERIFY(tela.B_Print->isHidden());
+    QVERIFY(!tela.B_Pesquisa_Principal->isEnabled());
+    QVERIFY(!tela.Imprime1->isEnabled());
+    QVERIFY(tela.Filtro1->isEnabled());
+    QVERIFY(tela.B_Altera->isEnabled());
+
+    // "Executar Consulta F9" is in the menu with its shortcut and runs nothing.
+    QCOMPARE(tela.ExecutarConsultaF91->text(), QStringLiteral("Executar Consulta F9"));
+    QCOMPARE(tela.ExecutarConsultaF91->shortcut(), QKeySequence(Qt::Key_F9));
+    QSignalSpy aberturas(tela.MainTable, &dbe::Query::opened);
+    tela.cxGridPrincipal->setFocus();
+    QTest::keyClick(tela.cxGridPrincipal, Qt::Key_F9);
+    QCOMPARE(aberturas.count(), 0);
+    QVERIFY(a.erros.isEmpty());
+}
+
+// --- what is listed ----------------------------------------------------------------------------
+
+void TstSolicitacaoCompraLote::linhasDeLotesESolicitacoes()
+{
+    Ambiente a;
+    insereOrdemCompra(a.db, 900);
+    insereLote(a.db, 50, hoje().addDays(-3), 1, true);
+    insereSolicitacao(a.db, {.numero = 11, .lote = 50, .origem = "L", .aprovado = "P", .material = 100});
+    insereSolicitacao(a.db, {.numero = 12, .lote = 50, .origem = "L", .aprovado = "S", .aprovadaEm = true, .material = 200});
+    insereSolicitacao(a.db, {.numero = 13, .lote = 50, .origem = "L", .aprovado = "N", .material = 100});
+    insereSolicitacao(a.db, {.numero = 14, .lote = 50, .origem = "L", .aprovado = "S", .aprovadaEm = true, .processo = 800});
+    insereSolicitacao(a.db, {.numero = 15, .lote = 50, .origem = "L", .aprovado = "S", .aprovadaEm = true, .processo = 900});
+    insereSolicitacao(a.db, {.numero = 21, .origem = "P", .aprovado = "P"});
+    insereSolicitacao(a.db, {.numero = 22, .origem = "C", .aprovado = "S", .aprovadaEm = true, .material = 200});
+    // Never listed: a single request without approval state, and one of another origin.
+    insereSolicitacao(a.db, {.numero = 23, .origem = "P", .aprovado = nulo()});
+    Tela &tela = a.abre();
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+    Q_UNUSED(tela);
+
+    const int lote = a.linha(true, 50);
+    QVERIFY(lote >= 0);
+    QCOMPARE(a.valor(lote, "DESC_ORIGEM").toString(), QStringLiteral("Lote"));
+    QCOMPARE(a.valor(lote, "DESC_TIPO").toString(), QStringLiteral("Estoque"));
+    QCOMPARE(a.valor(lote, "NUMERO_SOLICITACAO").toDouble(), 50.0);
+    QCOMPARE(a.valor(lote, "ANO_SOLICITACAO").toDouble(), double(hoje().addDays(-3).year()));
+    QCOMPARE(a.valor(lote, "SITUACAO_FECHAMENTO").toString(), QStringLiteral("FECHADA"));
+    QCOMPARE(a.valor(lote, "DESCRICAO_EMPRESA").toString(), QStringLiteral("1 - ALFA INDÚSTRIA"));
+    QCOMPARE(a.valor(lote, "DESCRICAO_ALMOXARIFADO").toString(), QStringLiteral("CENTRAL"));
+    QCOMPARE(a.valor(lote, "NOME_FUNCIONARIO").toString(), QStringLiteral("JOÃO COMPRADOR"));
+    QCOMPARE(a.valor(lote, "QUANTIDADE_SOLICITACAO").toDouble(), 5.0);
+    QCOMPARE(a.valor(lote, "AGUARDANDO_APROVACAO").toDouble(), 1.0);
+    QCOMPARE(a.valor(lote, "APROVADAS").toDouble(), 1.0);
+    QCOMPARE(a.valor(lote, "REPROVADAS").toDouble(), 1.0);
+    QCOMPARE(a.valor(lote, "EM_COMPRAS").toDouble(), 1.0);
+    QCOMPARE(a.valor(lote, "COMPRADAS").toDouble(), 1.0);
+    QCOMPARE(a.valor(lote, "BAIXADAS").toDouble(), 0.0);
+    // The representative request is the batch's first: awaiting approval.
+    QCOMPARE(a.valor(lote, "APROVADO").toString(), QStringLiteral("P"));
+    // Every material once per request, commas removed (also inside names).
+    QStringList materiais = a.valor(lote, "MATERIAIS").toString().split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    materiais.sort();
+    QCOMPARE(materiais, QStringList({"100-PARAFUSO SEXTAVADO;", "100-PARAFUSO SEXTAVADO;", "100-PARAFUSO SEXTAVADO;",
+                                     "100-PARAFUSO SEXTAVADO;", "200-PORCA;"}));
+
+    const int padrao = a.linhaSolicitacao(21);
+    QVERIFY(padrao >= 0);
+    QCOMPARE(a.valor(padrao, "DESC_ORIGEM").toString(), QStringLiteral("Padrão"));
+    QCOMPARE(a.valor(padrao, "MATERIAIS").toString(), QStringLiteral("100-PARAFUSO, SEXTAVADO"));
+    QCOMPARE(a.valor(padrao, "QUANTIDADE_SOLICITACAO").toDouble(), 1.0);
+    QCOMPARE(a.valor(padrao, "AGUARDANDO_APROVACAO").toDouble(), 1.0);
+    QCOMPARE(a.valor(padrao, "APROVADAS").toDouble(), 0.0);
+    QVERIFY(a.valor(padrao, "ID_SOLICITACAO_LOTE").isNull());
+    QCOMPARE(a.valor(padrao, "CHAVE_SOLICITACAO"), a.valor(padrao, "ID_SOLICITACAO_COMPRA"));
+
+    const int console = a.linhaSolicitacao(22);
+    QVERIFY(console >= 0);
+    QCOMPARE(a.valor(console, "DESC_ORIGEM").toString(), QStringLiteral("Console"));
+    QCOMPARE(a.valor(console, "APROVADAS").toDouble(), 1.0);
+    QCOMPARE(a.valor(console, "MATERIAIS").toString(), QStringLiteral("200-PORCA"));
+
+    QCOMPARE(a.linhaSolicitacao(23), -1);
+    QCOMPARE(a.linhas(), 3);
+
+    // Newest number first.
+    for (int r = 1; r < a.linhas(); ++r)
+        QVERIFY(a.valor(r - 1, "NUMERO_SOLICITACAO").toDouble() >= a.valor(r, "NUMERO_SOLICITACAO").toDouble());
+}
+
+void TstSolicitacaoCompraLote::periodoEmpresaEVisibilidade()
+{
+    Ambiente a;
+    // On the last day of the period, late in the evening: listed.
+    insereSolicitacao(a.db, {.numero = 1, .data = hoje(), .hora = QTime(23, 59)});
+    // On the first day at midnight: listed; the day before: not.
+    insereSolicitacao(a.db, {.numero = 2, .data = hoje().addDays(-30), .hora = QTime(0, 0)});
+    insereSolicitacao(a.db, {.numero = 3, .data = hoje().addDays(-31), .hora = QTime(23, 0)});
+    // Company 2: only when it is chosen; company 3: never (the user may not see it).
+    insereSolicitacao(a.db, {.numero = 4, .empresa = 2});
+    insereSolicitacao(a.db, {.numero = 5, .empresa = 3});
+    insereLote(a.db, 60, hoje().addDays(-1), 3);
+    insereSolicitacao(a.db, {.numero = 6, .empresa = 3, .lote = 60, .origem = "L"});
+    Tela &tela = a.abre();
+
+    QVERIFY(a.linhaSolicitacao(1) >= 0);
+    QVERIFY(a.linhaSolicitacao(2) >= 0);
+    QCOMPARE(a.linhaSolicitacao(3), -1);
+    QCOMPARE(a.linhaSolicitacao(4), -1);
+    QCOMPARE(a.linhaSolicitacao(5), -1);
+    QCOMPARE(a.linha(true, 60), -1);
+
+    // The combo offers only the companies the user may access, as "( 01) NAME", ordered.
+    QCOMPARE(tela.DBComboBoxEmpresa->count(), 2);
+    QCOMPARE(tela.DBComboBoxEmpresa->itemText(0), QStringLiteral("( 01) ALFA INDÚSTRIA"));
+    QCOMPARE(tela.DBComboBoxEmpresa->itemText(1), QStringLiteral("( 02) BETA COMÉRCIO"));
+}
+
+// --- colours -----------------------------------------------------------------------------------
+
+void TstSolicitacaoCompraLote::coresPorSituacao_data()
+{
+    QTest::addColumn<bool>("lote");            // a batch with this one request, or the request alone
+    QTest::addColumn<QVariant>("utilizaBaixa");
+    QTest::addColumn<QVariant>("aprovado");
+    QTest::addColumn<QVariant>("processo");
+    QTest::addColumn<bool>("comprada");
+    QTest::addColumn<bool>("baixada");
+    QTest::addColumn<QColor>("cor");
+
+    const QVariant p = QStringLiteral("P"), s = QStringLiteral("S"), n = QStringLiteral("N");
+    QTest::newRow("1 aguardando") << true << QVariant(0) << p << nulo() << false << false << Roxo;
+    QTest::newRow("1 aguardando, baixa em uso") << true << QVariant(1) << p << nulo() << false << false << Roxo;
+    QTest::newRow("2 aprovada") << true << QVariant(0) << s << nulo() << false << false << Verde;
+    QTest::newRow("2 aprovada, avulsa") << false << QVariant(0) << s << nulo() << false << false << Verde;
+    QTest::newRow("3 reprovada") << true << QVariant(0) << n << nulo() << false << false << Vermelho;
+    QTest::newRow("4 em compra") << true << QVariant(0) << s << QVariant(800) << false << false << Azul;
+    QTest::newRow("4 em compra, avulsa") << false << QVariant(0) << s << QVariant(800) << false << false << Azul;
+    QTest::newRow("1 antes de 4: aguardando com processo") << true << QVariant(0) << p << QVariant(800) << false << false << Roxo;
+    QTest::newRow("5 comprada") << true << QVariant(0) << s << QVariant(900) << true << false << Preto;
+    QTest::newRow("baixa fora de uso não conta") << false << QVariant(0) << s << nulo() << false << true << Verde;
+    QTest::newRow("6 baixada") << false << QVariant(1) << s << nulo() << false << true << Cinza;
+    QTest::newRow("6 baixada em compra") << false << QVariant(1) << s << QVariant(800) << false << true << Cinza;
+    QTest::newRow("7 sem situação") << true << QVariant(0) << nulo() << nulo() << false << false << Preto;
+    QTest::newRow("8 nenhuma regra (baixa nem 0 nem 1)") << false << QVariant(2) << s << nulo() << false << false << Roxo;
+}
+
+// Each case is one row, plus a newer single request that holds the selection.
+void TstSolicitacaoCompraLote::coresPorSituacao()
+{
+    QFETCH(bool, lote);
+    QFETCH(QVariant, utilizaBaixa);
+    QFETCH(QVariant, aprovado);
+    QFETCH(QVariant, processo);
+    QFETCH(bool, comprada);
+    QFETCH(bool, baixada);
+    QFETCH(QColor, cor);
+
+    Ambiente a;
+    defineUtilizaBaixa(a.db, utilizaBaixa);
+    if (comprada)
+        insereOrdemCompra(a.db, processo.toInt());
+    if (lote)
+        insereLote(a.db, 70, hoje().addDays(-2));
+    insereSolicitacao(a.db, {.numero = 31, .lote = lote ? QVariant(70) : nulo(), .origem = lote ? "L" : "P",
+                             .aprovado = aprovado, .aprovadaEm = !aprovado.isNull(), .processo = processo,
+                             .baixada = baixada});
+    insereSolicitacao(a.db, {.numero = 99, .aprovado = "S", .aprovadaEm = true});
+    Tela &tela = a.abre();
+    for (QCheckBox *box : {tela.chkNaoAprovadas, tela.chkCompradas, tela.chkIncompletas})
+        box->setChecked(true);
+    tela.B_LocalizaClick();
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+
+    const int linha = lote ? a.linha(true, 70) : a.linhaSolicitacao(31);
+    QVERIFY(linha >= 0);
+    QVERIFY(!tela.cxGridPrincipal->isRowSelected(linha));
+    QCOMPARE(a.corDoTexto(linha), cor);
+    // Every cell of the row, hidden columns included, has the row's colour.
+    for (int c = 0; c < a.modelo().columnCount(); ++c)
+        QCOMPARE(a.modelo().data(a.modelo().index(linha, c), Qt::ForegroundRole).value<QColor>(), cor);
+}
+
+void TstSolicitacaoCompraLote::corDaLinhaSelecionadaEEmEdicao()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {.numero = 1, .aprovado = "S", .aprovadaEm = true});
+    insereSolicitacao(a.db, {.numero = 2, .aprovado = "P"});
+    Tela &tela = a.abre();
+    QCOMPARE(a.linhas(), 2);
+
+    // The current row is drawn white on navy; the other keeps its situation's colour.
+    tela.cxGridPrincipal->setFocus();
+    QTest::keyClick(tela.cxGridPrincipal, Qt::Key_Down);
+    const int selecionada = tela.MainTable->recNo() - 1;
+    QCOMPARE(selecionada, 1);
+    QVERIFY(tela.cxGridPrincipal->isRowSelected(1));
+    QCOMPARE(a.corDoTexto(1), QColor(Qt::white));
+    QCOMPARE(a.corDoFundo(1), QColor(0x0A, 0x24, 0x6A));
+    QCOMPARE(a.corDoTexto(0), Roxo);
+    QVERIFY(a.corDoFundo(0) != QColor(0x0A, 0x24, 0x6A));
+
+    // While a row is being edited nothing is coloured: the grid's own colours apply.
+    tela.MainTable->edit();
+    QCOMPARE(a.corDoTexto(0), tela.cxGridPrincipal->gridStyle().contentText);
+    tela.MainTable->cancel();
+    QCOMPARE(a.corDoTexto(0), Roxo);
+}
+
+// --- status filters, write-off -----------------------------------------------------------------
+
+void TstSolicitacaoCompraLote::incompletasMostraLotesSemSolicitacoes()
+{
+    Ambiente a;
+    insereLote(a.db, 80, hoje().addDays(-1));
+    Tela &tela = a.abre();
+    QCOMPARE(a.linha(true, 80), -1);
+
+    QTest::mouseClick(tela.chkIncompletas, Qt::LeftButton, {}, tela.chkIncompletas->rect().center());
+    const int linha = a.linha(true, 80);
+    QVERIFY(linha >= 0);
+    for (const char *campo : {"QUANTIDADE_SOLICITACAO", "AGUARDANDO_APROVACAO", "APROVADAS", "REPROVADAS",
+                              "EM_COMPRAS", "COMPRADAS", "BAIXADAS"})
+        QCOMPARE(a.valor(linha, campo).toDouble(), 0.0);
+    QCOMPARE(a.valor(linha, "APROVADO").toString(), QStringLiteral("I"));
+    QCOMPARE(a.valor(linha, "SITUACAO_FECHAMENTO").toString(), QStringLiteral("ABERTA"));
+    QVERIFY(a.valor(linha, "MATERIAIS").isNull());
+
+    QTest::mouseClick(tela.chkIncompletas, Qt::LeftButton, {}, tela.chkIncompletas->rect().center());
+    QCOMPARE(a.linha(true, 80), -1);
+}
+
+void TstSolicitacaoCompraLote::baixadas_data()
+{
+    QTest::addColumn<int>("utilizaBaixa");
+    QTest::addColumn<bool>("colunaVisivel");
+    QTest::addColumn<double>("aprovadas");
+    QTest::addColumn<double>("baixadas");
+    QTest::newRow("baixa em uso") << 1 << true << 0.0 << 1.0;
+    QTest::newRow("baixa fora de uso") << 0 << false << 1.0 << 0.0;
+}
+
+// A written-off approved request counts only under "Baixadas" when write-offs are in use.
+void TstSolicitacaoCompraLote::baixadas()
+{
+    QFETCH(int, utilizaBaixa);
+    QFETCH(bool, colunaVisivel);
+    QFETCH(double, aprovadas);
+    QFETCH(double, baixadas);
+
+    Ambiente a;
+    defineUtilizaBaixa(a.db, utilizaBaixa);
+    insereLote(a.db, 90, hoje().addDays(-1));
+    insereSolicitacao(a.db, {.numero = 41, .lote = 90, .origem = "L", .aprovado = "P"});
+    insereSolicitacao(a.db, {.numero = 42, .lote = 90, .origem = "L", .aprovado = "S", .aprovadaEm = true, .baixada = true});
+    Tela &tela = a.abre();
+
+    QCOMPARE(tela.cxGridPrincipal->isColumnVisible(QStringLiteral("BAIXADAS")), colunaVisivel);
+    const int linha = a.linha(true, 90);
+    QVERIFY(linha >= 0);
+    QCOMPARE(a.valor(linha, "AGUARDANDO_APROVACAO").toDouble(), 1.0);
+    QCOMPARE(a.valor(linha, "APROVADAS").toDouble(), aprovadas);
+    QCOMPARE(a.valor(linha, "BAIXADAS").toDouble(), baixadas);
+}
+
+// --- what starts a search ----------------------------------------------------------------------
+
+void TstSolicitacaoCompraLote::pesquisaRepetidaPelosFiltros()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {.numero = 1, .aprovado = "P"});
+    insereSolicitacao(a.db, {.numero = 2, .aprovado = "N"});
+    insereSolicitacao(a.db, {.numero = 3, .empresa = 2, .aprovado = "P"});
+    insereSolicitacao(a.db, {.numero = 4, .data = hoje().addDays(-60), .aprovado = "P"});
+    Tela &tela = a.abre();
+    QVERIFY(a.linhaSolicitacao(1) >= 0);
+    QCOMPARE(a.linhaSolicitacao(2), -1);
+
+    // A status box.
+    QTest::mouseClick(tela.chkNaoAprovadas, Qt::LeftButton, {}, tela.chkNaoAprovadas->rect().center());
+    QVERIFY(a.linhaSolicitacao(2) >= 0);
+    QTest::mouseClick(tela.chkAguardaAprovacao, Qt::LeftButton, {}, tela.chkAguardaAprovacao->rect().center());
+    QCOMPARE(a.linhaSolicitacao(1), -1);
+    QTest::mouseClick(tela.chkAguardaAprovacao, Qt::LeftButton, {}, tela.chkAguardaAprovacao->rect().center());
+
+    // The company combo: the other company, chosen with the keyboard.
+    tela.DBComboBoxEmpresa->setFocus();
+    QTest::keyClick(tela.DBComboBoxEmpresa, Qt::Key_Down);
+    QCOMPARE(tela.DBComboBoxEmpresa->keyValue().toDouble(), 2.0);
+    QVERIFY(a.linhaSolicitacao(3) >= 0);
+    QCOMPARE(a.linhaSolicitacao(1), -1);
+    QTest::keyClick(tela.DBComboBoxEmpresa, Qt::Key_Up);
+    QVERIFY(a.linhaSolicitacao(1) >= 0);
+
+    // The start date, typed and left.
+    tela.edtDataInicial->setFocus();
+    tela.edtDataInicial->selectAll();
+    QTest::keyClicks(tela.edtDataInicial, hoje().addDays(-90).toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(tela.edtDataInicial, Qt::Key_Tab);
+    QCOMPARE(tela.edtDataInicial->date(), hoje().addDays(-90));
+    QVERIFY(a.linhaSolicitacao(4) >= 0);
+    QCOMPARE(QApplication::focusWidget(), tela.edtDataFinal);     // the search kept the focus
+
+    // Leaving a date editor without a change does not search again.
+    QSignalSpy aberturas(tela.MainTable, &dbe::Query::opened);
+    tela.edtDataInicial->setFocus();
+    QTest::keyClick(tela.edtDataInicial, Qt::Key_Tab);
+    QCOMPARE(aberturas.count(), 0);
+    QVERIFY(a.erros.isEmpty());
+}
+
+void TstSolicitacaoCompraLote::dataVaziaVoltaParaADataDoServidor()
+{
+    Ambiente a;
+    Tela &tela = a.abre();
+    tela.edtDataFinal->setFocus();
+    tela.edtDataFinal->selectAll();
+    QTest::keyClick(tela.edtDataFinal, Qt::Key_Delete);
+    QVERIFY(tela.edtDataFinal->isEmpty());
+    QTest::keyClick(tela.edtDataFinal, Qt::Key_Tab);
+    QCOMPARE(tela.edtDataFinal->date(), DataHoraServidor().date());
+}
+
+// --- the batch row: defaults, check and save ---------------------------------------------------
+
+void TstSolicitacaoCompraLote::novoLoteRecebeOsPadroes()
+{
+    Ambiente a;
+    a.db.exec(QStringLiteral("UPDATE DBE_SEQUENCES SET LAST_VALUE = 41 WHERE NAME = 'DURVO_MAT.SQ_SOLICITACAO_LOTE'"));
+    Tela &tela = a.abre();
+    // The chosen company, not the session's.
+    tela.DBComboBoxEmpresa->setFocus();
+    QTest::keyClick(tela.DBComboBoxEmpresa, Qt::Key_Down);
+
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+    tela.MainTable->insert();
+    dbe::Query &q = *tela.MainTable;
+    QCOMPARE(q.state(), dbe::DataSetState::Insert);
+    QCOMPARE(q.fieldByName("CODIGO_FUNCIONARIO").asFloat(), 7.0);    // user name matched case-insensitively
+    QCOMPARE(q.fieldByName("ID_SOLICITACAO_LOTE").asFloat(), 42.0);
+    QCOMPARE(q.fieldByName("CODIGO_EMPRESA").asFloat(), 2.0);
+    QCOMPARE(q.fieldByName("DESCRICAO_EMPRESA").asString(), QStringLiteral("2 - BETA COMÉRCIO"));
+    QVERIFY(q.fieldByName("DATA_SOLICITACAO").asDateTime() >= antes);
+    QVERIFY(q.fieldByName("DATA_CRIACAO").asDateTime() >= antes);
+    QCOMPARE(q.fieldByName("USUARIO_CRIACAO").asString(), QStringLiteral("COMPRADOR"));
+    QCOMPARE(q.fieldByName("ORIGEM").asString(), QStringLiteral("L"));
+    QCOMPARE(q.fieldByName("TIPO").asFloat(), 1.0);
+    QCOMPARE(q.fieldByName("PRIORIDADE").asFloat(), 0.0);
+    q.cancel();
+
+    // A user who is no employee gets no requester.
+    a.db.exec(QStringLiteral("UPDATE DURVO_RH__FUNCIONARIO SET USERNAME = 'OUTRO' WHERE CODIGO_FUNCIONARIO = 7"));
+    q.insert();
+    QVERIFY(q.fieldByName("CODIGO_FUNCIONARIO").isNull());
+    QCOMPARE(q.fieldByName("ID_SOLICITACAO_LOTE").asFloat(), 43.0);
+    q.cancel();
+}
+
+void TstSolicitacaoCompraLote::novoLoteGravadoPeloEditor()
+{
+    Ambiente a;
+    a.registraEditores();
+    Tela &tela = a.abre();
+    QVERIFY(a.editorLote);
+    a.editorLote->aoNovo = [](dbe::Query &q) {
+        q.insert();
+        q.fieldByName("DESCRICAO").setAsString(QStringLiteral("COMPRAS DA OFICINA"));
+        q.fieldByName("DATA_SOLICITACAO").setAsDateTime(QDateTime(hoje(), QTime(15, 30)));
+        q.post();
+        grava(q);
+    };
+    QSignalSpy aberturas(tela.MainTable, &dbe::Query::opened);
+    QTest::keyClick(&tela, Qt::Key_Insert);      // the menu's shortcut of "Novo"
+    QCOMPARE(a.chamadas, QStringList({"NovoRegistro"}));
+    QCOMPARE(aberturas.count(), 1);               // searched again afterwards
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+
+    // Stored with the date at midnight and the creation time kept; listed with "Incompletas".
+    QCOMPARE(a.db.value(QStringLiteral("SELECT DATA_SOLICITACAO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 1")).toDouble(),
+             dias(hoje()));
+    QVERIFY(a.db.value(QStringLiteral("SELECT DATA_CRIACAO - DATA_SOLICITACAO FROM DURVO_MAT__SOLICITACAO_LOTE")).toDouble() > 0);
+    QCOMPARE(a.db.value(QStringLiteral("SELECT ORIGEM || USUARIO_CRIACAO || CODIGO_FUNCIONARIO FROM DURVO_MAT__SOLICITACAO_LOTE")).toString(),
+             QStringLiteral("LCOMPRADOR7"));
+    QTest::mouseClick(tela.chkIncompletas, Qt::LeftButton, {}, tela.chkIncompletas->rect().center());
+    QVERIFY(a.linha(true, 1) >= 0);
+}
+
+void TstSolicitacaoCompraLote::descricaoObrigatoria()
+{
+    Ambiente a;
+    Tela &tela = a.abre();
+    dbe::Query &q = *tela.MainTable;
+    q.insert();
+    q.fieldByName("DESCRICAO").setAsString(QStringLiteral("   "));
+    {
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Warning, QStringLiteral("ATENÇÃO! Não foi informada a descrição da Solicitação."));
+        QVERIFY_THROWS_EXCEPTION(dbe::Abort, q.post());
+        QVERIFY(mensagens.allConsumed());
+    }
+    QCOMPARE(q.state(), dbe::DataSetState::Insert);
+    QVERIFY(!q.updatesPending());
+    q.cancel();
+    QCOMPARE(a.db.value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_LOTE")).toInt(), 0);
+}
+
+void TstSolicitacaoCompraLote::cabecalhoDoLoteNasSolicitacoes_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QVariant>("novoValor");
+    QTest::addColumn<bool>("propaga");
+    QTest::newRow("solicitante") << "CODIGO_FUNCIONARIO" << QVariant(8.0) << true;
+    QTest::newRow("almoxarifado") << "CODIGO_ALMOXARIFADO" << QVariant(6.0) << true;
+    QTest::newRow("prioridade") << "PRIORIDADE" << QVariant(1.0) << true;
+    QTest::newRow("ordem de serviço (de nulo)") << "SEQUENCIAL_ORDEM_SERVICO" << QVariant(5001.0) << true;
+    QTest::newRow("tipo") << "TIPO" << QVariant(2.0) << true;
+    QTest::newRow("uso interno (para nulo)") << "USO_INTERNO" << QVariant() << true;
+    QTest::newRow("só a descrição") << "DESCRICAO" << QVariant(QStringLiteral("OUTRA DESCRIÇÃO")) << false;
+    QTest::newRow("mesmo valor") << "CODIGO_ALMOXARIFADO" << QVariant(5.0) << false;
+}
+
+// Each request of the batch differs from the batch's header; a save rewrites all six header
+// values into every request exactly when one of them changed.
+void TstSolicitacaoCompraLote::cabecalhoDoLoteNasSolicitacoes()
+{
+    QFETCH(QString, campo);
+    QFETCH(QVariant, novoValor);
+    QFETCH(bool, propaga);
+
+    Ambiente a;
+    insereLote(a.db, 50, hoje().addDays(-1));
+    insereSolicitacao(a.db, {.numero = 1, .lote = 50, .origem = "L", .almoxarifado = 9, .funcionario = 8});
+    insereSolicitacao(a.db, {.numero = 2, .lote = 50, .origem = "L", .almoxarifado = 9, .funcionario = 8});
+    insereSolicitacao(a.db, {.numero = 3, .almoxarifado = 9, .funcionario = 8});    // outside the batch
+    Tela &tela = a.abre();
+    dbe::Query &q = *tela.MainTable;
+    QVERIFY(q.locate({QStringLiteral("ID_SOLICITACAO_LOTE")}, {50.0}));
+    q.edit();
+    q.fieldByName(campo).setValue(novoValor);
+    q.post();
+    grava(q);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+
+    const QString cabecalho = QStringLiteral(
+        "SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA S JOIN DURVO_MAT__SOLICITACAO_LOTE L"
+        " ON L.ID_SOLICITACAO_LOTE = S.ID_SOLICITACAO_LOTE WHERE S.CODIGO_FUNCIONARIO IS L.CODIGO_FUNCIONARIO"
+        " AND S.CODIGO_ALMOXARIFADO IS L.CODIGO_ALMOXARIFADO AND S.PRIORIDADE IS L.PRIORIDADE"
+        " AND S.SEQUENCIAL_ORDEM_SERVICO IS L.SEQUENCIAL_ORDEM_SERVICO AND S.TIPO IS L.TIPO AND S.USO_INTERNO IS L.USO_INTERNO");
+    QCOMPARE(a.db.value(cabecalho).toInt(), propaga ? 2 : 0);
+    QCOMPARE(a.db.value(QStringLiteral("SELECT CODIGO_ALMOXARIFADO FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = 3")).toInt(), 9);
+}
+
+// Saving a batch refreshes its counters from the database.
+void TstSolicitacaoCompraLote::contadoresAtualizadosAoGravar()
+{
+    Ambiente a;
+    insereLote(a.db, 50, hoje().addDays(-1));
+    insereSolicitacao(a.db, {.numero = 1, .lote = 50, .origem = "L", .aprovado = "P"});
+    Tela &tela = a.abre();
+    dbe::Query &q = *tela.MainTable;
+    QVERIFY(q.locate({QStringLiteral("ID_SOLICITACAO_LOTE")}, {50.0}));
+    QCOMPARE(q.fieldByName("QUANTIDADE_SOLICITACAO").asFloat(), 1.0);
+    // Someone else adds two requests meanwhile.
+    insereSolicitacao(a.db, {.numero = 2, .lote = 50, .origem = "L", .aprovado = "N"});
+    insereSolicitacao(a.db, {.numero = 3, .lote = 50, .origem = "L", .aprovado = "S", .aprovadaEm = true});
+    q.edit();
+    q.fieldByName("DESCRICAO").setAsString(QStringLiteral("NOVA"));
+    q.post();
+    QCOMPARE(q.fieldByName("QUANTIDADE_SOLICITACAO").asFloat(), 3.0);
+    QCOMPARE(q.fieldByName("AGUARDANDO_APROVACAO").asFloat(), 1.0);
+    QCOMPARE(q.fieldByName("REPROVADAS").asFloat(), 1.0);
+    QCOMPARE(q.fieldByName("APROVADAS").asFloat(), 1.0);
+    grava(q);
+    QCOMPARE(a.db.value(QStringLiteral("SELECT DESCRICAO FROM DURVO_MAT__SOLICITACAO_LOTE")).toString(), QStringLiteral("NOVA"));
+}
+
+// --- failures ----------------------------------------------------------------------------------
+
+void TstSolicitacaoCompraLote::utilizaBaixaNulo()
+{
+    Ambiente a;
+    defineUtilizaBaixa(a.db, QVariant());
+    insereSolicitacao(a.db, {.numero = 1});
+    Tela &tela = a.abre();
+    QCOMPARE(a.erros.size(), 1);
+    QVERIFY2(a.erros.first().contains(QStringLiteral("Utiliza_Baixa_Solicit_Compra")), qPrintable(a.erros.first()));
+    QVERIFY(tela.isVisible());
+    QCOMPARE(a.linhas(), 0);
+    QVERIFY(!tela.cxGridPrincipal->isColumnVisible(QStringLiteral("BAIXADAS")));
+    // Every later search fails the same way.
+    QTest::mouseClick(tela.chkCompradas, Qt::LeftButton, {}, tela.chkCompradas->rect().center());
+    QCOMPARE(a.erros.size(), 2);
+    QCOMPARE(a.linhas(), 0);
+}
+
+void TstSolicitacaoCompraLote::sequenciaInexistente()
+{
+    Ambiente a;
+    a.registraEditores();
+    a.db.exec(QStringLiteral("DELETE FROM DBE_SEQUENCES WHERE NAME = 'DURVO_MAT.SQ_SOLICITACAO_LOTE'"));
+    insereSolicitacao(a.db, {.numero = 1});
+    Tela &tela = a.abre();
+    a.editorLote->aoNovo = [](dbe::Query &q) { q.insert(); };
+    QSignalSpy aberturas(tela.MainTable, &dbe::Query::opened);
+    QTest::mouseClick(tela.B_Novo, Qt::LeftButton);
+    QCOMPARE(a.erros, QStringList({"Sequence DURVO_MAT.SQ_SOLICITACAO_LOTE não existe!"}));
+    QCOMPARE(tela.MainTable->state(), dbe::DataSetState::Browse);
+    QCOMPARE(a.linhas(), 1);
+    QVERIFY(!tela.MainTable->updatesPending());
+    QCOMPARE(aberturas.count(), 0);     // the failure skips the search
+}
+
+// A user who may access no company sees no row, not every company's rows.
+void TstSolicitacaoCompraLote::usuarioSemEmpresas()
+{
+    Ambiente a;
+    insereLote(a.db, 50, hoje().addDays(-1), 1);
+    a.db.exec(QStringLiteral("DELETE FROM DURVO__USUARIO_EMPRESA"));
+    Tela &tela = a.abre();
+    tela.chkIncompletas->setChecked(true);
+    tela.B_LocalizaClick();
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+    QCOMPARE(tela.DBComboBoxEmpresa->count(), 0);
+    QCOMPARE(a.linhas(), 0);
+}
+
+// --- hand-over to the editors ------------------------------------------------------------------
+
+void TstSolicitacaoCompraLote::entregaAosEditores_data()
+{
+    QTest::addColumn<QString>("comando");     // "altera", "exclui", "duplo clique"
+    QTest::addColumn<int>("linha");
+    QTest::addColumn<QStringList>("chamadas");
+
+    // Rows, newest first: single 30, batch 20, single 10.
+    QTest::newRow("altera a terceira linha, avulsa") << "altera" << 2
+        << QStringList({"vOrigem P", "AlteraRegistro ID10", "liberado"});
+    QTest::newRow("exclui a primeira linha, avulsa") << "exclui" << 0
+        << QStringList({"vOrigem P", "ExcluiRegistro ID30", "liberado"});
+    QTest::newRow("duplo clique na terceira linha") << "duplo clique" << 2
+        << QStringList({"vOrigem P", "AlteraRegistro ID10", "liberado"});
+    QTest::newRow("altera o lote") << "altera" << 1 << QStringList({"setUtilizaBaixa 0", "AlteraRegistro 20"});
+    QTest::newRow("exclui o lote") << "exclui" << 1 << QStringList({"ExcluiRegistro 20 1 0"});
+}
+
+void TstSolicitacaoCompraLote::entregaAosEditores()
+{
+    QFETCH(QString, comando);
+    QFETCH(int, linha);
+    QFETCH(QStringList, chamadas);
+
+    Ambiente a;
+    a.registraEditores();
+    insereSolicitacao(a.db, {.numero = 10});
+    insereLote(a.db, 20, hoje().addDays(-1));
+    insereSolicitacao(a.db, {.numero = 11, .lote = 20, .origem = "L"});
+    insereSolicitacao(a.db, {.numero = 30});
+    Tela &tela = a.abre();
+    QCOMPARE(a.linhas(), 3);
+    // The keys as the grid shows them stand for "ID" + request number in the expectations.
+    for (QString &c : chamadas) {
+        for (int numero : {10, 30}) {
+            const QString id = a.valor(a.linhaSolicitacao(numero), "ID_SOLICITACAO_COMPRA").toString();
+            c.replace(QStringLiteral("ID%1").arg(numero), id);
+        }
+    }
+
+    tela.cxGridPrincipal->setFocus();
+    for (int i = 0; i < linha; ++i)
+        QTest::keyClick(tela.cxGridPrincipal, Qt::Key_Down);
+    QCOMPARE(tela.MainTable->recNo(), linha + 1);
+    QSignalSpy aberturas(tela.MainTable, &dbe::Query::opened);
+    if (comando == QLatin1String("altera")) {
+        QTest::keyClick(&tela, Qt::Key_Return, Qt::AltModifier);
+    } else if (comando == QLatin1String("exclui")) {
+        QTest::keyClick(&tela, Qt::Key_Delete, Qt::ControlModifier);
+    } else {
+        ui::DataGrid *grid = tela.cxGridPrincipal;
+        const QRect celula = grid->visualRect(grid->model()->index(linha, 1));
+        // Item views take a double click after the press that selected the cell.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+    }
+    QCOMPARE(a.chamadas, chamadas);
+    QCOMPARE(aberturas.count(), 1);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+void TstSolicitacaoCompraLote::editorDeSolicitacaoLiberadoNaFalha()
+{
+    Ambiente a;
+    a.registraEditores();
+    a.falhaEditorSolicitacao = true;
+    insereSolicitacao(a.db, {.numero = 10});
+    Tela &tela = a.abre();
+    QSignalSpy aberturas(tela.MainTable, &dbe::Query::opened);
+    QTest::mouseClick(tela.B_Altera, Qt::LeftButton);
+    QCOMPARE(a.chamadas.last(), QStringLiteral("liberado"));
+    QCOMPARE(a.erros, QStringList({"Falha do editor"}));
+    QCOMPARE(aberturas.count(), 0);
+}
+
+// --- languages ---------------------------------------------------------------------------------
+
+void TstSolicitacaoCompraLote::titulosNosTresIdiomas_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("aguardando");
+    QTest::addColumn<QString>("banda");
+    QTest::newRow("português") << 1 << "Solicitação de Compra" << "Aguardando Aprovação" << "Solicitações Relacionadas";
+    QTest::newRow("espanhol") << 2 << "Solicitud de Compra" << "Esperando Aprobación" << "Solicitudes Relacionadas";
+    QTest::newRow("inglês") << 3 << "Purchase Request" << "Awaiting Approval" << "Related Requests";
+}
+
+void TstSolicitacaoCompraLote::titulosNosTresIdiomas()
+{
+    QFETCH(int, idioma);
+    QFETCH(QString, titulo);
+    QFETCH(QString, aguardando);
+    QFETCH(QString, banda);
+
+    Ambiente a;
+    Tela &tela = a.abre();
+    ui::LanguageDispatcher::instance()->setActiveLanguage(idioma);
+    QCOMPARE(tela.windowTitle(), titulo);
+    QCOMPARE(tela.chkAguardaAprovacao->text(), aguardando);
+    const int coluna = a.modelo().columnOf(QStringLiteral("QUANTIDADE_SOLICITACAO"));
+    QCOMPARE(a.modelo().headerData(coluna, Qt::Horizontal, ui::DataSetModel::BandRole).toString(), banda);
+    ui::LanguageDispatcher::instance()->setActiveLanguage(1);
+    QCOMPARE(tela.windowTitle(), QStringLiteral("Solicitação de Compra"));
+}
+
+QTEST_MAIN(TstSolicitacaoCompraLote)
+#include "tst_solicitacao_compra_lote.moc"

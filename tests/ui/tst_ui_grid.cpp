@@ -1,0 +1,360 @@
+// The grid: its model over a query (values, lazy fetching, colours through the roles, bands) and
+// the view (record following, double click, style).
+
+#include <QAccessible>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "KitFixture.h"
+#include "ui/DataGrid.h"
+#include "ui/DataSetModel.h"
+#include "ui/DataSource.h"
+
+using ui::DataSetModel;
+
+class TestGrid : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<ui::GridColumn> itemColumns()
+    {
+        ui::GridColumn id{QStringLiteral("ID"), QStringLiteral("Chave"), 0};
+        ui::GridColumn nome{QStringLiteral("NOME"), QStringLiteral("Nome"), 0};
+        ui::GridColumn valor{QStringLiteral("VALOR"), QStringLiteral("Valor"), 1};
+        valor.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        ui::GridColumn data{QStringLiteral("DATA"), QStringLiteral("Data"), 1};
+        ui::GridColumn obs{QStringLiteral("OBS"), QStringLiteral("Observação"), 1};
+        obs.multiLine = true;
+        ui::GridColumn situacao{QStringLiteral("SITUACAO"), QString(), 0};
+        situacao.visible = false;
+        return {id, nome, valor, data, obs, situacao};
+    }
+
+private slots:
+    void displaysValuesByType_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole number") << 0 << "ID" << "1";
+        QTest::newRow("decimal") << 0 << "VALOR" << "1.5";
+        QTest::newRow("whole number stored as real") << 1 << "VALOR" << "3";
+        QTest::newRow("null number") << 2 << "VALOR" << "";
+        QTest::newRow("date") << 0 << "DATA" << "16/03/2023";
+        QTest::newRow("multi-line keeps its lines") << 1 << "OBS" << "linha 1\nlinha 2";
+        QTest::newRow("hidden column readable") << 1 << "SITUACAO" << "N";
+    }
+    void displaysValuesByType()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        KitFixture db;
+        db.createItems(5);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        q->open();
+        DataSetModel model;
+        model.setColumns(itemColumns());
+        model.setQuery(q.get());
+        while (model.canFetchMore())
+            model.fetchMore();
+        QCOMPARE(model.data(model.index(row, model.columnOf(field))).toString(), text);
+    }
+
+    void singleLineColumnFoldsLineBreaks()
+    {
+        KitFixture db;
+        db.createItems(2);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        q->open();
+        DataSetModel model;
+        QList<ui::GridColumn> columns = itemColumns();
+        columns[4].multiLine = false;
+        model.setColumns(columns);
+        model.setQuery(q.get());
+        model.fetchMore();
+        QCOMPARE(model.data(model.index(1, 4)).toString(), QStringLiteral("linha 1 linha 2"));
+    }
+
+    void withoutColumnsShowsEveryField()
+    {
+        KitFixture db;
+        db.createItems(1);
+        auto q = db.query(QStringLiteral("SELECT ID, NOME FROM ITENS"));
+        DataSetModel model;
+        model.setQuery(q.get());
+        QCOMPARE(model.columnCount(), 0);
+        q->open();
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("NOME"));
+        QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("Item 1"));
+    }
+
+    void showsTheRowBeingEdited()
+    {
+        KitFixture db;
+        db.createItems(3);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        q->open();
+        DataSetModel model;
+        model.setColumns(itemColumns());
+        model.setQuery(q.get());
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        q->edit();
+        q->fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Alterado"));
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("Alterado"));
+        q->cancel();
+        QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("Item 1"));
+    }
+
+    void fetchesRowsAsTheViewScrolls()
+    {
+        KitFixture db;
+        db.createItems(2000);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        ui::DataSource source(nullptr, q.get());
+        ui::DataGrid grid;
+        grid.resize(400, 300);
+        grid.setColumns(itemColumns());
+        grid.setDataSource(&source);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        q->open();
+        QCoreApplication::processEvents();
+        // Opening and showing costs what is shown, not the whole result.
+        QVERIFY2(q->fetchedRowCount() < 2000, qPrintable(QString::number(q->fetchedRowCount())));
+        QCOMPARE(grid.dataModel()->rowCount(), q->fetchedRowCount());
+        QVERIFY(grid.dataModel()->canFetchMore());
+
+        const int before = grid.dataModel()->rowCount();
+        for (int step = 0; step < 100 && grid.dataModel()->canFetchMore(); ++step) {
+            grid.scrollToBottom();
+            grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(grid.dataModel()->rowCount() > before);
+        QCOMPARE(grid.dataModel()->rowCount(), 2000);
+        QCOMPARE(grid.dataModel()->data(grid.dataModel()->index(1999, 0)).toString(), QStringLiteral("2000"));
+    }
+
+    void cellColoursComeFromTheCallbackReadingHiddenColumns()
+    {
+        KitFixture db;
+        db.createItems(4);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        q->open();
+        DataSetModel model;
+        model.setColumns(itemColumns());
+        model.setQuery(q.get());
+        model.fetchMore();
+        model.setGridStyle(ui::GridStyle::windowsStandard());
+        model.setCellColorCallback([&model](int row, int) -> std::optional<ui::CellColors> {
+            if (model.value(row, QStringLiteral("SITUACAO")).toString() == QLatin1String("N"))
+                return ui::CellColors{QColor(0xFF, 0, 0), QColor()};
+            if (model.value(row, QStringLiteral("ID")).toDouble() == 3)
+                return ui::CellColors{QColor(), QColor(Qt::yellow)};
+            return std::nullopt;
+        });
+        const int nome = model.columnOf(QStringLiteral("NOME"));
+        // Row 2 (ID 2) has SITUACAO "N", a column no one sees.
+        QCOMPARE(model.data(model.index(1, nome), Qt::ForegroundRole).value<QColor>(), QColor(0xFF, 0, 0));
+        QCOMPARE(model.data(model.index(0, nome), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+        // The callback's background wins; otherwise the style's odd and even rows.
+        QCOMPARE(model.data(model.index(2, nome), Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+        QCOMPARE(model.data(model.index(0, nome), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+        QCOMPARE(model.data(model.index(1, nome), Qt::BackgroundRole).value<QColor>(), QColor(0xF1, 0xF0, 0xED));
+        QCOMPARE(model.data(model.index(3, nome), Qt::BackgroundRole).value<QColor>(), QColor(0xF1, 0xF0, 0xED));
+        QCOMPARE(model.data(model.index(0, nome), Qt::FontRole).value<QFont>().family(), QStringLiteral("Verdana"));
+    }
+
+    void bandsSpanTheirVisibleColumns()
+    {
+        KitFixture db;
+        db.createItems(3);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        ui::DataSource source(nullptr, q.get());
+        ui::DataGrid grid;
+        grid.resize(700, 300);
+        QList<ui::GridColumn> columns = itemColumns();
+        for (auto &column : columns)
+            column.width = 80;
+        grid.setColumns(columns);
+        grid.setBands({{QStringLiteral("Solicitação"), true}, {QStringLiteral("Valores"), true}});
+        grid.setDataSource(&source);
+        q->open();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        const ui::DataSetModel *model = grid.dataModel();
+        QCOMPARE(model->headerData(2, Qt::Horizontal, DataSetModel::BandRole).toString(), QStringLiteral("Valores"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Solicitação: Nome"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::Alignment(Qt::AlignCenter));
+
+        ui::BandedHeaderView *header = grid.bandedHeader();
+        // Band 0 covers ID and NOME; its hidden SITUACAO column adds nothing.
+        QCOMPARE(header->bandRect(0).left(), header->sectionViewportPosition(0));
+        QCOMPARE(header->bandRect(0).width(), 160);
+        QCOMPARE(header->bandRect(1).left(), header->sectionViewportPosition(2));
+        QCOMPARE(header->bandRect(1).width(), 240);
+        grid.setColumnVisible(QStringLiteral("OBS"), false);
+        QCOMPARE(header->bandRect(1).width(), 160);
+        QVERIFY(grid.isColumnHidden(model->columnOf(QStringLiteral("OBS"))));
+        // The band row sits above the column captions.
+        const int withBands = header->sizeHint().height();
+        grid.setBands({});
+        QVERIFY(header->sizeHint().height() < withBands);
+    }
+
+    void gridFollowsTheRecordAndTheRecordFollowsTheGrid()
+    {
+        KitFixture db;
+        db.createItems(5);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        ui::DataSource source(nullptr, q.get());
+        ui::DataGrid grid;
+        grid.resize(600, 300);
+        grid.setColumns(itemColumns());
+        grid.setDataSource(&source);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        q->open();
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.currentRow(), 0);
+        QVERIFY(grid.isRowSelected(0));
+
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.dataModel()->index(2, 1)).center());
+        QCOMPARE(q->recNo(), 3);
+        QCOMPARE(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Item 3"));
+        QVERIFY(grid.isRowSelected(2));
+        QCOMPARE(grid.focusedFieldName(), QStringLiteral("NOME"));
+
+        q->setRecNo(5);
+        QCOMPARE(grid.currentRow(), 4);
+        QVERIFY(grid.isRowSelected(4));
+        QVERIFY(!grid.isRowSelected(2));
+        // The focused column stays when the record moves or the rows are read again.
+        QCOMPARE(grid.focusedFieldName(), QStringLiteral("NOME"));
+        q->close();
+        q->open();
+        QCOMPARE(grid.focusedFieldName(), QStringLiteral("NOME"));
+    }
+
+    void doubleClickOnACellSignalsRowAndColumn()
+    {
+        KitFixture db;
+        db.createItems(3);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        ui::DataSource source(nullptr, q.get());
+        ui::DataGrid grid;
+        grid.resize(600, 300);
+        grid.setColumns(itemColumns());
+        grid.setDataSource(&source);
+        q->open();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy doubleClicked(&grid, &ui::DataGrid::cellDoubleClicked);
+        const QPoint where = grid.visualRect(grid.dataModel()->index(1, 2)).center();
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, where);
+        QCOMPARE(doubleClicked.size(), 1);
+        QCOMPARE(doubleClicked.first().at(0).toInt(), 1);
+        QCOMPARE(doubleClicked.first().at(1).toInt(), 2);
+        QCOMPARE(q->recNo(), 2);
+    }
+
+    void enterMovesAcrossVisibleColumnsAndWraps()
+    {
+        KitFixture db;
+        db.createItems(2);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        ui::DataSource source(nullptr, q.get());
+        ui::DataGrid grid;
+        grid.setColumns(itemColumns());
+        grid.setDataSource(&source);
+        q->open();
+        grid.setColumnVisible(QStringLiteral("DATA"), false);
+        grid.setFocusedColumn(2);
+        grid.focusNextColumn();   // DATA is hidden: OBS
+        QCOMPARE(grid.focusedFieldName(), QStringLiteral("OBS"));
+        grid.focusNextColumn();   // SITUACAO is hidden: back to the first
+        QCOMPARE(grid.focusedColumn(), 0);
+    }
+
+    void multiLineRowsGrowAndReadersGetHeadersAndCells()
+    {
+        KitFixture db;
+        db.createItems(3);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        ui::DataSource source(nullptr, q.get());
+        ui::DataGrid grid;
+        grid.resize(600, 300);
+        grid.setColumns(itemColumns());
+        grid.setBands({{QStringLiteral("Solicitação"), true}, {QStringLiteral("Valores"), true}});
+        grid.setDataSource(&source);
+        q->open();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        // Row 2 has two lines in OBS; rows 1 and 3 one.
+        QVERIFY(grid.rowHeight(1) > grid.rowHeight(0));
+        QCOMPARE(grid.rowHeight(2), grid.rowHeight(0));
+        grid.setColumnVisible(QStringLiteral("OBS"), false);
+        q->close();
+        q->open();
+        QCOMPARE(grid.rowHeight(1), grid.rowHeight(0));
+
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+        QVERIFY(table && table->tableInterface());
+        QCOMPARE(table->tableInterface()->cellAt(1, 1)->text(QAccessible::Name), QStringLiteral("Item 2"));
+        QStringList headers;
+        for (int i = 0; i < table->childCount(); ++i) {
+            QAccessibleInterface *child = table->child(i);
+            if (child && child->role() == QAccessible::ColumnHeader)
+                headers << child->text(QAccessible::Name);
+        }
+        QVERIFY2(headers.contains(QStringLiteral("Solicitação: Nome")), qPrintable(headers.join('|')));
+        QVERIFY2(headers.contains(QStringLiteral("Valores: Valor")), qPrintable(headers.join('|')));
+    }
+
+    void styleSetsSelectionAndHeaderColours()
+    {
+        ui::DataGrid grid;
+        grid.setGridStyle(ui::GridStyle::windowsStandard());
+        QCOMPARE(grid.palette().color(QPalette::Active, QPalette::Highlight), QColor(0x0A, 0x24, 0x6A));
+        QCOMPARE(grid.palette().color(QPalette::Inactive, QPalette::Highlight), QColor(0x0A, 0x24, 0x6A));
+        QCOMPARE(grid.palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::white));
+        QCOMPARE(grid.gridStyle().headerBackground, QColor(0xDE, 0xDE, 0xBC));
+        QCOMPARE(grid.gridStyle().bandFont.family(), QStringLiteral("Tahoma"));
+        QCOMPARE(grid.gridStyle().bandFont.pointSize(), 10);
+    }
+
+    void sortMarkIsWhatTheScreenSet()
+    {
+        KitFixture db;
+        db.createItems(2);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        ui::DataSource source(nullptr, q.get());
+        ui::DataGrid grid;
+        grid.setColumns(itemColumns());
+        grid.setDataSource(&source);
+        q->open();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy clicked(&grid, &ui::DataGrid::headerClicked);
+        grid.setSortState(1, ui::SortState::Ascending);
+        const QPoint where(grid.bandedHeader()->sectionViewportPosition(2) + 5, grid.bandedHeader()->height() - 5);
+        QTest::mouseClick(grid.bandedHeader()->viewport(), Qt::LeftButton, {}, where);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.first().at(0).toInt(), 2);
+        // Nobody reordered: the mark stays where it was.
+        QCOMPARE(grid.sortState(1), ui::SortState::Ascending);
+        QCOMPARE(grid.sortState(2), ui::SortState::None);
+        QCOMPARE(grid.bandedHeader()->sortIndicatorSection(), 1);
+    }
+};
+
+QTEST_MAIN(TestGrid)
+#include "tst_ui_grid.moc"
