@@ -5,7 +5,7 @@
 //  (a) the time from Query::open to the first row against sqlite3_prepare + the first step;
 //  (b) the time to read every column of every row through Query (Field::value(), next())
 //      against stepping the same statement with sqlite3_column_* of every column.
-// Usage: bench-engine [rows] [runs]
+// Usage: bench-engine [rows] [runs]   (defaults: 1000000 rows, 5 timed runs)
 // BENCH_ENGINE_DB=<file> keeps the generated database there (and reuses it when it exists).
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -229,7 +229,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int rowCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     if (!qEnvironmentVariableIsSet("DBE_PLUGINS"))
         qputenv("DBE_PLUGINS", "");   // the engine alone, without the development database
 
@@ -290,9 +290,12 @@ int main(int argc, char **argv)
     }
     query.close();
 
-    // (b) every column of every row.
+    // (b) every column of every row, after one untimed pass of each side (file pages in the
+    // OS cache, SQLite's page cache, the engine's row memory pool).
     double rawSum = 0, querySum = 0;
     long rawRows = 0, queryRows = 0;
+    rawReadAll(raw, &rawSum, &rawRows);
+    queryReadAll(query, &querySum, &queryRows);
     std::vector<double> rawAllWall, rawAllCpu, queryAllWall, queryAllCpu;
     for (int i = 0; i < runs; ++i) {
         const Elapsed r = rawReadAll(raw, &rawSum, &rawRows);

@@ -446,8 +446,8 @@ public:
             FieldType t = FieldType::Unknown;
             if (dateColumns.contains(c))
                 t = FieldType::DateTime;
-            else if (const char *decl = sqlite3_column_decltype(stmt, c))
-                t = fieldTypeFromDeclared(QString::fromUtf8(decl));
+            else
+                t = fieldTypeFromDeclared(sqlite3_column_decltype(stmt, c));
             types.push_back(t);
         }
         setColumns(names, std::move(types));

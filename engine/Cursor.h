@@ -92,7 +92,7 @@ struct DBE_INTERNAL RowCodec
 {
     int columns = 0;
     size_t slotBase = 0;     // offset of the first slot
-    ShortTextCache *texts = nullptr;   // optional, set by the owner of the rows
+    std::unique_ptr<ShortTextCache> *texts = nullptr;   // optional, made on demand
     std::unique_ptr<DateCache> *dates = nullptr;   // optional, one per column, made on demand
 
     void setColumns(int n)
@@ -271,6 +271,7 @@ protected:
 
 // Field type from a declared column type ("NUMBER(10)", "VARCHAR2(40)", "DATE", "BLOB", ...).
 DBE_INTERNAL FieldType fieldTypeFromDeclared(const QString &declared);
+DBE_INTERNAL FieldType fieldTypeFromDeclared(const char *declared);
 
 // Number/text conversions shared by fields and the C interface.
 DBE_INTERNAL QString formatNumber(double v);   // '.' decimal point, no exponent, integral without ".0"

@@ -246,9 +246,7 @@ void QueryPrivate::setupFields()
     for (int c = 0; c < n; ++c)
         types[size_t(c)] = cursor->columnType(c);
     codec = cursor->codec();
-    if (!shortTexts)
-        shortTexts = std::make_unique<ShortTextCache>();
-    codec.texts = shortTexts.get();
+    codec.texts = &shortTexts;
     dateCaches.clear();
     dateCaches.resize(size_t(n));
     codec.dates = dateCaches.data();

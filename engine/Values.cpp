@@ -66,8 +66,11 @@ QVariant RowCodec::textValue(const char *row, int col) const
 {
     uint32_t len;
     const char *p = bytes(row, col, &len);
-    if (texts && len > 0 && len <= 15)
-        return texts->get(p, len);
+    if (texts && len > 0 && len <= 15) {
+        if (!*texts)
+            *texts = std::make_unique<ShortTextCache>();
+        return (*texts)->get(p, len);
+    }
     // Plain ASCII (most codes and names) needs no UTF-8 decoding, only widening.
     if (isAscii(p, len))
         return QString::fromLatin1(p, qsizetype(len));
@@ -98,28 +101,41 @@ QVariant RowCodec::otherValue(const char *row, int col, FieldType type) const
     return s;
 }
 
-FieldType fieldTypeFromDeclared(const QString &declared)
+FieldType fieldTypeFromDeclared(const char *declared)
 {
-    const QString t = declared.trimmed().toUpper();
-    if (t.isEmpty())
+    if (!declared)
         return FieldType::Unknown;
-    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIMESTAMP")))
+    // Upper-case ASCII copy (declared types are short), then look for the keywords.
+    char t[64];
+    size_t n = 0;
+    for (const char *p = declared; *p && n + 1 < sizeof t; ++p)
+        t[n++] = (*p >= 'a' && *p <= 'z') ? char(*p - 32) : *p;
+    t[n] = '\0';
+    size_t start = 0;
+    while (start < n && t[start] == ' ')
+        ++start;
+    const char *u = t + start;
+    if (!*u)
+        return FieldType::Unknown;
+    auto has = [u](const char *word) { return std::strstr(u, word) != nullptr; };
+    if (has("DATE") || has("TIMESTAMP"))
         return FieldType::DateTime;
-    if (t.contains(QLatin1String("BLOB")) && !t.contains(QLatin1String("CLOB")))
+    if (has("BLOB") && !has("CLOB"))
         return FieldType::Blob;
-    if (t.contains(QLatin1String("RAW")) || t.contains(QLatin1String("BINARY")) ||
-        t.contains(QLatin1String("BYTEA")))
+    if (has("RAW") || has("BINARY") || has("BYTEA"))
         return FieldType::Blob;
-    if (t.contains(QLatin1String("CLOB")) || t == QLatin1String("LONG") || t == QLatin1String("MEMO"))
+    if (has("CLOB") || std::strcmp(u, "LONG") == 0 || std::strcmp(u, "MEMO") == 0)
         return FieldType::Memo;
-    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) ||
-        t.contains(QLatin1String("STRING")))
+    if (has("CHAR") || has("TEXT") || has("STRING"))
         return FieldType::String;
-    if (t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("INT")) ||
-        t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
-        t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("DEC")))
+    if (has("NUM") || has("INT") || has("REAL") || has("FLOA") || has("DOUB") || has("DEC"))
         return FieldType::Float;
     return FieldType::Unknown;
+}
+
+FieldType fieldTypeFromDeclared(const QString &declared)
+{
+    return fieldTypeFromDeclared(declared.toUtf8().constData());
 }
 
 QString formatNumber(double v)
@@ -219,7 +235,9 @@ struct ChunkPool
             QMutexLocker lock(&mutex);
             if (free.size() < MaxPooled) {
 #ifdef MADV_FREE
-                madvise(p, RowArena::ChunkSize, MADV_FREE);
+                // The first few stay as they are (small results come and go all the time).
+                if (free.size() >= HotChunks)
+                    madvise(p, RowArena::ChunkSize, MADV_FREE);
 #endif
                 free.push_back(p);
                 return;
@@ -227,6 +245,7 @@ struct ChunkPool
         }
         munmap(p, RowArena::ChunkSize);
     }
+    static constexpr size_t HotChunks = 8;
 };
 
 ChunkPool &chunkPool()

@@ -90,15 +90,15 @@ void BandedHeaderView::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const QFont font = m_bandFont.family().isEmpty() ? this->font() : m_bandFont;
     for (int band = 0; band < dataModel->bands().size(); ++band) {
-        const GridBand &spec = dataModel->bands().at(band);
+        const GridBand &bandInfo = dataModel->bands().at(band);
         const QRect rect = bandRect(band);
-        if (!spec.visible || rect.isNull())
+        if (!bandInfo.visible || rect.isNull())
             continue;
         QStyleOptionHeader option;
         initStyleOption(&option);
         option.rect = rect;
         option.section = band;
-        option.text = spec.caption;
+        option.text = bandInfo.caption;
         option.textAlignment = Qt::AlignCenter;
         option.position = QStyleOptionHeader::Middle;
         if (m_bandBackground.isValid()) {

@@ -183,11 +183,11 @@ QVariant DataSetModel::value(int row, int column) const
 QString DataSetModel::displayText(int row, int column) const
 {
     const QVariant v = value(row, column);
-    const GridColumn &spec = m_columns.at(column);
-    if (!spec.displayFormat.isEmpty() && v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().toString(spec.displayFormat);
+    const GridColumn &columnInfo = m_columns.at(column);
+    if (!columnInfo.displayFormat.isEmpty() && v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().toString(columnInfo.displayFormat);
     QString text = ui::displayText(v);
-    if (!spec.multiLine)
+    if (!columnInfo.multiLine)
         text.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
     else
         text.remove(QLatin1Char('\r'));
@@ -217,16 +217,16 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return {};
     const int row = index.row();
     const int column = index.column();
-    const GridColumn &spec = m_columns.at(column);
+    const GridColumn &columnInfo = m_columns.at(column);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return displayText(row, column);
     case Qt::ToolTipRole:
-        return spec.multiLine ? QVariant(displayText(row, column)) : QVariant();
+        return columnInfo.multiLine ? QVariant(displayText(row, column)) : QVariant();
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(spec.multiLine ? (spec.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop
-                                                  : spec.alignment);
+        return QVariant::fromValue(columnInfo.multiLine ? (columnInfo.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop
+                                                  : columnInfo.alignment);
     case Qt::ForegroundRole: {
         const auto colors = cellColors(row, column);
         if (colors && colors->text.isValid())
@@ -244,11 +244,11 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     case Qt::FontRole:
         return m_styled ? QVariant(m_style.contentFont) : QVariant();
     case FieldNameRole:
-        return spec.fieldName;
+        return columnInfo.fieldName;
     case RawValueRole:
         return value(row, column);
     case MultiLineRole:
-        return spec.multiLine;
+        return columnInfo.multiLine;
     default:
         return {};
     }
@@ -263,14 +263,14 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     }
     if (section < 0 || section >= m_columns.size())
         return {};
-    const GridColumn &spec = m_columns.at(section);
-    const QString band = (spec.band >= 0 && spec.band < m_bands.size()) ? m_bands.at(spec.band).caption : QString();
+    const GridColumn &columnInfo = m_columns.at(section);
+    const QString band = (columnInfo.band >= 0 && columnInfo.band < m_bands.size()) ? m_bands.at(columnInfo.band).caption : QString();
     switch (role) {
     case Qt::DisplayRole:
-        return spec.caption.isEmpty() ? spec.fieldName : spec.caption;
+        return columnInfo.caption.isEmpty() ? columnInfo.fieldName : columnInfo.caption;
     case Qt::AccessibleTextRole:
-        return band.isEmpty() ? (spec.caption.isEmpty() ? spec.fieldName : spec.caption)
-                              : band + QStringLiteral(": ") + (spec.caption.isEmpty() ? spec.fieldName : spec.caption);
+        return band.isEmpty() ? (columnInfo.caption.isEmpty() ? columnInfo.fieldName : columnInfo.caption)
+                              : band + QStringLiteral(": ") + (columnInfo.caption.isEmpty() ? columnInfo.fieldName : columnInfo.caption);
     case Qt::AccessibleDescriptionRole:
     case BandRole:
         return band;
@@ -281,11 +281,11 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     case Qt::BackgroundRole:
         return m_styled ? QVariant(m_style.headerBackground) : QVariant();
     case FieldNameRole:
-        return spec.fieldName;
+        return columnInfo.fieldName;
     case MultiLineRole:
-        return spec.multiLine;
+        return columnInfo.multiLine;
     case VisibleRole:
-        return spec.visible;
+        return columnInfo.visible;
     default:
         return {};
     }

@@ -37,6 +37,7 @@ private slots:
     void databaseRefusingValueRaises();
     void translatorDateColumns();
     void valueTypes();
+    void largeRows();
     void dateParameterBindsDays();
     void asDateTimeAcceptsDays();
     void asStringFormats_data();
@@ -381,6 +382,38 @@ void TestEngineCore::valueTypes()
     QVERIFY(!q.fieldByName(QStringLiteral("NOME")).value().isValid());
     QCOMPARE(q.fieldByName(QStringLiteral("NOME")).asString(), QString());
     QVERIFY(q.fieldByName(QStringLiteral("ANEXO")).isNull());
+}
+
+void TestEngineCore::largeRows()
+{
+    // Rows bigger than the row store's blocks (2 MB) and many small ones around them.
+    EngineFixture f;
+    f.exec("CREATE TABLE ARQ (ID NUMBER, CONTEUDO BLOB)");
+    Query ins;
+    ins.setSql(QStringLiteral("INSERT INTO ARQ (ID, CONTEUDO) VALUES (:ID, :C)"));
+    QByteArray big(3 * 1024 * 1024 + 7, 'x');
+    big[0] = '\0';
+    big[big.size() - 1] = 'z';
+    for (int i = 1; i <= 300; ++i) {
+        ins.paramByName(QStringLiteral("ID")).setAsInteger(i);
+        ins.paramByName(QStringLiteral("C")).setValue(i % 100 == 0 ? big : QByteArray(i, char('a' + i % 26)));
+        ins.execSql();
+    }
+    Query q;
+    q.setSql(QStringLiteral("SELECT ID, CONTEUDO FROM ARQ ORDER BY ID"));
+    q.open();
+    int rows = 0;
+    while (!q.eof()) {
+        ++rows;
+        const int id = q.field(0).asInteger();
+        QCOMPARE(id, rows);
+        const QByteArray expected = id % 100 == 0 ? big : QByteArray(id, char('a' + id % 26));
+        QCOMPARE(q.field(1).asBytes().size(), expected.size());
+        QVERIFY(q.field(1).asBytes() == expected);
+        q.next();
+    }
+    QCOMPARE(rows, 300);
+    QVERIFY(q.rowValue(99, 1).toByteArray() == big);
 }
 
 void TestEngineCore::dateParameterBindsDays()
