@@ -1,6 +1,7 @@
 #include "C_EntryGrid5.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -10,7 +11,9 @@
 #include <memory>
 
 #include "data/Utilities.h"
+#include "ToolbarStrip.h"
 #include "ui/Actions.h"
+#include "ui/MessageService.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
 #include "ui/EnterNavigation.h"
@@ -32,29 +35,6 @@ const char *const PermissionStatement =
     "NO_UPDATE, NVL(durvo.pkg_durvo.get_NO_DELETE,0) NO_DELETE from DUAL";
 
 // Captions of the standard message-dialog parts, by part name.
-struct DialogPart
-{
-    const char *part;
-    const char *caption;
-};
-const DialogPart DialogParts[] = {
-    {"Abort", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&Aborta")},
-    {"All", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&All")},
-    {"Cancel", QT_TRANSLATE_NOOP("TF_EntryGrid5", "Cancela")},
-    {"Confirm", QT_TRANSLATE_NOOP("TF_EntryGrid5", "Confirmação")},
-    {"Error", QT_TRANSLATE_NOOP("TF_EntryGrid5", "Erro")},
-    {"Help", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&Help")},
-    {"Ignore", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&Ignore")},
-    {"Information", QT_TRANSLATE_NOOP("TF_EntryGrid5", "Informação")},
-    {"No", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&Não")},
-    {"NoToAll", QT_TRANSLATE_NOOP("TF_EntryGrid5", "N&o to All")},
-    {"OK", QT_TRANSLATE_NOOP("TF_EntryGrid5", "OK")},
-    {"Retry", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&Retry")},
-    {"Warning", QT_TRANSLATE_NOOP("TF_EntryGrid5", "Advertência")},
-    {"Yes", QT_TRANSLATE_NOOP("TF_EntryGrid5", "&Sim")},
-    {"YesToAll", QT_TRANSLATE_NOOP("TF_EntryGrid5", "Yes to &All")},
-};
-
 bool isOne(const dbe::Field &field)
 {
     return !field.isNull() && field.asFloat() == 1;
@@ -141,24 +121,11 @@ void TF_EntryGrid5::createComponents()
     templateLayout->setContentsMargins(0, 0, 0, 0);
     templateLayout->setSpacing(0);
 
-    Panel_ToolBar = new QWidget(Template_Panel1);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setAutoFillBackground(true);
-    QPalette white = Panel_ToolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Panel_ToolBar->setPalette(white);
-    auto *toolLayout = new QVBoxLayout(Panel_ToolBar);
-    toolLayout->setContentsMargins(0, 0, 0, 0);
-    toolLayout->setSpacing(0);
-
-    Panel_TopToolBar = new QWidget(Panel_ToolBar);
-    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
-    Panel_TopToolBar->setFixedHeight(5);
-    toolLayout->addWidget(Panel_TopToolBar);
-
-    ToolBar1 = new ui::ToolBar(Panel_ToolBar, QSize(70, 26));
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    toolLayout->addWidget(ToolBar1);
+    const framework::ToolbarStrip strip = framework::createToolbarStrip(Template_Panel1);
+    Panel_ToolBar = strip.panel;
+    Panel_TopToolBar = strip.topMargin;
+    ToolBar1 = strip.toolBar;
+    Bevel_Panel = strip.bevel;
 
     auto button = [this](const char *name) {
         auto *b = new ui::SpeedButton(ToolBar1);
@@ -177,13 +144,6 @@ void TF_EntryGrid5::createComponents()
     B_Print = button("B_Print");
     Template_Separator3 = ToolBar1->addSeparator(8);
     B_Sair = button("B_Sair");
-
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    Bevel_Panel->setFixedHeight(3);
-    toolLayout->addWidget(Bevel_Panel);
 
     templateLayout->addWidget(Panel_ToolBar);
     layout->addWidget(Template_Panel1);
@@ -295,10 +255,23 @@ QString TF_EntryGrid5::IDS_0() const
 
 QString TF_EntryGrid5::DialogPartCaption(const QString &part)
 {
-    for (const DialogPart &entry : DialogParts) {
-        if (part == QLatin1String(entry.part))
-            return QCoreApplication::translate("TF_EntryGrid5", entry.caption);
-    }
+    // The message service owns these captions; this is the base screen's view of them by name.
+    using ui::MessageButton;
+    using ui::MessageType;
+    static const QHash<QString, MessageButton> buttons{
+        {QStringLiteral("Abort"), MessageButton::Abort}, {QStringLiteral("All"), MessageButton::All},
+        {QStringLiteral("Cancel"), MessageButton::Cancel}, {QStringLiteral("Help"), MessageButton::Help},
+        {QStringLiteral("Ignore"), MessageButton::Ignore}, {QStringLiteral("No"), MessageButton::No},
+        {QStringLiteral("NoToAll"), MessageButton::NoToAll}, {QStringLiteral("OK"), MessageButton::Ok},
+        {QStringLiteral("Retry"), MessageButton::Retry}, {QStringLiteral("Yes"), MessageButton::Yes},
+        {QStringLiteral("YesToAll"), MessageButton::YesToAll}};
+    static const QHash<QString, MessageType> types{
+        {QStringLiteral("Confirm"), MessageType::Confirmation}, {QStringLiteral("Error"), MessageType::Error},
+        {QStringLiteral("Information"), MessageType::Information}, {QStringLiteral("Warning"), MessageType::Warning}};
+    if (const auto button = buttons.constFind(part); button != buttons.cend())
+        return ui::buttonCaption(*button);
+    if (const auto type = types.constFind(part); type != types.cend())
+        return ui::typeCaption(*type);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "ToolbarStrip.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
 #include "ui/EnterNavigation.h"
@@ -20,33 +21,13 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Panel_ToolBar = new QWidget(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setAutoFillBackground(true);
-    QPalette white = Panel_ToolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Panel_ToolBar->setPalette(white);
-    auto *toolLayout = new QVBoxLayout(Panel_ToolBar);
-    toolLayout->setContentsMargins(0, 0, 0, 0);
-    toolLayout->setSpacing(0);
-
-    Panel_TopToolBar = new QWidget(Panel_ToolBar);
-    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
-    Panel_TopToolBar->setFixedHeight(5);
-    toolLayout->addWidget(Panel_TopToolBar);
-
-    ToolBar1 = new ui::ToolBar(Panel_ToolBar, QSize(70, 26));
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    const framework::ToolbarStrip strip = framework::createToolbarStrip(this);
+    Panel_ToolBar = strip.panel;
+    Panel_TopToolBar = strip.topMargin;
+    ToolBar1 = strip.toolBar;
+    Bevel_Panel = strip.bevel;
     Panel_Separator_1 = ToolBar1->addSeparator(5);
     Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
-    toolLayout->addWidget(ToolBar1);
-
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    Bevel_Panel->setFixedHeight(3);
-    toolLayout->addWidget(Bevel_Panel);
     layout->addWidget(Panel_ToolBar);
 
     ClientArea = new QWidget(this);
