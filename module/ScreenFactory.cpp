@@ -1,16 +1,24 @@
 #include "ScreenFactory.h"
 
-#include "PlaceholderScreen.h"
+#include "engine/Errors.h"
 
-// Switching to the real list screen: include "purchase/U_SolicitacaoCompraLote.h" and return
-// new TF_SolicitacaoCompraLote(owner) here (module/CMakeLists.txt already links the screens'
-// libraries when they exist).
-QWidget *createSolicitacaoCompraLote(QWidget *owner)
-{
-    return new PlaceholderScreen(owner);
+namespace {
+ScreenCreator s_solicitacaoCompraLote = nullptr;
 }
 
-// The lookup dialogs join here once they exist (lookup/C_PesquisaGlobal*.h).
+void setSolicitacaoCompraLoteCreator(ScreenCreator creator)
+{
+    s_solicitacaoCompraLote = creator;
+}
+
+QWidget *createSolicitacaoCompraLote(QWidget *owner)
+{
+    if (!s_solicitacaoCompraLote)
+        throw dbe::Error(QStringLiteral("A tela de Solicitação de Compra não faz parte deste módulo."));
+    return s_solicitacaoCompraLote(owner);
+}
+
+// The lookup dialogs join here once they exist.
 QWidget *createPesquisaGlobal(QWidget *)
 {
     return nullptr;

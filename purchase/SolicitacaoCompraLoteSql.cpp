@@ -14,21 +14,164 @@ QStringList linhas(const char *texto)
     return resultado;
 }
 
-} // namespace
 
-// One row per single request (no batch, origin "C" or "P") and per batch of the company and
-// period, filtered by status, newest number first.
-//
-// The inner query chooses and orders the rows; the outer one adds what only batch rows need and
-// no filter reads: their materials and counters. The database computes those per row as the rows
-// are fetched, so the first rows of a long list come without the work for all the others. The
-// outer query is also where the criteria filter adds its WHERE clause, between the marker lines.
-// A batch is represented by its first request; the company is matched through the company table
-// ("0 = every company" as a list of codes), so the database can seek the company's rows by
-// company and date.
-QStringList lista()
-{
-    return linhas(R"SQL(
+// The four parts of the list's row source, each ordered by number like the list, so the database
+// merges them and the first rows come without working out (or sorting) all the others:
+// - single requests and batches of one company, read in number order through the indexes
+//   (company, number, date); the date is compared outside the index (date + 0) so that the
+//   database keeps that order instead of seeking the period and sorting it;
+// - single requests and batches of every company (company 0), by period, then sorted.
+// A null company matches neither "= 0" nor "<> 0" and lists nothing.
+const char *const EmpresaUnica = R"SQL(:codigo_empresa <> 0
+                   AND %1.codigo_empresa = :codigo_empresa
+                   AND EXISTS (SELECT 1 FROM durvo_fis.empresa e0 WHERE e0.codigo_empresa = :codigo_empresa)
+                   AND %2 + 0 BETWEEN :data_inicial AND :data_final + 0.99999)SQL";
+const char *const TodasEmpresas = R"SQL(:codigo_empresa = 0
+                   AND %1.codigo_empresa IN (SELECT e0.codigo_empresa FROM durvo_fis.empresa e0)
+                   AND %2 BETWEEN :data_inicial AND :data_final + 0.99999)SQL";
+
+// Single requests (no batch, origin "C" or "P") with at least one ticked situation.
+const char *const Avulsas = R"SQL(
+                SELECT NULL id_solicitacao_lote,
+                       v.codigo_empresa,
+                       v.id_solicitacao_compra chave_solicitacao,
+                       v.ano_solicitacao,
+                       v.numero_solicitacao,
+                       v.data data_solicitacao,
+                       NULL descricao,
+                       v.origem,
+                       CASE WHEN v.origem = 'P' THEN 'Padrão' ELSE 'Console' END desc_origem,
+                       v.tipo,
+                       CASE v.tipo WHEN 1 THEN 'Estoque' WHEN 2 THEN 'Aplicação Direta' END desc_tipo,
+                       v.codigo_material || '-' || v.material materiais,
+                       NULL data_fechamento,
+                       NULL usuario_fechamento,
+                       v.data_aprovacao,
+                       v.autorizante usuario_aprovacao,
+                       NULL data_criacao,
+                       NULL usuario_criacao,
+                       v.ordem_compra,
+                       NVL(v.aprovado, 'I') aprovado,
+                       v.data_baixa,
+                       v.numero_processo,
+                       e.razao_social,
+                       v.codigo_empresa || ' - ' || e.razao_social descricao_empresa,
+                       v.codigo_almoxarifado,
+                       a.nome descricao_almoxarifado,
+                       v.codigo_funcionario,
+                       f.nome nome_funcionario,
+                       v.sequencial_ordem_servico,
+                       v.uso_interno,
+                       v.prioridade,
+                       1 quantidade_solicitacao,
+                       CASE WHEN v.aprovado = 'P' AND v.data_aprovacao IS NULL
+                            THEN 1 ELSE 0 END aguardando_aprovacao,
+                       CASE WHEN v.aprovado = 'S' AND NVL(v.numero_processo, 0) = 0
+                                 AND v.data_aprovacao IS NOT NULL
+                            THEN 1 ELSE 0 END aprovadas,
+                       CASE WHEN v.aprovado = 'N' AND v.data_baixa IS NULL
+                            THEN 1 ELSE 0 END reprovadas,
+                       CASE WHEN NVL(v.numero_processo, 0) <> 0 AND NVL(v.ordem_compra, 0) = 0
+                            THEN 1 ELSE 0 END em_compras,
+                       CASE WHEN NVL(v.ordem_compra, 0) > 0
+                            THEN 1 ELSE 0 END compradas,
+                       CASE WHEN :utiliza_baixa = 1 AND v.data_baixa IS NOT NULL
+                            THEN 1 ELSE 0 END baixadas,
+                       v.id_solicitacao_compra,
+                       NULL situacao_fechamento
+                  FROM durvo_mat.v_solicitacao_compra_usuario v
+                  LEFT JOIN durvo_fis.empresa e ON e.codigo_empresa = v.codigo_empresa
+                  LEFT JOIN durvo_mat.almoxarifado a ON a.codigo_almoxarifado = v.codigo_almoxarifado
+                  LEFT JOIN durvo_rh.funcionario f ON f.codigo_funcionario = v.codigo_funcionario
+                 WHERE %1
+                   AND v.id_solicitacao_lote IS NULL
+                   AND v.origem IN ('C', 'P')
+                   AND (   (:aguardando = 'S' AND v.aprovado = 'P' AND v.data_aprovacao IS NULL)
+                        OR (:aprovada = 'S' AND v.aprovado = 'S' AND NVL(v.numero_processo, 0) = 0
+                            AND v.data_aprovacao IS NOT NULL)
+                        OR (:nao_aprovada = 'S' AND v.aprovado = 'N' AND v.data_baixa IS NULL)
+                        OR (:em_compra = 'S' AND NVL(v.numero_processo, 0) <> 0 AND NVL(v.ordem_compra, 0) = 0)
+                        OR (:comprada = 'S' AND NVL(v.ordem_compra, 0) > 0)))SQL";
+
+// Batches with at least one ticked situation of their representative request (or "Incompletas").
+// The representative is the batch's first visible request (lowest year and number): found through
+// the request view, then read from the request table by key with its purchase order, so only the
+// columns this list needs are read, and only for the batches of the company and period.
+const char *const Lotes = R"SQL(
+                SELECT sl.id_solicitacao_lote,
+                       sl.codigo_empresa,
+                       sl.id_solicitacao_lote chave_solicitacao,
+                       EXTRACT(YEAR FROM sl.data_solicitacao) ano_solicitacao,
+                       sl.id_solicitacao_lote numero_solicitacao,
+                       sl.data_solicitacao,
+                       sl.descricao,
+                       sl.origem,
+                       'Lote' desc_origem,
+                       sl.tipo,
+                       CASE sl.tipo WHEN 1 THEN 'Estoque' WHEN 2 THEN 'Aplicação Direta' END desc_tipo,
+                       NULL materiais,
+                       sl.data_fechamento,
+                       sl.usuario_fechamento,
+                       rep.data_aprovacao,
+                       rep.autorizante usuario_aprovacao,
+                       sl.data_criacao,
+                       sl.usuario_criacao,
+                       CASE WHEN rep.id_solicitacao_compra IS NOT NULL
+                            THEN NVL(oc.numero_ordem_compra, 0) END ordem_compra,
+                       NVL(rep.aprovado, 'I') aprovado,
+                       rep.data_baixa,
+                       rep.numero_processo,
+                       e.razao_social,
+                       sl.codigo_empresa || ' - ' || e.razao_social descricao_empresa,
+                       sl.codigo_almoxarifado,
+                       a.nome descricao_almoxarifado,
+                       sl.codigo_funcionario,
+                       f.nome nome_funcionario,
+                       sl.sequencial_ordem_servico,
+                       sl.uso_interno,
+                       sl.prioridade,
+                       0 quantidade_solicitacao,
+                       0 aguardando_aprovacao,
+                       0 aprovadas,
+                       0 reprovadas,
+                       0 em_compras,
+                       0 compradas,
+                       0 baixadas,
+                       NULL id_solicitacao_compra,
+                       CASE WHEN sl.usuario_fechamento IS NOT NULL AND sl.data_fechamento IS NOT NULL
+                            THEN 'FECHADA' ELSE 'ABERTA' END situacao_fechamento
+                  FROM (SELECT l.*,
+                               (SELECT r.id_solicitacao_compra
+                                  FROM durvo_mat.v_solicitacao_compra_usuario r
+                                 WHERE r.id_solicitacao_lote = l.id_solicitacao_lote
+                                   AND NOT EXISTS (SELECT 1
+                                                     FROM durvo_mat.v_solicitacao_compra_usuario r2
+                                                    WHERE r2.id_solicitacao_lote = l.id_solicitacao_lote
+                                                      AND (   r2.ano_solicitacao < r.ano_solicitacao
+                                                           OR (    r2.ano_solicitacao = r.ano_solicitacao
+                                                               AND r2.numero_solicitacao < r.numero_solicitacao)))) id_representante
+                          FROM durvo_mat.solicitacao_lote l) sl
+                  JOIN durvo_fis.empresa e ON e.codigo_empresa = sl.codigo_empresa
+                  LEFT JOIN durvo_mat.solicitacao_compra rep ON rep.id_solicitacao_compra = sl.id_representante
+                  LEFT JOIN durvo_mat.ordem_compra oc ON oc.ano_ordem_compra = rep.ano_processo
+                                                     AND oc.numero_ordem_compra = rep.numero_processo
+                  LEFT JOIN durvo_mat.almoxarifado a ON a.codigo_almoxarifado = sl.codigo_almoxarifado
+                                                    AND a.codigo_empresa = sl.codigo_empresa
+                  LEFT JOIN durvo_rh.funcionario f ON f.codigo_funcionario = sl.codigo_funcionario
+                 WHERE %1
+                   AND (   (:aguardando = 'S' AND rep.aprovado = 'P' AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
+                        OR (:aprovada = 'S' AND rep.aprovado = 'S' AND NVL(rep.numero_processo, 0) = 0
+                            AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
+                        OR (:nao_aprovada = 'S' AND rep.aprovado = 'N' AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
+                        OR (:em_compra = 'S' AND NVL(rep.numero_processo, 0) <> 0 AND NVL(oc.numero_ordem_compra, 0) = 0
+                            AND NVL(rep.aprovado, 'I') <> 'N' AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
+                        OR (:comprada = 'S' AND NVL(oc.numero_ordem_compra, 0) > 0 AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
+                        OR (:INCOMPLETA = 'S' AND NVL(rep.aprovado, 'I') = 'I')))SQL";
+
+// What only batch rows need and no filter reads: their materials and counters. The database
+// computes them per row as the rows are fetched. The criteria filter adds its WHERE clause
+// between the marker lines; the ordering lives inside, so the filter keeps it.
+const char *const Lista = R"SQL(
 SELECT /*prg# 2073*/
        lista.id_solicitacao_lote, lista.codigo_empresa, lista.chave_solicitacao, lista.ano_solicitacao,
        lista.numero_solicitacao, lista.data_solicitacao, lista.descricao, lista.origem, lista.desc_origem,
@@ -94,146 +237,32 @@ SELECT /*prg# 2073*/
                       AND :utiliza_baixa = 1 AND c.data_baixa IS NOT NULL)
             ELSE lista.baixadas END baixadas,
        lista.id_solicitacao_compra, lista.situacao_fechamento
-  FROM (SELECT sp.*
-          FROM (SELECT NULL id_solicitacao_lote,
-                       v.codigo_empresa,
-                       v.id_solicitacao_compra chave_solicitacao,
-                       v.ano_solicitacao,
-                       v.numero_solicitacao,
-                       v.data data_solicitacao,
-                       NULL descricao,
-                       v.origem,
-                       CASE WHEN v.origem = 'P' THEN 'Padrão' ELSE 'Console' END desc_origem,
-                       v.tipo,
-                       CASE v.tipo WHEN 1 THEN 'Estoque' WHEN 2 THEN 'Aplicação Direta' END desc_tipo,
-                       v.codigo_material || '-' || v.material materiais,
-                       NULL data_fechamento,
-                       NULL usuario_fechamento,
-                       v.data_aprovacao,
-                       v.autorizante usuario_aprovacao,
-                       NULL data_criacao,
-                       NULL usuario_criacao,
-                       v.ordem_compra,
-                       NVL(v.aprovado, 'I') aprovado,
-                       v.data_baixa,
-                       v.numero_processo,
-                       e.razao_social,
-                       v.codigo_empresa || ' - ' || e.razao_social descricao_empresa,
-                       v.codigo_almoxarifado,
-                       a.nome descricao_almoxarifado,
-                       v.codigo_funcionario,
-                       f.nome nome_funcionario,
-                       v.sequencial_ordem_servico,
-                       v.uso_interno,
-                       v.prioridade,
-                       1 quantidade_solicitacao,
-                       CASE WHEN v.aprovado = 'P' AND v.data_aprovacao IS NULL
-                            THEN 1 ELSE 0 END aguardando_aprovacao,
-                       CASE WHEN v.aprovado = 'S' AND NVL(v.numero_processo, 0) = 0
-                                 AND v.data_aprovacao IS NOT NULL
-                            THEN 1 ELSE 0 END aprovadas,
-                       CASE WHEN v.aprovado = 'N' AND v.data_baixa IS NULL
-                            THEN 1 ELSE 0 END reprovadas,
-                       CASE WHEN NVL(v.numero_processo, 0) <> 0 AND NVL(v.ordem_compra, 0) = 0
-                            THEN 1 ELSE 0 END em_compras,
-                       CASE WHEN NVL(v.ordem_compra, 0) > 0
-                            THEN 1 ELSE 0 END compradas,
-                       CASE WHEN :utiliza_baixa = 1 AND v.data_baixa IS NOT NULL
-                            THEN 1 ELSE 0 END baixadas,
-                       v.id_solicitacao_compra,
-                       NULL situacao_fechamento
-                  FROM durvo_mat.v_solicitacao_compra_usuario v
-                  LEFT JOIN durvo_fis.empresa e ON e.codigo_empresa = v.codigo_empresa
-                  LEFT JOIN durvo_mat.almoxarifado a ON a.codigo_almoxarifado = v.codigo_almoxarifado
-                  LEFT JOIN durvo_rh.funcionario f ON f.codigo_funcionario = v.codigo_funcionario
-                 WHERE v.codigo_empresa IN (SELECT e0.codigo_empresa
-                                        FROM durvo_fis.empresa e0
-                                       WHERE e0.codigo_empresa = :codigo_empresa OR :codigo_empresa = 0)
-                   AND v.data BETWEEN :data_inicial AND :data_final + 0.99999
-                   AND v.id_solicitacao_lote IS NULL
-                   AND v.origem IN ('C', 'P')) sp
-         WHERE (:aguardando = 'S' AND sp.aguardando_aprovacao = 1)
-            OR (:aprovada = 'S' AND sp.aprovadas = 1)
-            OR (:nao_aprovada = 'S' AND sp.reprovadas = 1)
-            OR (:em_compra = 'S' AND sp.em_compras = 1)
-            OR (:comprada = 'S' AND sp.compradas = 1)
-        UNION ALL
-        SELECT sl.id_solicitacao_lote,
-               sl.codigo_empresa,
-               sl.id_solicitacao_lote chave_solicitacao,
-               EXTRACT(YEAR FROM sl.data_solicitacao) ano_solicitacao,
-               sl.id_solicitacao_lote numero_solicitacao,
-               sl.data_solicitacao,
-               sl.descricao,
-               sl.origem,
-               'Lote' desc_origem,
-               sl.tipo,
-               CASE sl.tipo WHEN 1 THEN 'Estoque' WHEN 2 THEN 'Aplicação Direta' END desc_tipo,
-               NULL materiais,
-               sl.data_fechamento,
-               sl.usuario_fechamento,
-               rep.data_aprovacao,
-               rep.autorizante usuario_aprovacao,
-               sl.data_criacao,
-               sl.usuario_criacao,
-               rep.ordem_compra,
-               NVL(rep.aprovado, 'I') aprovado,
-               rep.data_baixa,
-               rep.numero_processo,
-               e.razao_social,
-               sl.codigo_empresa || ' - ' || e.razao_social descricao_empresa,
-               sl.codigo_almoxarifado,
-               a.nome descricao_almoxarifado,
-               sl.codigo_funcionario,
-               f.nome nome_funcionario,
-               sl.sequencial_ordem_servico,
-               sl.uso_interno,
-               sl.prioridade,
-               0 quantidade_solicitacao,
-               0 aguardando_aprovacao,
-               0 aprovadas,
-               0 reprovadas,
-               0 em_compras,
-               0 compradas,
-               0 baixadas,
-               NULL id_solicitacao_compra,
-               CASE WHEN sl.usuario_fechamento IS NOT NULL AND sl.data_fechamento IS NOT NULL
-                    THEN 'FECHADA' ELSE 'ABERTA' END situacao_fechamento
-          FROM durvo_mat.solicitacao_lote sl
-          JOIN durvo_fis.empresa e ON e.codigo_empresa = sl.codigo_empresa
-          LEFT JOIN durvo_mat.almoxarifado a ON a.codigo_almoxarifado = sl.codigo_almoxarifado
-                                            AND a.codigo_empresa = sl.codigo_empresa
-          LEFT JOIN durvo_rh.funcionario f ON f.codigo_funcionario = sl.codigo_funcionario
-          LEFT JOIN (SELECT r.id_solicitacao_lote, r.aprovado, r.numero_processo, r.ordem_compra,
-                            r.data_baixa, r.data_aprovacao, r.autorizante,
-                            ROW_NUMBER() OVER (PARTITION BY r.id_solicitacao_lote
-                                               ORDER BY r.ano_solicitacao, r.numero_solicitacao) numero_linha
-                       FROM durvo_mat.v_solicitacao_compra_usuario r
-                      WHERE r.id_solicitacao_lote IN
-                            (SELECT lr.id_solicitacao_lote
-                               FROM durvo_mat.solicitacao_lote lr
-                              WHERE lr.codigo_empresa IN (SELECT e0.codigo_empresa
-                                        FROM durvo_fis.empresa e0
-                                       WHERE e0.codigo_empresa = :codigo_empresa OR :codigo_empresa = 0)
-                                AND lr.data_solicitacao BETWEEN :data_inicial AND :data_final + 0.99999)) rep
-                 ON rep.id_solicitacao_lote = sl.id_solicitacao_lote
-                AND rep.numero_linha = 1
-         WHERE sl.codigo_empresa IN (SELECT e0.codigo_empresa
-                                        FROM durvo_fis.empresa e0
-                                       WHERE e0.codigo_empresa = :codigo_empresa OR :codigo_empresa = 0)
-           AND sl.data_solicitacao BETWEEN :data_inicial AND :data_final + 0.99999
-           AND (   (:aguardando = 'S' AND rep.aprovado = 'P' AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
-                OR (:aprovada = 'S' AND rep.aprovado = 'S' AND NVL(rep.numero_processo, 0) = 0
-                    AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
-                OR (:nao_aprovada = 'S' AND rep.aprovado = 'N' AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
-                OR (:em_compra = 'S' AND NVL(rep.numero_processo, 0) <> 0 AND NVL(rep.ordem_compra, 0) = 0
-                    AND NVL(rep.aprovado, 'I') <> 'N' AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
-                OR (:comprada = 'S' AND NVL(rep.ordem_compra, 0) > 0 AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
-                OR (:INCOMPLETA = 'S' AND NVL(rep.aprovado, 'I') = 'I'))
+  FROM (%1
+        UNION ALL%2
+        UNION ALL%3
+        UNION ALL%4
          ORDER BY 5 DESC) lista
 /* Clausula WHERE */
 /* Clausula ORDER BY */
-)SQL");
+)SQL";
+
+} // namespace
+
+// One row per single request (no batch, origin "C" or "P") and per batch of the company and
+// period, filtered by status, newest number first (see the parts above).
+QStringList lista()
+{
+    const QString avulsas = QString::fromUtf8(Avulsas);
+    const QString lotes = QString::fromUtf8(Lotes);
+    const auto empresa = [](const char *condicao, const char *tabela, const char *data) {
+        return QString::fromUtf8(condicao).arg(QLatin1String(tabela), QLatin1String(data));
+    };
+    const QString sql = QString::fromUtf8(Lista).arg(
+        avulsas.arg(empresa(EmpresaUnica, "v", "v.data")),
+        avulsas.arg(empresa(TodasEmpresas, "v", "v.data")),
+        lotes.arg(empresa(EmpresaUnica, "sl", "sl.data_solicitacao")),
+        lotes.arg(empresa(TodasEmpresas, "sl", "sl.data_solicitacao")));
+    return linhas(sql.toUtf8().constData());
 }
 
 QStringList empresas()

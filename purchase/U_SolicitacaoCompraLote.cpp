@@ -22,8 +22,6 @@
 #include "ui/GridStyle.h"
 #include "ui/MessageService.h"
 
-TF_SolicitacaoCompraLote *F_SolicitacaoCompraLote = nullptr;
-
 const QColor TF_SolicitacaoCompraLote::CorAguardando{0x80, 0x00, 0x80};
 const QColor TF_SolicitacaoCompraLote::CorAprovada{0x00, 0x80, 0x00};
 const QColor TF_SolicitacaoCompraLote::CorReprovada{0xFF, 0x00, 0x00};
@@ -128,7 +126,6 @@ TF_SolicitacaoCompraLote::TF_SolicitacaoCompraLote(QWidget *parent)
     : TF_EntryGrid5(parent)
 {
     setObjectName(QStringLiteral("F_SolicitacaoCompraLote"));
-    F_SolicitacaoCompraLote = this;
     createComponents();
     bindHandlers();
     retranslateUi();
@@ -139,8 +136,6 @@ TF_SolicitacaoCompraLote::TF_SolicitacaoCompraLote(QWidget *parent)
 TF_SolicitacaoCompraLote::~TF_SolicitacaoCompraLote()
 {
     ui::guard([this] { FormDestroy(); });
-    if (F_SolicitacaoCompraLote == this)
-        F_SolicitacaoCompraLote = nullptr;
 }
 
 // --- components --------------------------------------------------------------------------------
@@ -283,9 +278,18 @@ void TF_SolicitacaoCompraLote::createGrid()
 
 void TF_SolicitacaoCompraLote::bindHandlers()
 {
+    // A status box searches like "Localiza". The box itself has the focus then (a click or Space
+    // gave it), so there is no exit to run and the focus stays on it for the next key.
     for (QCheckBox *box : {chkAguardaAprovacao, chkAprovadas, chkNaoAprovadas, chkEmCompras, chkCompradas,
                            chkIncompletas}) {
-        connect(box, &QCheckBox::clicked, this, [this] { ui::guard([this] { B_LocalizaClick(); }); });
+        connect(box, &QCheckBox::clicked, this, [this, box] {
+            ui::guard([this, box] {
+                if (box->hasFocus())
+                    pesquisa();
+                else
+                    B_LocalizaClick();
+            });
+        });
     }
     DBComboBoxEmpresa->onCloseUp = [this] { ui::guard([this] { DBComboBoxEmpresaCloseUp(); }); };
     // Exit handlers run inside the editor's own guard, which keeps the focus on failure.

@@ -130,5 +130,3 @@ private:
     bool m_localizando = false;
 };
 
-// The module's request list screen while one is open.
-extern TF_SolicitacaoCompraLote *F_SolicitacaoCompraLote;

@@ -187,10 +187,10 @@ QString DataSetModel::displayText(int row, int column) const
     if (!columnInfo.displayFormat.isEmpty() && v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime().toString(columnInfo.displayFormat);
     QString text = ui::displayText(v);
+    // CRLF and a lone CR break lines as LF does (a batch's materials are joined with ";" + CR).
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (!columnInfo.multiLine)
-        text.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    else
-        text.remove(QLatin1Char('\r'));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
 }
 

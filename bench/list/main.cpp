@@ -44,6 +44,11 @@ double ms(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Rows of the bare statement timed against the screen's first paint: what the grid fetches
+// before it paints (its first rowset); the first row alone says nothing once the database stops
+// sorting the whole result first.
+constexpr int FirstPageRows = 65;
+
 // The list statement as SQLite runs it, with the screen's current parameter values.
 struct BareStatement
 {
@@ -76,29 +81,32 @@ struct BareStatement
     }
     ~BareStatement() { sqlite3_finalize(stmt); }
 
-    // Time to the first row, and the rows and time to the last.
+    // Time to the first page (the rows the screen fetches for its first paint), and the rows and
+    // time to the last.
     struct Times
     {
-        double firstRow = 0;
+        double firstPage = 0;
         double allRows = 0;
         int rows = 0;
     };
-    Times run()
+    Times run(int pageRows = FirstPageRows)
     {
         sqlite3_reset(stmt);
         Times t;
         QElapsedTimer timer;
         timer.start();
         int rc = sqlite3_step(stmt);
-        t.firstRow = ms(timer);
         while (rc == SQLITE_ROW) {
-            ++t.rows;
+            if (++t.rows == pageRows)
+                t.firstPage = ms(timer);
             // Read every column, as a fetch does.
             for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c)
                 sqlite3_column_value(stmt, c);
             rc = sqlite3_step(stmt);
         }
         t.allRows = ms(timer);
+        if (t.rows < pageRows)
+            t.firstPage = t.allRows;
         if (rc != SQLITE_DONE)
             throw std::runtime_error(sqlite3_errmsg(db));
         return t;
@@ -203,15 +211,15 @@ int main(int argc, char **argv)
         BareStatement month(handle, *screen->MainTable);
         if (parser.isSet(QStringLiteral("plan")))
             month.printPlan();
-        const auto monthBare = month.run();
+        const auto monthBare = month.run(std::max(openRows, 1));
         out << "30 days, company " << company << ": " << monthBare.rows << " rows (" << openRows
             << " fetched for the first screen)\n";
-        line("open screen + search, 30 days, to first rows shown", openMs, monthBare.firstRow, "< 100 ms");
+        line("open screen + search, 30 days, to first rows shown", openMs, monthBare.firstPage, "< 100 ms");
 
         timer.restart();
         screen->B_LocalizaClick();
         paint(*screen);
-        line("search again, 30 days, to first rows shown", ms(timer), monthBare.firstRow, "< 100 ms");
+        line("search again, 30 days, to first rows shown", ms(timer), monthBare.firstPage, "< 100 ms");
 
         // 2. A whole year.
         screen->edtDataInicial->setDate(screen->edtDataFinal->date().addYears(-1));
@@ -220,9 +228,9 @@ int main(int argc, char **argv)
         paint(*screen);
         const double yearMs = ms(timer);
         BareStatement year(handle, *screen->MainTable);
-        const auto yearBare = year.run();
+        const auto yearBare = year.run(std::max(screen->cxGridPrincipal->dataModel()->rowCount(), 1));
         out << "A year, company " << company << ": " << yearBare.rows << " rows\n";
-        line("search over a year, to first rows shown", yearMs, yearBare.firstRow, "< 300 ms");
+        line("search over a year, to first rows shown", yearMs, yearBare.firstPage, "< 300 ms");
 
         // 3. Scrolling to the end of a result of about 10,000 rows, a page at a time.
         for (QCheckBox *box : {screen->chkAguardaAprovacao, screen->chkAprovadas, screen->chkNaoAprovadas,

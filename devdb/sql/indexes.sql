@@ -7,10 +7,17 @@ CREATE INDEX DURVO_MAT__IX_SOLICITACAO_COMPRA_EMPRESA_DATA
     ON DURVO_MAT__SOLICITACAO_COMPRA (CODIGO_EMPRESA, DATA);
 CREATE INDEX DURVO_MAT__IX_SOLICITACAO_COMPRA_DATA
     ON DURVO_MAT__SOLICITACAO_COMPRA (DATA);
--- A batch's requests (grid, counters, header propagation, approval reference item). Partial:
--- requests outside a batch are found by company and period, never through this index.
+-- Single requests of a company in number order with their date (request list: its first rows
+-- come in list order without sorting the period). Partial: only requests outside a batch.
+CREATE INDEX DURVO_MAT__IX_SOLICITACAO_COMPRA_AVULSA_NUMERO
+    ON DURVO_MAT__SOLICITACAO_COMPRA (CODIGO_EMPRESA, NUMERO_SOLICITACAO, DATA)
+    WHERE ID_SOLICITACAO_LOTE IS NULL;
+-- A batch's requests in year and number order (grid, counters, header propagation, approval
+-- reference item, the list's representative request). Partial: requests outside a batch are
+-- found by company and period, never through this index.
 CREATE INDEX DURVO_MAT__IX_SOLICITACAO_COMPRA_LOTE
-    ON DURVO_MAT__SOLICITACAO_COMPRA (ID_SOLICITACAO_LOTE) WHERE ID_SOLICITACAO_LOTE IS NOT NULL;
+    ON DURVO_MAT__SOLICITACAO_COMPRA (ID_SOLICITACAO_LOTE, ANO_SOLICITACAO, NUMERO_SOLICITACAO)
+    WHERE ID_SOLICITACAO_LOTE IS NOT NULL;
 -- Other pending requests of a material (QUANTIDADE_SOLICITACAO, pending requests viewer).
 CREATE INDEX DURVO_MAT__IX_SOLICITACAO_COMPRA_MATERIAL
     ON DURVO_MAT__SOLICITACAO_COMPRA (CODIGO_MATERIAL, CODIGO_EMPRESA, CODIGO_ALMOXARIFADO);
@@ -22,6 +29,9 @@ CREATE INDEX DURVO_MAT__IX_SOLICITACAO_LOTE_EMPRESA_DATA
     ON DURVO_MAT__SOLICITACAO_LOTE (CODIGO_EMPRESA, DATA_SOLICITACAO);
 CREATE INDEX DURVO_MAT__IX_SOLICITACAO_LOTE_DATA
     ON DURVO_MAT__SOLICITACAO_LOTE (DATA_SOLICITACAO);
+-- Batches of a company in key (list) order with their date, as the single requests above.
+CREATE INDEX DURVO_MAT__IX_SOLICITACAO_LOTE_EMPRESA_NUMERO
+    ON DURVO_MAT__SOLICITACAO_LOTE (CODIGO_EMPRESA, ID_SOLICITACAO_LOTE, DATA_SOLICITACAO);
 
 -- Attachments of a request.
 CREATE INDEX DURVO_MAT__IX_SOLICITACAO_COMPRA_ANEXOS_SOLICITACAO

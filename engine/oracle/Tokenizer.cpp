@@ -1,17 +1,50 @@
 #include "Tokenizer.h"
 
+#include <array>
+
 namespace dbe::oracle {
 
 namespace {
 
-bool isWordStart(QChar c)
+// Character classes of ASCII, looked up without Qt's Unicode tables; other characters ask QChar.
+enum CharClass : unsigned char { SpaceChar = 1, WordStartChar = 2, WordPartChar = 4, PlainWordStartChar = 8 };
+
+constexpr int AsciiLimit = 128;
+
+constexpr std::array<unsigned char, AsciiLimit> asciiClasses()
 {
-    return c.isLetter() || c == u'_';
+    std::array<unsigned char, AsciiLimit> classes{};
+    for (int c = 0; c < AsciiLimit; ++c) {
+        unsigned char k = 0;
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            k |= SpaceChar;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
+            k |= WordStartChar | WordPartChar;
+        if ((c >= '0' && c <= '9') || c == '$' || c == '#')
+            k |= WordPartChar;
+        // A word for sure: no N'...', q'...' or Nq'...' literal starts with it.
+        if ((k & WordStartChar) && c != 'n' && c != 'N' && c != 'q' && c != 'Q')
+            k |= PlainWordStartChar;
+        classes[size_t(c)] = k;
+    }
+    return classes;
 }
 
-bool isWordPart(QChar c)
+constexpr std::array<unsigned char, AsciiLimit> AsciiClasses = asciiClasses();
+
+inline bool isSpace(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+    return c.unicode() < AsciiLimit ? (AsciiClasses[c.unicode()] & SpaceChar) != 0 : c.isSpace();
+}
+
+inline bool isWordStart(QChar c)
+{
+    return c.unicode() < AsciiLimit ? (AsciiClasses[c.unicode()] & WordStartChar) != 0 : c.isLetter();
+}
+
+inline bool isWordPart(QChar c)
+{
+    return c.unicode() < AsciiLimit ? (AsciiClasses[c.unicode()] & WordPartChar) != 0 : c.isLetterOrNumber();
 }
 
 bool isDigit(QChar c)
@@ -61,10 +94,18 @@ std::vector<Token> tokenize(QStringView sql)
     while (i < n) {
         const QChar c = sql[i];
         const int start = i;
+        if (c.unicode() < AsciiLimit && (AsciiClasses[c.unicode()] & PlainWordStartChar)) {
+            // The most frequent token, decided without the checks below.
+            ++i;
+            while (i < n && isWordPart(sql[i]))
+                ++i;
+            push(TokenKind::Word, start, i);
+            continue;
+        }
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
 
-        if (c.isSpace()) {
-            while (i < n && sql[i].isSpace())
+        if (isSpace(c)) {
+            while (i < n && isSpace(sql[i]))
                 ++i;
             push(TokenKind::Space, start, i);
         } else if (c == u'-' && next == u'-') {

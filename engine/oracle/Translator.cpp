@@ -3,9 +3,19 @@
 // outer-join pass moves anything (a table and its conditions go after the FROM list, as text).
 // Wrapping passes run innermost first (division before concatenation, result-column aliases
 // last), so text added at a shared boundary nests correctly.
+//
+// Speed: a statement the connection has not seen is translated before SQLite prepares it, so the
+// translation should cost well under the preparation. Tokens are views into the source, upper
+// case is written once into one buffer, keyword classes come from a table built at compile time,
+// and finished translations are shared by every connection of the process.
 #include "Translator.h"
 
 #include <QHash>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <string_view>
 
 #include "../Errors.h"
 #include "../Routines.h"
@@ -17,98 +27,32 @@ namespace dbe::oracle {
 
 namespace {
 
-// Words that end a table reference: whatever follows the table is not its alias.
-const QSet<QString> &clauseWords()
+// Exact comparison with an ASCII literal (keywords against words already in upper case, symbols).
+Q_ALWAYS_INLINE bool sameText(QStringView text, QLatin1String keyword)
 {
-    static const QSet<QString> words{
-        QStringLiteral("WHERE"), QStringLiteral("SET"), QStringLiteral("ON"), QStringLiteral("USING"),
-        QStringLiteral("JOIN"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("INNER"),
-        QStringLiteral("OUTER"), QStringLiteral("FULL"), QStringLiteral("CROSS"), QStringLiteral("NATURAL"),
-        QStringLiteral("GROUP"), QStringLiteral("ORDER"), QStringLiteral("HAVING"), QStringLiteral("UNION"),
-        QStringLiteral("INTERSECT"), QStringLiteral("MINUS"), QStringLiteral("EXCEPT"), QStringLiteral("CONNECT"),
-        QStringLiteral("START"), QStringLiteral("VALUES"), QStringLiteral("SELECT"), QStringLiteral("WITH"),
-        QStringLiteral("LIMIT"), QStringLiteral("OFFSET"), QStringLiteral("FETCH"), QStringLiteral("FOR"),
-        QStringLiteral("WINDOW"), QStringLiteral("RETURNING"), QStringLiteral("INDEXED"), QStringLiteral("NOT"),
-        QStringLiteral("DEFAULT"), QStringLiteral("PARTITION"), QStringLiteral("SAMPLE"), QStringLiteral("PIVOT"),
-        QStringLiteral("UNPIVOT"), QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("END"),
-        QStringLiteral("ADD"), QStringLiteral("MODIFY"), QStringLiteral("RENAME"), QStringLiteral("DROP"),
-        QStringLiteral("AS"),
-    };
-    return words;
+    if (text.size() != keyword.size())
+        return false;
+    const char16_t *t = text.utf16();
+    const char *k = keyword.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (t[i] != char16_t(static_cast<unsigned char>(k[i])))
+            return false;
+    }
+    return true;
 }
 
-// Reserved words that never stand for a value: they end an operand, and are never an alias.
-const QSet<QString> &nonOperandWords()
+// Whether text is exactly one of the ASCII literals.
+Q_ALWAYS_INLINE bool oneOf(QStringView text, std::initializer_list<std::string_view> literals)
 {
-    static const QSet<QString> words{
-        QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("FROM"),
-        QStringLiteral("WHERE"), QStringLiteral("SELECT"), QStringLiteral("THEN"), QStringLiteral("ELSE"),
-        QStringLiteral("WHEN"), QStringLiteral("END"), QStringLiteral("IS"), QStringLiteral("IN"),
-        QStringLiteral("LIKE"), QStringLiteral("BETWEEN"), QStringLiteral("AS"), QStringLiteral("ON"),
-        QStringLiteral("BY"), QStringLiteral("GROUP"), QStringLiteral("ORDER"), QStringLiteral("HAVING"),
-        QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("MINUS"), QStringLiteral("EXCEPT"),
-        QStringLiteral("ALL"), QStringLiteral("DISTINCT"), QStringLiteral("UNIQUE"), QStringLiteral("ESCAPE"),
-        QStringLiteral("INTO"), QStringLiteral("VALUES"), QStringLiteral("SET"), QStringLiteral("JOIN"),
-        QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("INNER"), QStringLiteral("OUTER"),
-        QStringLiteral("FULL"), QStringLiteral("CROSS"), QStringLiteral("USING"), QStringLiteral("WITH"),
-        QStringLiteral("ASC"), QStringLiteral("DESC"), QStringLiteral("NULLS"), QStringLiteral("FOR"),
-        QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("PRIOR"), QStringLiteral("EXISTS"),
-        QStringLiteral("ANY"), QStringLiteral("SOME"), QStringLiteral("RETURN"), QStringLiteral("CASE"),
-        QStringLiteral("OVER"), QStringLiteral("WITHIN"), QStringLiteral("KEEP"), QStringLiteral("PARTITION"),
-        QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("INSERT"), QStringLiteral("MERGE"),
-        QStringLiteral("LIMIT"), QStringLiteral("OFFSET"), QStringLiteral("COLLATE"), QStringLiteral("GLOB"),
-        QStringLiteral("REGEXP"), QStringLiteral("MATCH"), QStringLiteral("ISNULL"), QStringLiteral("NOTNULL"),
-    };
-    return words;
+    for (std::string_view literal : literals) {
+        if (sameText(text, QLatin1String(literal.data(), qsizetype(literal.size()))))
+            return true;
+    }
+    return false;
 }
 
-// Words that end the table list of a FROM clause.
-const QSet<QString> &fromClauseEnd()
-{
-    static const QSet<QString> words{
-        QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("ORDER"), QStringLiteral("HAVING"),
-        QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("MINUS"), QStringLiteral("EXCEPT"),
-        QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("FOR"), QStringLiteral("LIMIT"),
-        QStringLiteral("WINDOW"), QStringLiteral("RETURNING"), QStringLiteral("SET"),
-    };
-    return words;
-}
-
-const QSet<QString> &compoundWords()
-{
-    static const QSet<QString> words{QStringLiteral("UNION"), QStringLiteral("INTERSECT"),
-                                     QStringLiteral("MINUS"), QStringLiteral("EXCEPT")};
-    return words;
-}
-
-// Words after which a select list ends.
-const QSet<QString> &selectListEnd()
-{
-    static const QSet<QString> words{
-        QStringLiteral("FROM"), QStringLiteral("INTO"), QStringLiteral("UNION"), QStringLiteral("INTERSECT"),
-        QStringLiteral("MINUS"), QStringLiteral("EXCEPT"), QStringLiteral("ORDER"), QStringLiteral("WHERE"),
-        QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("LIMIT"), QStringLiteral("WINDOW"),
-    };
-    return words;
-}
-
-// Date formats accepted by TRUNC and ROUND on dates; any other text is a number of digits.
-bool isDateFormatLiteral(const QString &value)
-{
-    static const QSet<QString> formats{
-        QStringLiteral("DD"), QStringLiteral("DDD"), QStringLiteral("J"), QStringLiteral("MM"),
-        QStringLiteral("MON"), QStringLiteral("MONTH"), QStringLiteral("RM"), QStringLiteral("YYYY"),
-        QStringLiteral("YYY"), QStringLiteral("YY"), QStringLiteral("Y"), QStringLiteral("YEAR"),
-        QStringLiteral("SYYYY"), QStringLiteral("SYEAR"), QStringLiteral("Q"), QStringLiteral("HH"),
-        QStringLiteral("HH12"), QStringLiteral("HH24"), QStringLiteral("MI"), QStringLiteral("D"),
-        QStringLiteral("DY"), QStringLiteral("DAY"), QStringLiteral("IW"), QStringLiteral("WW"),
-        QStringLiteral("W"), QStringLiteral("IYYY"), QStringLiteral("CC"), QStringLiteral("SCC"),
-    };
-    return formats.contains(value.trimmed().toUpper());
-}
-
-// Upper case of an identifier; the common all-ASCII case without Unicode tables.
-QString upperIdentifier(QStringView word)
+// Upper case of a word as toUpper() gives it; the ASCII case without Unicode tables.
+QString upperWord(QStringView word)
 {
     QString out(word.size(), Qt::Uninitialized);
     QChar *p = out.data();
@@ -121,8 +65,34 @@ QString upperIdentifier(QStringView word)
     return out;
 }
 
-// NUMBER(*) and INTEGER: Oracle's largest precision.
-constexpr int MaxNumberPrecision = 38;
+// Whether a word is the keyword in upper case (words with other letters than ASCII ones can
+// still be: toUpper() turns some of them into ASCII).
+bool isKeyword(QStringView word, QLatin1String keyword)
+{
+    if (word.size() == keyword.size()) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            char16_t c = word[i].unicode();
+            if (c >= 0x80) {
+                ascii = false;
+                break;
+            }
+            if (c >= u'a' && c <= u'z')
+                c = char16_t(c - (u'a' - u'A'));
+            if (c != char16_t(static_cast<unsigned char>(keyword.data()[i])))
+                return false;
+        }
+        if (ascii)
+            return true;
+    } else {
+        bool ascii = true;
+        for (QChar c : word)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii)
+            return false;
+    }
+    return sameText(upperWord(word), keyword);
+}
 
 enum KeywordFlag : unsigned char {
     ClauseWord = 1,
@@ -132,23 +102,173 @@ enum KeywordFlag : unsigned char {
     FromClauseEnd = 16,
 };
 
-// One lookup per word gives every class the word belongs to.
-const QHash<QString, unsigned char> &keywordFlags()
+// Words that end a table reference: whatever follows the table is not its alias.
+constexpr std::string_view ClauseWords[] = {
+    "WHERE", "SET", "ON", "USING", "JOIN", "LEFT", "RIGHT", "INNER", "OUTER", "FULL", "CROSS", "NATURAL",
+    "GROUP", "ORDER", "HAVING", "UNION", "INTERSECT", "MINUS", "EXCEPT", "CONNECT", "START", "VALUES",
+    "SELECT", "WITH", "LIMIT", "OFFSET", "FETCH", "FOR", "WINDOW", "RETURNING", "INDEXED", "NOT",
+    "DEFAULT", "PARTITION", "SAMPLE", "PIVOT", "UNPIVOT", "WHEN", "THEN", "END", "ADD", "MODIFY",
+    "RENAME", "DROP", "AS",
+};
+
+// Reserved words that never stand for a value: they end an operand, and are never an alias.
+constexpr std::string_view NonOperandWords[] = {
+    "AND", "OR", "NOT", "FROM", "WHERE", "SELECT", "THEN", "ELSE", "WHEN", "END", "IS", "IN", "LIKE",
+    "BETWEEN", "AS", "ON", "BY", "GROUP", "ORDER", "HAVING", "UNION", "INTERSECT", "MINUS", "EXCEPT",
+    "ALL", "DISTINCT", "UNIQUE", "ESCAPE", "INTO", "VALUES", "SET", "JOIN", "LEFT", "RIGHT", "INNER",
+    "OUTER", "FULL", "CROSS", "USING", "WITH", "ASC", "DESC", "NULLS", "FOR", "CONNECT", "START",
+    "PRIOR", "EXISTS", "ANY", "SOME", "RETURN", "CASE", "OVER", "WITHIN", "KEEP", "PARTITION",
+    "UPDATE", "DELETE", "INSERT", "MERGE", "LIMIT", "OFFSET", "COLLATE", "GLOB", "REGEXP", "MATCH",
+    "ISNULL", "NOTNULL",
+};
+
+constexpr std::string_view CompoundWords[] = {"UNION", "INTERSECT", "MINUS", "EXCEPT"};
+
+// Words after which a select list ends.
+constexpr std::string_view SelectListEndWords[] = {
+    "FROM", "INTO", "UNION", "INTERSECT", "MINUS", "EXCEPT", "ORDER", "WHERE", "GROUP", "HAVING",
+    "LIMIT", "WINDOW",
+};
+
+// Words that end the table list of a FROM clause.
+constexpr std::string_view FromClauseEndWords[] = {
+    "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "INTERSECT", "MINUS", "EXCEPT", "CONNECT", "START",
+    "FOR", "LIMIT", "WINDOW", "RETURNING", "SET",
+};
+
+// A keyword packed into a number: five bits a letter, so twelve letters fit. 0 is no keyword.
+constexpr int PackedLetterBits = 5;
+constexpr int MaxPackedLength = 12;
+
+template<typename Char>
+constexpr quint64 packWord(const Char *text, qsizetype size)
 {
-    static const QHash<QString, unsigned char> flags = [] {
-        QHash<QString, unsigned char> map;
-        auto add = [&](const QSet<QString> &words, KeywordFlag flag) {
-            for (const QString &w : words)
-                map[w] |= flag;
-        };
-        add(clauseWords(), ClauseWord);
-        add(nonOperandWords(), NonOperand);
-        add(compoundWords(), Compound);
-        add(selectListEnd(), SelectListEnd);
-        add(fromClauseEnd(), FromClauseEnd);
-        return map;
-    }();
-    return flags;
+    if (size == 0 || size > MaxPackedLength)
+        return 0;
+    quint64 key = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = static_cast<char16_t>(text[i]);
+        if (c < u'A' || c > u'Z')
+            return 0;
+        key = (key << PackedLetterBits) | quint64(c - u'A' + 1);
+    }
+    return key;
+}
+
+constexpr std::size_t MaxKeywords = std::size(ClauseWords) + std::size(NonOperandWords) + std::size(CompoundWords)
+    + std::size(SelectListEndWords) + std::size(FromClauseEndWords);
+
+// Open addressing over packed keys, built by the compiler: a lookup is a multiplication and
+// one or two comparisons. The table is kept at most half full.
+constexpr std::size_t KeywordSlots = 512;
+static_assert(KeywordSlots >= 2 * MaxKeywords);
+
+constexpr std::size_t keywordSlot(quint64 key)
+{
+    return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 55) & (KeywordSlots - 1);
+}
+
+struct KeywordTable
+{
+    std::array<quint64, KeywordSlots> keys{};
+    std::array<unsigned char, KeywordSlots> flags{};
+};
+
+constexpr KeywordTable buildKeywordTable()
+{
+    KeywordTable table;
+    auto add = [&](const auto &words, KeywordFlag flag) {
+        for (std::string_view w : words) {
+            const quint64 key = packWord(w.data(), qsizetype(w.size()));
+            std::size_t slot = keywordSlot(key);
+            while (table.keys[slot] != 0 && table.keys[slot] != key)
+                slot = (slot + 1) & (KeywordSlots - 1);
+            table.keys[slot] = key;
+            table.flags[slot] |= flag;
+        }
+    };
+    add(ClauseWords, ClauseWord);
+    add(NonOperandWords, NonOperand);
+    add(CompoundWords, Compound);
+    add(SelectListEndWords, SelectListEnd);
+    add(FromClauseEndWords, FromClauseEnd);
+    return table;
+}
+
+constexpr KeywordTable Keywords = buildKeywordTable();
+
+constexpr bool keywordsPack()
+{
+    auto packs = [](const auto &words) {
+        for (std::string_view w : words) {
+            if (packWord(w.data(), qsizetype(w.size())) == 0)
+                return false;
+        }
+        return true;
+    };
+    return packs(ClauseWords) && packs(NonOperandWords) && packs(CompoundWords) && packs(SelectListEndWords)
+        && packs(FromClauseEndWords);
+}
+static_assert(keywordsPack(), "every keyword packs to a non-zero key");
+
+// The classes of a packed word.
+Q_ALWAYS_INLINE unsigned char keywordFlagsOfKey(quint64 key)
+{
+    std::size_t slot = keywordSlot(key);
+    while (Keywords.keys[slot] != 0) {
+        if (Keywords.keys[slot] == key)
+            return Keywords.flags[slot];
+        slot = (slot + 1) & (KeywordSlots - 1);
+    }
+    return 0;
+}
+
+constexpr std::string_view KnownSchemas[] = {"DURVO", "DURVO_FIS", "DURVO_GER", "DURVO_MAN", "DURVO_MAT", "DURVO_RH"};
+
+bool isKnownSchema(QStringView upperName)
+{
+    return std::any_of(std::begin(KnownSchemas), std::end(KnownSchemas), [&](std::string_view schema) {
+        return sameText(upperName, QLatin1String(schema.data(), qsizetype(schema.size())));
+    });
+}
+
+// Date formats accepted by TRUNC and ROUND on dates; any other text is a number of digits.
+bool isDateFormatLiteral(const QString &value)
+{
+    static constexpr std::string_view formats[] = {
+        "DD", "DDD", "J", "MM", "MON", "MONTH", "RM", "YYYY", "YYY", "YY", "Y", "YEAR", "SYYYY", "SYEAR",
+        "Q", "HH", "HH12", "HH24", "MI", "D", "DY", "DAY", "IW", "WW", "W", "IYYY", "CC", "SCC",
+    };
+    const QString format = value.trimmed().toUpper();
+    return std::any_of(std::begin(formats), std::end(formats), [&](std::string_view f) {
+        return sameText(format, QLatin1String(f.data(), qsizetype(f.size())));
+    });
+}
+
+// Edits of a typical statement (names, aliases, wrapped operands), made without growing.
+constexpr int ExpectedEdits = 32;
+
+// Room for ' AS ""' and a few doubled quotes around a result column's name.
+constexpr int AliasExtra = 16;
+
+// NUMBER(*) and INTEGER: Oracle's largest precision.
+constexpr int MaxNumberPrecision = 38;
+
+// Routines registered later change how a name without parentheses translates, so every answer
+// a translation relied on is noted; a shared translation is reused only while they still hold.
+struct RoutineAnswer
+{
+    QString name;
+    bool routine;
+};
+thread_local std::vector<RoutineAnswer> *t_routineAnswers = nullptr;
+
+bool routineKnown(const QString &qualifiedName)
+{
+    const bool known = isRoutine(qualifiedName);
+    if (t_routineAnswers)
+        t_routineAnswers->push_back({qualifiedName, known});
+    return known;
 }
 
 struct Edit
@@ -166,6 +286,77 @@ struct StatementResult
     bool isSelect = false;
 };
 
+// What the passes ask of a significant token, in one place.
+struct SigToken
+{
+    int token;          // index in the token list
+    int begin;
+    int length;
+    int upperBegin;     // words and parameters: their upper case in m_upper
+    int upperLength;
+    int match;          // the other parenthesis, or -1
+    int depth;
+    int edit;           // index of its edit, or -1
+    TokenKind kind;
+    unsigned char flags;
+    bool hasHash;       // a word with '#', which SQLite takes only quoted
+    bool moved;         // its upper case is longer or shorter than the word
+    char16_t first;     // symbols: their one or two characters
+    char16_t second;
+};
+
+// Significant tokens of a token list.
+std::vector<int> significantIndexes(const std::vector<Token> &tokens)
+{
+    std::vector<int> sig;
+    sig.reserve(tokens.size());
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (isSignificant(tokens[i]))
+            sig.push_back(int(i));
+    }
+    return sig;
+}
+
+// Output text written straight into a buffer (QString::append costs a call per token).
+class Writer
+{
+public:
+    explicit Writer(qsizetype capacity) : m_out(qMax<qsizetype>(capacity, 16), Qt::Uninitialized)
+    {
+        m_data = reinterpret_cast<char16_t *>(m_out.data());
+    }
+    Q_ALWAYS_INLINE void add(QStringView text)
+    {
+        const qsizetype n = text.size();
+        if (m_used + n > m_out.size())
+            grow(n);
+        std::copy_n(text.utf16(), n, m_data + m_used);
+        m_used += n;
+    }
+    Q_ALWAYS_INLINE void add(char16_t c)
+    {
+        if (m_used + 1 > m_out.size())
+            grow(1);
+        m_data[m_used++] = c;
+    }
+    QString take()
+    {
+        m_out.truncate(m_used);
+        return std::move(m_out);
+    }
+
+private:
+    void grow(qsizetype needed)
+    {
+        m_out.resize(qMax(m_out.size() * 2, m_used + needed));
+        m_data = reinterpret_cast<char16_t *>(m_out.data());
+    }
+
+    QString m_out;
+    char16_t *m_data = nullptr;
+    qsizetype m_used = 0;
+};
+
 class Rewriter
 {
 public:
@@ -174,37 +365,39 @@ public:
 
 private:
     // --- token access ---------------------------------------------------------------------
-    int count() const { return int(m_sig.size()); }
-    const Token &tok(int s) const { return m_tokens[size_t(m_sig[size_t(s)])]; }
-    QStringView text(int s) const { return tokenText(m_src, tok(s)); }
-    TokenKind kind(int s) const { return tok(s).kind; }
-    bool valid(int s) const { return s >= 0 && s < count(); }
-    bool isWord(int s) const { return valid(s) && kind(s) == TokenKind::Word; }
-    const QString &upper(int s) const { return m_upper[size_t(s)]; }
-    bool word(int s, QLatin1String keyword) const
+    // The passes ask these thousands of times: inlined, a test against a literal folds to a
+    // few comparisons.
+    Q_ALWAYS_INLINE int count() const { return m_count; }
+    Q_ALWAYS_INLINE const SigToken &info(int s) const { return m_info[size_t(s)]; }
+    const Token &tok(int s) const { return m_tokens[size_t(info(s).token)]; }
+    Q_ALWAYS_INLINE QStringView text(int s) const { return QStringView(m_src.utf16() + info(s).begin, info(s).length); }
+    Q_ALWAYS_INLINE TokenKind kind(int s) const { return info(s).kind; }
+    Q_ALWAYS_INLINE bool valid(int s) const { return unsigned(s) < unsigned(m_count); }
+    Q_ALWAYS_INLINE bool isWord(int s) const { return valid(s) && kind(s) == TokenKind::Word; }
+    Q_ALWAYS_INLINE QStringView upper(int s) const
     {
-        return isWord(s) && upper(s) == keyword;
+        return QStringView(m_upper.constData() + info(s).upperBegin, info(s).upperLength);
     }
-    bool sym(int s, QLatin1String symbol) const
+    Q_ALWAYS_INLINE bool word(int s, QLatin1String keyword) const
+    {
+        return isWord(s) && sameText(upper(s), keyword);
+    }
+    Q_ALWAYS_INLINE bool sym(int s, QLatin1String symbol) const
     {
         if (!valid(s))
             return false;
-        const Token &t = tok(s);
-        if (t.kind != TokenKind::Symbol || t.length != symbol.size())
-            return false;
-        for (int i = 0; i < t.length; ++i) {
-            if (m_src[t.begin + i] != QLatin1Char(symbol[i]))
-                return false;
-        }
-        return true;
+        const SigToken &t = info(s);
+        return t.kind == TokenKind::Symbol && t.length == symbol.size()
+            && t.first == char16_t(static_cast<unsigned char>(symbol.data()[0]))
+            && (symbol.size() == 1 || t.second == char16_t(static_cast<unsigned char>(symbol.data()[1])));
     }
-    int match(int s) const { return m_match[size_t(s)]; }
-    int depth(int s) const { return m_depth[size_t(s)]; }
+    Q_ALWAYS_INLINE int match(int s) const { return info(s).match; }
+    Q_ALWAYS_INLINE int depth(int s) const { return info(s).depth; }
 
     // --- edits ----------------------------------------------------------------------------
     void replace(int s, const QString &text)
     {
-        Edit &e = m_edits[size_t(s)];
+        Edit &e = edit(s);
         e.text = text;
         e.replaced = true;
     }
@@ -216,11 +409,22 @@ private:
     }
     void wrap(int first, int last, const QString &open, const QString &close)
     {
-        m_edits[size_t(first)].prefix.prepend(open);
-        m_edits[size_t(last)].suffix.append(close);
+        edit(first).prefix.prepend(open);
+        edit(last).suffix.append(close);
     }
-    void before(int s, const QString &text) { m_edits[size_t(s)].prefix.prepend(text); }
-    void after(int s, const QString &text) { m_edits[size_t(s)].suffix.append(text); }
+    void before(int s, const QString &text) { edit(s).prefix.prepend(text); }
+    void after(int s, const QString &text) { edit(s).suffix.append(text); }
+    // Few tokens change: their edits are made on first use.
+    Edit &edit(int s)
+    {
+        SigToken &t = m_info[size_t(s)];
+        if (t.edit < 0) {
+            t.edit = int(m_edits.size());
+            m_edits.emplace_back();
+        }
+        return m_edits[size_t(t.edit)];
+    }
+    bool replaced(int s) const { return info(s).edit >= 0 && m_edits[size_t(info(s).edit)].replaced; }
     QString render(int first, int last) const;
     QString originalText(int first, int last) const
     {
@@ -229,13 +433,16 @@ private:
         return m_src.mid(a.begin, b.begin + b.length - a.begin).toString();
     }
     QString renderAll() const;
-    void appendOutput(QString &out, int s) const;
+    void appendOutput(Writer &out, int s) const;
 
     // --- structure ------------------------------------------------------------------------
+    using Parts = QVarLengthArray<QStringView, 4>;
     int chainEnd(int s) const;
-    QStringList chainParts(int first, int last) const;
-    bool has(int s, KeywordFlag flag) const { return (m_flags[size_t(s)] & flag) != 0; }
-    bool isOperandWord(int s) const { return isWord(s) && !has(s, NonOperand); }
+    Parts chainParts(int first, int last) const;
+    static QString joinParts(const Parts &parts);
+    QString partsSqliteName(const Parts &parts, int first) const;
+    Q_ALWAYS_INLINE bool has(int s, KeywordFlag flag) const { return (info(s).flags & flag) != 0; }
+    Q_ALWAYS_INLINE bool isOperandWord(int s) const { return isWord(s) && !has(s, NonOperand); }
     bool isOperandEnd(int s) const;
     int primaryEnd(int s) const;
     int unaryPrimaryEnd(int s) const;
@@ -267,11 +474,9 @@ private:
     QString m_sql;
     QStringView m_src;
     std::vector<Token> m_tokens;
-    std::vector<int> m_sig;
-    std::vector<QString> m_upper;
-    std::vector<unsigned char> m_flags;
-    std::vector<int> m_match;
-    std::vector<int> m_depth;
+    std::vector<SigToken> m_info;
+    int m_count = 0;
+    QString m_upper;        // the source, words and parameters in upper case
     std::vector<Edit> m_edits;
     std::vector<bool> m_concatDone;
     bool m_procedureCall = false;
@@ -282,98 +487,139 @@ Rewriter::Rewriter(const QString &sql, bool procedureCall, std::vector<Token> to
     : m_sql(sql), m_src(m_sql), m_tokens(tokens.empty() ? tokenize(m_src) : std::move(tokens)),
       m_procedureCall(procedureCall)
 {
-    m_sig.reserve(m_tokens.size());
-    for (size_t i = 0; i < m_tokens.size(); ++i) {
-        if (isSignificant(m_tokens[i]))
-            m_sig.push_back(int(i));
-    }
-    const size_t n = m_sig.size();
-    m_upper.resize(n);
-    m_flags.assign(n, 0);
-    m_match.assign(n, -1);
-    m_depth.assign(n, 0);
-    m_edits.resize(n);
-    m_concatDone.assign(n, false);
+    m_info.reserve(m_tokens.size());
+    // The source with its words and parameters in upper case where they stand; an upper case of
+    // another length (some non-ASCII letters) goes after the end.
+    m_upper = QString(m_src.data(), m_src.size());
+    char16_t *upperOut = reinterpret_cast<char16_t *>(m_upper.data());
     std::vector<int> open;
     int level = 0;
-    for (int s = 0; s < int(n); ++s) {
-        if (kind(s) == TokenKind::Word) {
-            m_upper[size_t(s)] = upperIdentifier(text(s));
-            m_flags[size_t(s)] = keywordFlags().value(m_upper[size_t(s)]);
+    for (size_t i = 0; i < m_tokens.size(); ++i) {
+        const Token &t = m_tokens[i];
+        if (!isSignificant(t))
+            continue;
+        SigToken info{int(i), t.begin, t.length, t.begin, t.length, -1, 0, -1, t.kind, 0, false, false, 0, 0};
+        if (t.kind == TokenKind::Word || t.kind == TokenKind::Parameter) {
+            char16_t *word = upperOut + t.begin;
+            bool ascii = true;
+            bool hash = false;
+            for (int k = 0; k < t.length; ++k) {
+                const char16_t c = word[k];
+                ascii = ascii && c < 0x80;
+                hash = hash || c == u'#';
+                if (c >= u'a' && c <= u'z')
+                    word[k] = char16_t(c - (u'a' - u'A'));
+            }
+            if (!ascii) {
+                const QString u = m_src.mid(t.begin, t.length).toString().toUpper();
+                if (u.size() == t.length) {
+                    std::copy_n(u.utf16(), u.size(), word);
+                } else {
+                    info.upperBegin = int(m_upper.size());
+                    info.upperLength = int(u.size());
+                    m_upper += u;
+                    upperOut = reinterpret_cast<char16_t *>(m_upper.data());
+                    info.moved = true;
+                }
+                hash = u.contains(u'#');
+            }
+            if (t.kind == TokenKind::Word) {
+                const quint64 key = packWord(upperOut + info.upperBegin, info.upperLength);
+                info.flags = key ? keywordFlagsOfKey(key) : 0;
+                info.hasHash = hash;
+            }
+        } else if (t.kind == TokenKind::Symbol) {
+            const char16_t *src = m_src.utf16() + t.begin;
+            info.first = src[0];
+            info.second = t.length > 1 ? src[1] : 0;
         }
-        if (sym(s, QLatin1String("("))) {
-            m_depth[size_t(s)] = level++;
+        const int s = int(m_info.size());
+        if (t.kind == TokenKind::Symbol && t.length == 1 && info.first == u'(') {
+            info.depth = level++;
             open.push_back(s);
-        } else if (sym(s, QLatin1String(")"))) {
+        } else if (t.kind == TokenKind::Symbol && t.length == 1 && info.first == u')') {
             level = qMax(0, level - 1);
-            m_depth[size_t(s)] = level;
+            info.depth = level;
             if (!open.empty()) {
-                m_match[size_t(s)] = open.back();
-                m_match[size_t(open.back())] = s;
+                info.match = open.back();
+                m_info[size_t(open.back())].match = s;
                 open.pop_back();
             }
         } else {
-            m_depth[size_t(s)] = level;
+            info.depth = level;
         }
+        m_info.push_back(info);
     }
+    const size_t n = m_info.size();
+    m_count = int(n);
+    m_edits.reserve(ExpectedEdits);
+    m_concatDone.assign(n, false);
 }
 
-void Rewriter::appendOutput(QString &out, int s) const
+void Rewriter::appendOutput(Writer &out, int s) const
 {
-    const Edit &e = m_edits[size_t(s)];
-    out += e.prefix;
+    static const Edit unchanged;
+    const Edit &e = info(s).edit < 0 ? unchanged : m_edits[size_t(info(s).edit)];
+    if (!e.prefix.isEmpty())
+        out.add(e.prefix);
     if (e.replaced) {
-        out += e.text;
+        out.add(e.text);
     } else {
         switch (kind(s)) {
         case TokenKind::Word:
             // Oracle allows '#' in names, SQLite only inside quotes.
-            if (upper(s).contains(u'#'))
-                out += QLatin1Char('"') + upper(s) + QLatin1Char('"');
-            else
-                out += upper(s);
+            if (info(s).hasHash) {
+                out.add(u'"');
+                out.add(upper(s));
+                out.add(u'"');
+            } else {
+                out.add(upper(s));
+            }
             break;
         case TokenKind::Parameter:
-            out += upperIdentifier(text(s));
+            out.add(upper(s));
             break;
         default:
-            out += text(s);
+            out.add(text(s));
             break;
         }
     }
-    out += e.suffix;
+    if (!e.suffix.isEmpty())
+        out.add(e.suffix);
 }
 
 QString Rewriter::render(int first, int last) const
 {
-    QString out;
+    Writer out(tok(last).begin + tok(last).length - tok(first).begin + 16);
     for (int s = first; s <= last; ++s) {
         if (s > first) {
             // Keep the blanks and comments between the two tokens.
             const Token &prev = tok(s - 1);
             const Token &cur = tok(s);
-            out += m_src.mid(prev.begin + prev.length, cur.begin - prev.begin - prev.length);
+            out.add(m_src.mid(prev.begin + prev.length, cur.begin - prev.begin - prev.length));
         }
         appendOutput(out, s);
     }
-    return out;
+    return out.take();
 }
 
 QString Rewriter::renderAll() const
 {
-    QString out;
-    out.reserve(m_src.size() + 64);
-    size_t s = 0;
-    for (size_t i = 0; i < m_tokens.size(); ++i) {
-        const Token &t = m_tokens[i];
-        if (s < m_sig.size() && m_sig[s] == int(i)) {
-            appendOutput(out, int(s));
-            ++s;
-        } else {
-            out += tokenText(m_src, t);
-        }
+    // Unchanged tokens, and the blanks and comments between them, are copied from the upper-case
+    // source in runs; only the tokens with edits are written one by one.
+    Writer out(m_src.size() + m_src.size() / 4 + 64);
+    const QStringView base(m_upper.constData(), m_src.size());
+    qsizetype run = 0;
+    for (int s = 0; s < count(); ++s) {
+        const SigToken &t = info(s);
+        if (t.edit < 0 && !t.hasHash && !t.moved)
+            continue;
+        out.add(base.mid(run, t.begin - run));
+        appendOutput(out, s);
+        run = t.begin + t.length;
     }
-    return out;
+    out.add(base.mid(run));
+    return out.take();
 }
 
 int Rewriter::chainEnd(int s) const
@@ -384,12 +630,46 @@ int Rewriter::chainEnd(int s) const
     return s;
 }
 
-QStringList Rewriter::chainParts(int first, int last) const
+Rewriter::Parts Rewriter::chainParts(int first, int last) const
 {
-    QStringList parts;
+    Parts parts;
     for (int s = first; s <= last; s += 2)
-        parts.append(kind(s) == TokenKind::Word ? upper(s) : text(s).toString());
+        parts.append(kind(s) == TokenKind::Word ? upper(s) : text(s));
     return parts;
+}
+
+QString Rewriter::joinParts(const Parts &parts)
+{
+    QString joined;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            joined += u'.';
+        joined += parts[i];
+    }
+    return joined;
+}
+
+// sqliteName() of the chain starting at first, without building the dotted name for words.
+QString Rewriter::partsSqliteName(const Parts &parts, int first) const
+{
+    bool words = true;
+    for (int k = 0; k < parts.size(); ++k)
+        words = words && kind(first + 2 * k) == TokenKind::Word;
+    if (!words)
+        return sqliteName(joinParts(parts));
+    qsizetype size = 2 * (parts.size() - 1);
+    for (QStringView part : parts)
+        size += part.size();
+    QString name(size, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(name.data());
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            *out++ = u'_';
+            *out++ = u'_';
+        }
+        out = std::copy_n(parts[i].utf16(), parts[i].size(), out);
+    }
+    return name;
 }
 
 bool Rewriter::isOperandEnd(int s) const
@@ -403,7 +683,7 @@ bool Rewriter::isOperandEnd(int s) const
     case TokenKind::Quoted:
         return true;
     case TokenKind::Word:
-        return upper(s) == QLatin1String("END") || !has(s, NonOperand);
+        return sameText(upper(s), QLatin1String("END")) || !has(s, NonOperand);
     case TokenKind::Symbol:
         return sym(s, QLatin1String(")"));
     default:
@@ -455,10 +735,10 @@ int Rewriter::primaryEnd(int s) const
             return -1;
         return match(s);
     case TokenKind::Word: {
-        const QString &w = upper(s);
-        if (w == QLatin1String("CASE"))
+        const QStringView w = upper(s);
+        if (sameText(w, QLatin1String("CASE")))
             return caseEnd(s);
-        if ((w == QLatin1String("DATE") || w == QLatin1String("TIMESTAMP")) && valid(s + 1)
+        if (oneOf(w, {"DATE", "TIMESTAMP"}) && valid(s + 1)
             && kind(s + 1) == TokenKind::String)
             return s + 1;
         if (has(s, NonOperand))
@@ -637,8 +917,8 @@ void Rewriter::resolveNames()
         if (kind(s) != TokenKind::Word)
             continue;
 
-        if (expect != ExpectNone && (upper(s) == QLatin1String("IF") || upper(s) == QLatin1String("NOT")
-                                     || upper(s) == QLatin1String("EXISTS")))
+        if (expect != ExpectNone && (sameText(upper(s), QLatin1String("IF")) || sameText(upper(s), QLatin1String("NOT"))
+                                     || sameText(upper(s), QLatin1String("EXISTS"))))
             continue;     // CREATE TABLE IF NOT EXISTS name
         if (expect != ExpectNone && !has(s, NonOperand)) {
             const int kindOfTable = expect;
@@ -647,28 +927,28 @@ void Rewriter::resolveNames()
             continue;
         }
 
-        const QString &w = upper(s);
-        if (w == QLatin1String("FROM")) {
+        const QStringView w = upper(s);
+        if (sameText(w, QLatin1String("FROM"))) {
             if (!levels.back().functionCall) {
                 levels.back().fromClause = true;
                 expect = word(s - 1, QLatin1String("DELETE")) ? ExpectDml : ExpectFrom;
             }
             continue;
         }
-        if (w == QLatin1String("JOIN")) {
+        if (sameText(w, QLatin1String("JOIN"))) {
             expect = ExpectFrom;
             continue;
         }
-        if (w == QLatin1String("UPDATE")) {
+        if (sameText(w, QLatin1String("UPDATE"))) {
             if (!word(s - 1, QLatin1String("FOR")))
                 expect = ExpectDml;
             continue;
         }
-        if (w == QLatin1String("INTO")) {
+        if (sameText(w, QLatin1String("INTO"))) {
             expect = word(s - 1, QLatin1String("INSERT")) ? ExpectDml : ExpectName;
             continue;
         }
-        if (w == QLatin1String("DELETE")) {
+        if (sameText(w, QLatin1String("DELETE"))) {
             if (!word(s + 1, QLatin1String("FROM")) && valid(s + 1)) {
                 // Oracle's "DELETE table".
                 after(s, QStringLiteral(" FROM"));
@@ -676,7 +956,7 @@ void Rewriter::resolveNames()
             }
             continue;
         }
-        if (w == QLatin1String("TABLE") || w == QLatin1String("REFERENCES") || w == QLatin1String("VIEW")) {
+        if (oneOf(w, {"TABLE", "REFERENCES", "VIEW"})) {
             expect = ExpectName;
             continue;
         }
@@ -691,10 +971,10 @@ int Rewriter::handleTable(int s, int expectKind)
     if (kind(s) != TokenKind::Word)
         return s;
     const int e = chainEnd(s);
-    const QStringList parts = chainParts(s, e);
+    const Parts parts = chainParts(s, e);
     bool renamed = false;
-    if (parts.size() == 2 && knownSchemas().contains(parts[0])) {
-        replace(s, sqliteName(parts.join(u'.')));
+    if (parts.size() == 2 && isKnownSchema(parts[0])) {
+        replace(s, partsSqliteName(parts, s));
         dropRange(s + 1, e);
         renamed = true;
     }
@@ -707,16 +987,16 @@ int Rewriter::handleTable(int s, int expectKind)
         ++a;
     const bool hasAlias = valid(a)
         && (kind(a) == TokenKind::Quoted || (kind(a) == TokenKind::Word && !has(a, ClauseWord) && !has(a, NonOperand)));
-    const QString bare = parts.last();
+    const QStringView bare = parts.last();
     if (expectKind == ExpectFrom) {
         if (!hasAlias && renamed)
-            after(e, QLatin1Char(' ') + bare);
+            after(e, QLatin1Char(' ') + bare.toString());
     } else if (expectKind == ExpectDml) {
         // SQLite wants "AS" before the alias of an INSERT, UPDATE or DELETE target.
         if (hasAlias && !hasAs)
             before(a, QStringLiteral("AS "));
         else if (!hasAlias && renamed)
-            after(e, QStringLiteral(" AS ") + bare);
+            after(e, QStringLiteral(" AS ") + bare.toString());
     }
     return hasAlias ? a : e;
 }
@@ -729,37 +1009,36 @@ int Rewriter::handleChain(int s)
         // A single word: only the pseudo-columns and MINUS change.
         if (sym(s - 1, QLatin1String(".")) || kind(s) != TokenKind::Word)
             return e;
-        const QString &w = upper(s);
-        if (w == QLatin1String("MINUS"))
+        const QStringView w = upper(s);
+        if (sameText(w, QLatin1String("MINUS")))
             replace(s, QStringLiteral("EXCEPT"));
-        else if (!call && (w == QLatin1String("SYSDATE") || w == QLatin1String("SYSTIMESTAMP")))
+        else if (!call && oneOf(w, {"SYSDATE", "SYSTIMESTAMP"}))
             replace(s, QStringLiteral("DBE_SYSDATE()"));
-        else if (!call && w == QLatin1String("USER"))
+        else if (!call && sameText(w, QLatin1String("USER")))
             replace(s, QStringLiteral("DBE_USER()"));
         return e;
     }
-    const QStringList parts = chainParts(s, e);
-    const QString &last = parts.last();
+    Parts parts = chainParts(s, e);
+    const QStringView last = parts.last();
 
-    if (parts.size() >= 2 && (last == QLatin1String("NEXTVAL") || last == QLatin1String("CURRVAL"))) {
-        const QString sequence = parts.mid(0, parts.size() - 1).join(u'.');
-        replace(s, QStringLiteral("DBE_%1(%2)").arg(last, quoteLiteral(sequence)));
+    if (parts.size() >= 2 && oneOf(last, {"NEXTVAL", "CURRVAL"})) {
+        parts.removeLast();
+        replace(s, QStringLiteral("DBE_%1(%2)").arg(last, quoteLiteral(joinParts(parts))));
         dropRange(s + 1, e);
         return e;
     }
-    if (parts.size() >= 2 && knownSchemas().contains(parts[0])) {
-        const QString qualified = parts.join(u'.');
-        bool routine = call || isRoutine(qualified);
+    if (parts.size() >= 2 && isKnownSchema(parts[0])) {
+        bool routine = call || routineKnown(joinParts(parts));
         if (parts.size() == 3 && !routine)
             routine = parts[1].startsWith(QLatin1String("PKG_"));
         if (parts.size() > 3) {
             return e;
         }
         if (routine) {
-            replace(s, sqliteName(qualified) + (call ? QString() : QStringLiteral("()")));
+            replace(s, partsSqliteName(parts, s) + (call ? QString() : QStringLiteral("()")));
             dropRange(s + 1, e);
         } else if (parts.size() == 2) {
-            replace(s, sqliteName(qualified));
+            replace(s, partsSqliteName(parts, s));
             dropRange(s + 1, e);
         } else {
             // schema.table.column: the table name is the column's qualifier.
@@ -774,12 +1053,12 @@ int Rewriter::handleChain(int s)
 // schema.function or schema.package.function written without parentheses.
 bool Rewriter::isRoutineChain(int first, int last) const
 {
-    if (first == last || !isWord(first) || !knownSchemas().contains(upper(first)))
+    if (first == last || !isWord(first) || !isKnownSchema(upper(first)))
         return false;
-    const QStringList parts = chainParts(first, last);
-    if (parts.size() < 2 || parts.size() > 3 || !knownSchemas().contains(parts[0]))
+    const Parts parts = chainParts(first, last);
+    if (parts.size() < 2 || parts.size() > 3 || !isKnownSchema(parts[0]))
         return false;
-    return parts.size() == 2 || isRoutine(parts.join(u'.')) || parts[1].startsWith(QLatin1String("PKG_"));
+    return parts.size() == 2 || routineKnown(joinParts(parts)) || parts[1].startsWith(QLatin1String("PKG_"));
 }
 
 // --- special syntax -------------------------------------------------------------------------
@@ -801,7 +1080,7 @@ void Rewriter::rewriteCast(int s)
     }
     if (as < 0 || !isWord(as + 1))
         return;
-    const QString type = upper(as + 1);
+    const QStringView type = upper(as + 1);
     QStringList sizes;
     if (sym(as + 2, QLatin1String("(")) && match(as + 2) > 0) {
         for (int i = as + 3; i < match(as + 2); ++i) {
@@ -813,27 +1092,24 @@ void Rewriter::rewriteCast(int s)
     }
     QString function;
     QString extra;
-    if (type == QLatin1String("NUMBER") || type == QLatin1String("NUMERIC") || type == QLatin1String("DECIMAL")
-        || type == QLatin1String("DEC")) {
+    if (oneOf(type, {"NUMBER", "NUMERIC", "DECIMAL", "DEC"})) {
         function = QStringLiteral("DBE_NUMBER");
         if (sizes.size() == 1)
             extra = QStringLiteral(", %1, 0").arg(sizes[0]);
         else if (sizes.size() >= 2)
             extra = QStringLiteral(", %1, %2").arg(sizes[0], sizes[1]);
-    } else if (type == QLatin1String("INTEGER") || type == QLatin1String("INT") || type == QLatin1String("SMALLINT")) {
+    } else if (oneOf(type, {"INTEGER", "INT", "SMALLINT"})) {
         function = QStringLiteral("DBE_NUMBER");
         extra = QStringLiteral(", %1, 0").arg(MaxNumberPrecision);
-    } else if (type == QLatin1String("FLOAT") || type == QLatin1String("REAL") || type == QLatin1String("DOUBLE")
-               || type == QLatin1String("BINARY_DOUBLE") || type == QLatin1String("BINARY_FLOAT")) {
+    } else if (oneOf(type, {"FLOAT", "REAL", "DOUBLE", "BINARY_DOUBLE", "BINARY_FLOAT"})) {
         function = QStringLiteral("DBE_NUMBER");
-    } else if (type == QLatin1String("VARCHAR2") || type == QLatin1String("VARCHAR")
-               || type == QLatin1String("NVARCHAR2") || type == QLatin1String("CHAR") || type == QLatin1String("NCHAR")) {
+    } else if (oneOf(type, {"VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR"})) {
         function = QStringLiteral("DBE_VARCHAR");
-        const bool fixed = type == QLatin1String("CHAR") || type == QLatin1String("NCHAR");
+        const bool fixed = oneOf(type, {"CHAR", "NCHAR"});
         const QString size = sizes.isEmpty() ? (fixed ? QStringLiteral("1") : QString()) : sizes[0];
         if (!size.isEmpty())
             extra = QStringLiteral(", %1, %2").arg(size, fixed ? QStringLiteral("1") : QStringLiteral("0"));
-    } else if (type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP")) {
+    } else if (oneOf(type, {"DATE", "TIMESTAMP"})) {
         function = QStringLiteral("TO_DATE");
     } else {
         return;
@@ -867,10 +1143,10 @@ void Rewriter::rewriteSpecialSyntax()
             break;
         }
         case TokenKind::Word: {
-            const QString &w = upper(s);
+            const QStringView w = upper(s);
             const bool call = sym(s + 1, QLatin1String("(")) && match(s + 1) > 0 && !sym(s - 1, QLatin1String("."));
             if (!call) {
-                if (w == QLatin1String("FOR") && word(s + 1, QLatin1String("UPDATE")) && depth(s) == 0) {
+                if (sameText(w, QLatin1String("FOR")) && word(s + 1, QLatin1String("UPDATE")) && depth(s) == 0) {
                     // Row locks mean nothing to a single-user file.
                     dropRange(s, count() - 1);
                     return;
@@ -879,26 +1155,27 @@ void Rewriter::rewriteSpecialSyntax()
             }
             const int open = s + 1;
             const int close = match(open);
-            if (w == QLatin1String("CAST")) {
+            if (sameText(w, QLatin1String("CAST"))) {
                 rewriteCast(s);
-            } else if (w == QLatin1String("LISTAGG")) {
+            } else if (sameText(w, QLatin1String("LISTAGG"))) {
                 replace(s, QStringLiteral("GROUP_CONCAT"));
                 if (topLevelArgCount(open) == 1)
                     before(close, QStringLiteral(", ''"));
                 if (word(close + 1, QLatin1String("WITHIN")) && word(close + 2, QLatin1String("GROUP"))
                     && sym(close + 3, QLatin1String("(")) && match(close + 3) > 0)
                     dropRange(close + 1, match(close + 3));
-            } else if (w == QLatin1String("TO_CHAR") && topLevelArgCount(open) == 1
+            } else if (sameText(w, QLatin1String("TO_CHAR")) && topLevelArgCount(open) == 1
                        && isDateExpression(open + 1, close - 1)) {
                 // The session's date format (NLS_DATE_FORMAT of the ERP).
                 before(close, QStringLiteral(", 'DD/MM/YYYY'"));
-            } else if (w == QLatin1String("WM_CONCAT")) {
+            } else if (sameText(w, QLatin1String("WM_CONCAT"))) {
                 replace(s, QStringLiteral("GROUP_CONCAT"));
-            } else if (w == QLatin1String("EXTRACT") && isWord(open + 1) && word(open + 2, QLatin1String("FROM"))) {
+            } else if (sameText(w, QLatin1String("EXTRACT")) && isWord(open + 1)
+                       && word(open + 2, QLatin1String("FROM"))) {
                 replace(s, QStringLiteral("DBE_EXTRACT"));
                 replace(open + 1, quoteLiteral(upper(open + 1)));
                 replace(open + 2, QStringLiteral(","));
-            } else if (w == QLatin1String("TRIM")) {
+            } else if (sameText(w, QLatin1String("TRIM"))) {
                 int from = -1;
                 for (int i = open + 1; i < close; ++i) {
                     if (sym(i, QLatin1String("(")) && match(i) > 0)
@@ -963,7 +1240,7 @@ void Rewriter::rewriteDivision()
 {
     auto isTextOperand = [&](int k) {
         return valid(k) && kind(k) == TokenKind::String && !word(k - 1, QLatin1String("DATE"))
-            && !word(k - 1, QLatin1String("TIMESTAMP")) && !m_edits[size_t(k)].replaced;
+            && !word(k - 1, QLatin1String("TIMESTAMP")) && !replaced(k);
     };
     for (int s = 0; s < count(); ++s) {
         const bool arithmetic = sym(s, QLatin1String("+")) || sym(s, QLatin1String("-")) || sym(s, QLatin1String("*"))
@@ -1067,27 +1344,25 @@ bool Rewriter::isDatePrimary(int first, int last) const
         return isDateExpression(first + 1, last - 1);
     if (kind(first) != TokenKind::Word)
         return false;
-    const QString &w = upper(first);
-    if (w == QLatin1String("SYSDATE") || w == QLatin1String("SYSTIMESTAMP"))
+    const QStringView w = upper(first);
+    if (oneOf(w, {"SYSDATE", "SYSTIMESTAMP"}))
         return first == last;
-    if ((w == QLatin1String("DATE") || w == QLatin1String("TIMESTAMP")) && last == first + 1)
+    if (oneOf(w, {"DATE", "TIMESTAMP"}) && last == first + 1)
         return true;
     if (!sym(first + 1, QLatin1String("(")) || match(first + 1) != last)
         return false;
     const int open = first + 1;
     const int argEnd = argumentEnd(open + 1, last);
-    if (w == QLatin1String("ADD_MONTHS") || w == QLatin1String("LAST_DAY") || w == QLatin1String("TO_DATE")
-        || w == QLatin1String("NEXT_DAY"))
+    if (oneOf(w, {"ADD_MONTHS", "LAST_DAY", "TO_DATE", "NEXT_DAY"}))
         return true;
-    if (w == QLatin1String("TRUNC") || w == QLatin1String("ROUND")) {
+    if (oneOf(w, {"TRUNC", "ROUND"})) {
         if (argEnd + 1 < last && kind(argEnd + 2) == TokenKind::String)
             return isDateFormatLiteral(stringLiteralValue(text(argEnd + 2)));
         return isDateExpression(open + 1, argEnd);
     }
-    if (w == QLatin1String("NVL") || w == QLatin1String("COALESCE") || w == QLatin1String("GREATEST")
-        || w == QLatin1String("LEAST"))
+    if (oneOf(w, {"NVL", "COALESCE", "GREATEST", "LEAST"}))
         return isDateExpression(open + 1, argEnd);
-    if (w == QLatin1String("CAST")) {
+    if (sameText(w, QLatin1String("CAST"))) {
         for (int i = last - 1; i > open; --i) {
             if (word(i, QLatin1String("AS")))
                 return word(i + 1, QLatin1String("DATE")) || word(i + 1, QLatin1String("TIMESTAMP"));
@@ -1099,8 +1374,8 @@ bool Rewriter::isDatePrimary(int first, int last) const
 // A date plus or minus numbers; date - date is a number of days.
 bool Rewriter::isDateExpression(int first, int last) const
 {
-    int e = unaryPrimaryEnd(first);
-    if (e < 0 || e > last || unaryPrimaryEnd(first) != primaryEnd(first) || !isDatePrimary(first, e))
+    const int e = unaryPrimaryEnd(first);
+    if (e < 0 || e > last || e != primaryEnd(first) || !isDatePrimary(first, e))
         return false;
     int i = e + 1;
     while (i <= last) {
@@ -1156,20 +1431,35 @@ int Rewriter::handleSelectList(int selectToken, bool collectDates)
                 }
             }
             if (!hasAlias && !m_procedureCall) {
-                QString name;
+                // ' AS "name"', quotes in the name doubled.
+                QString alias;
+                alias.reserve(tok(last).begin + tok(last).length - tok(first).begin + AliasExtra);
+                alias += QLatin1String(" AS \"");
+                auto addName = [&alias](QStringView name) {
+                    if (std::find(name.utf16(), name.utf16() + name.size(), u'"') == name.utf16() + name.size()) {
+                        alias += name;
+                        return;
+                    }
+                    for (QChar c : name) {
+                        if (c == u'"')
+                            alias += c;
+                        alias += c;
+                    }
+                };
                 if (chainEnd(first) == last && (kind(first) == TokenKind::Word || kind(first) == TokenKind::Quoted)
                     && !isRoutineChain(first, last)) {
                     // A column: Oracle names it after the column alone.
-                    name = kind(last) == TokenKind::Word
-                        ? upper(last)
-                        : text(last).mid(1, text(last).size() - 2).toString().replace(QLatin1String("\"\""), QLatin1String("\""));
+                    if (kind(last) == TokenKind::Word)
+                        addName(upper(last));
+                    else
+                        addName(text(last).mid(1, text(last).size() - 2).toString().replace(QLatin1String("\"\""),
+                                                                                            QLatin1String("\"")));
                 } else {
                     for (int k = first; k <= last; ++k)
-                        name += (kind(k) == TokenKind::Word || kind(k) == TokenKind::Parameter)
-                            ? text(k).toString().toUpper() : text(k).toString();
+                        addName((kind(k) == TokenKind::Word || kind(k) == TokenKind::Parameter) ? upper(k) : text(k));
                 }
-                name.replace(u'"', QLatin1String("\"\""));
-                after(last, QStringLiteral(" AS \"%1\"").arg(name));
+                alias += u'"';
+                after(last, alias);
             }
             if (collectDates && exprEnd >= first && isDateExpression(first, exprEnd))
                 m_result.dateColumns.insert(column);
@@ -1229,13 +1519,13 @@ void Rewriter::rewriteOuterJoins()
             }
             if (!isWord(i))
                 continue;
-            const QString &w = upper(i);
-            if (w == QLatin1String("FROM") && from < 0)
+            const QStringView w = upper(i);
+            if (sameText(w, QLatin1String("FROM")) && from < 0)
                 from = i;
-            else if (w == QLatin1String("WHERE") && from >= 0 && where < 0)
+            else if (sameText(w, QLatin1String("WHERE")) && from >= 0 && where < 0)
                 where = i;
-            else if (w == QLatin1String("GROUP") || w == QLatin1String("ORDER") || w == QLatin1String("HAVING")
-                     || has(i, Compound) || w == QLatin1String("CONNECT")) {
+            else if (oneOf(w, {"GROUP", "ORDER", "HAVING"})
+                     || has(i, Compound) || sameText(w, QLatin1String("CONNECT"))) {
                 end = i;
                 break;
             }
@@ -1261,7 +1551,7 @@ void Rewriter::rewriteOuterJoins()
                 i = match(i);
                 continue;
             }
-            if (isWord(i) && (upper(i) == QLatin1String("JOIN"))) {
+            if (isWord(i) && (sameText(upper(i), QLatin1String("JOIN")))) {
                 plain = false;
                 break;
             }
@@ -1272,7 +1562,7 @@ void Rewriter::rewriteOuterJoins()
                     break;
                 }
                 const int nameToken = item.last;
-                item.name = kind(nameToken) == TokenKind::Word ? upper(nameToken) : text(nameToken).toString();
+                item.name = (kind(nameToken) == TokenKind::Word ? upper(nameToken) : text(nameToken)).toString();
                 items.push_back(item);
                 itemStart = i + 1;
             }
@@ -1320,7 +1610,7 @@ void Rewriter::rewriteOuterJoins()
                     // The column before the marker names the optional table.
                     const int column = k - 1;
                     if (sym(column - 1, QLatin1String(".")) && valid(column - 2)) {
-                        owner = kind(column - 2) == TokenKind::Word ? upper(column - 2) : text(column - 2).toString();
+                        owner = (kind(column - 2) == TokenKind::Word ? upper(column - 2) : text(column - 2)).toString();
                     } else {
                         throw Error(QStringLiteral("Outer join (+) needs a qualified column: %1")
                                         .arg(originalText(first, last).simplified()));
@@ -1337,8 +1627,8 @@ void Rewriter::rewriteOuterJoins()
             it->conditions.append(render(first, last));
             replace(first, QStringLiteral("1 = 1"));
             for (int k = first; k <= last; ++k) {
-                m_edits[size_t(k)].prefix.clear();
-                m_edits[size_t(k)].suffix.clear();
+                edit(k).prefix.clear();
+                edit(k).suffix.clear();
                 if (k > first)
                     drop(k);
             }
@@ -1354,7 +1644,7 @@ void Rewriter::rewriteOuterJoins()
             joins += QStringLiteral(" LEFT JOIN ") + render(item.first, item.last) + QStringLiteral(" ON ")
                 + item.conditions.join(QStringLiteral(" AND "));
             for (int k = item.first; k <= item.last; ++k) {
-                m_edits[size_t(k)] = Edit();
+                edit(k) = Edit();
                 drop(k);
             }
         }
@@ -1415,7 +1705,7 @@ StatementResult Rewriter::run()
     rewriteOuterJoins();
     for (int s = 0; s + 2 < count(); ++s) {
         if (sym(s, QLatin1String("(")) && sym(s + 1, QLatin1String("+")) && sym(s + 2, QLatin1String(")"))
-            && !m_edits[size_t(s)].replaced)
+            && !replaced(s))
             throw Error(QStringLiteral("Outer join (+) is translated only in the WHERE conditions of comma-joined "
                                        "tables: %1").arg(firstLine(m_sql)));
     }
@@ -1439,16 +1729,6 @@ QString firstWordOf(const std::vector<Token> &tokens, QStringView sql, size_t *i
     return QString();
 }
 
-std::vector<int> significantIndexes(const std::vector<Token> &tokens)
-{
-    std::vector<int> sig;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        if (isSignificant(tokens[i]))
-            sig.push_back(int(i));
-    }
-    return sig;
-}
-
 QString sequenceStatement(const QString &sql, bool create)
 {
     const std::vector<Token> tokens = tokenize(sql);
@@ -1461,7 +1741,7 @@ QString sequenceStatement(const QString &sql, bool create)
     size_t k = 2;
     while (k < sig.size()) {
         name += up(k);
-        if (up(k + 1) == QLatin1String(".")) {
+        if (sameText(up(k + 1), QLatin1String("."))) {
             name += QLatin1Char('.');
             k += 2;
             continue;
@@ -1477,74 +1757,80 @@ QString sequenceStatement(const QString &sql, bool create)
         const QString w = up(k);
         auto number = [&](size_t at) {
             QString value = up(at);
-            if (value == QLatin1String("-") || value == QLatin1String("+"))
+            if (oneOf(value, {"-", "+"}))
                 value += up(at + 1);
             return value;
         };
-        if (w == QLatin1String("START") && up(k + 1) == QLatin1String("WITH"))
+        if (sameText(w, QLatin1String("START")) && sameText(up(k + 1), QLatin1String("WITH")))
             start = number(k + 2);
-        else if (w == QLatin1String("INCREMENT") && up(k + 1) == QLatin1String("BY"))
+        else if (sameText(w, QLatin1String("INCREMENT")) && sameText(up(k + 1), QLatin1String("BY")))
             increment = number(k + 2);
     }
     return QStringLiteral("INSERT INTO DBE_SEQUENCES (NAME, LAST_VALUE, INCREMENT_BY) VALUES (%1, %2 - (%3), %3)")
         .arg(quoteLiteral(name), start, increment);
 }
 
-StatementResult translateStatement(const QString &sql, bool inBlock, std::vector<Token> tokens = {})
+bool isOneOf(QStringView word, std::initializer_list<std::string_view> keywords)
 {
-    if (tokens.empty())
+    return std::any_of(keywords.begin(), keywords.end(), [&](std::string_view k) {
+        return isKeyword(word, QLatin1String(k.data(), qsizetype(k.size())));
+    });
+}
+
+// tokens and sig: the statement's tokens and their significant ones, when known already.
+StatementResult translateStatement(const QString &sql, bool inBlock, std::vector<Token> tokens = {},
+                                   std::vector<int> sig = {})
+{
+    if (tokens.empty()) {
         tokens = tokenize(sql);
-    const std::vector<int> sig = significantIndexes(tokens);
-    auto up = [&](size_t k) {
-        return k < sig.size() && tokens[size_t(sig[k])].kind == TokenKind::Word
-            ? tokenText(sql, tokens[size_t(sig[k])]).toString().toUpper() : QString();
-    };
-    const QString head = up(0);
+        sig = significantIndexes(tokens);
+    }
+    // Words only: the k-th significant token is the keyword.
+    auto isWordAt = [&](size_t k) { return k < sig.size() && tokens[size_t(sig[k])].kind == TokenKind::Word; };
+    auto wordAt = [&](size_t k) { return isWordAt(k) ? tokenText(sql, tokens[size_t(sig[k])]) : QStringView(); };
+    auto is = [&](size_t k, QLatin1String keyword) { return isWordAt(k) && isKeyword(wordAt(k), keyword); };
     StatementResult result;
-    if (head == QLatin1String("SET") && up(1) == QLatin1String("ROLE")) {
+    if (is(0, QLatin1String("SET")) && is(1, QLatin1String("ROLE"))) {
         // Roles do not exist on the development database (and the password never leaves here).
         result.sql = QStringLiteral("SELECT 1");
         return result;
     }
-    if (head == QLatin1String("ALTER") && up(1) == QLatin1String("SESSION")) {
+    if (is(0, QLatin1String("ALTER")) && is(1, QLatin1String("SESSION"))) {
         result.sql = QStringLiteral("SELECT 1");
         return result;
     }
-    if (head == QLatin1String("COMMENT") && up(1) == QLatin1String("ON")) {
+    if (is(0, QLatin1String("COMMENT")) && is(1, QLatin1String("ON"))) {
         result.sql = QStringLiteral("SELECT 1");
         return result;
     }
-    if ((head == QLatin1String("CREATE") || head == QLatin1String("DROP")) && up(1) == QLatin1String("SEQUENCE")) {
-        result.sql = sequenceStatement(sql, head == QLatin1String("CREATE"));
+    if ((is(0, QLatin1String("CREATE")) || is(0, QLatin1String("DROP"))) && is(1, QLatin1String("SEQUENCE"))) {
+        result.sql = sequenceStatement(sql, is(0, QLatin1String("CREATE")));
         return result;
     }
-    if (head == QLatin1String("EXECUTE") && up(1) == QLatin1String("IMMEDIATE"))
+    if (is(0, QLatin1String("EXECUTE")) && is(1, QLatin1String("IMMEDIATE")))
         throw Error(QStringLiteral("Dynamic SQL is not supported on the development database: %1").arg(firstLine(sql)));
 
-    static const QSet<QString> sqlVerbs{
-        QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
-        QStringLiteral("DELETE"), QStringLiteral("MERGE"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
-        QStringLiteral("SAVEPOINT"), QStringLiteral("SET"), QStringLiteral("LOCK"),
-    };
-    const bool call = head == QLatin1String("CALL") || head == QLatin1String("EXEC") || head == QLatin1String("EXECUTE")
-        || (inBlock && !sqlVerbs.contains(head));
+    const bool callWord = isWordAt(0) && isOneOf(wordAt(0), {"CALL", "EXEC", "EXECUTE"});
+    const bool call = callWord
+        || (inBlock
+            && !(isWordAt(0)
+                 && isOneOf(wordAt(0), {"SELECT", "WITH", "INSERT", "UPDATE", "DELETE", "MERGE", "COMMIT", "ROLLBACK",
+                                        "SAVEPOINT", "SET", "LOCK"})));
     if (call) {
         // A procedure call: SQLite runs it as a function in a SELECT.
-        size_t first = (head == QLatin1String("CALL") || head == QLatin1String("EXEC") || head == QLatin1String("EXECUTE")) ? 1 : 0;
+        size_t first = callWord ? 1 : 0;
         if (first >= sig.size())
             throw Error(QStringLiteral("Procedure call without a name: %1").arg(firstLine(sql)));
         for (size_t k = 0; k < sig.size(); ++k) {
             const Token &t = tokens[size_t(sig[k])];
-            if (t.kind == TokenKind::Symbol && tokenText(sql, t) == QLatin1String(":="))
+            if (t.kind == TokenKind::Symbol && sameText(tokenText(sql, t), QLatin1String(":=")))
                 throw Error(QStringLiteral("PL/SQL assignments are not supported on the development database: %1")
                                 .arg(firstLine(sql)));
         }
-        static const QSet<QString> refused{QStringLiteral("IF"), QStringLiteral("LOOP"), QStringLiteral("FOR"),
-                                           QStringLiteral("WHILE"), QStringLiteral("BEGIN"), QStringLiteral("DECLARE"),
-                                           QStringLiteral("RAISE"), QStringLiteral("RETURN"), QStringLiteral("EXIT"),
-                                           QStringLiteral("CASE"), QStringLiteral("GOTO"), QStringLiteral("OPEN"),
-                                           QStringLiteral("FETCH"), QStringLiteral("CLOSE")};
-        if (refused.contains(up(first)) || tokens[size_t(sig[first])].kind != TokenKind::Word)
+        const bool refused = isWordAt(first)
+            && isOneOf(wordAt(first), {"IF", "LOOP", "FOR", "WHILE", "BEGIN", "DECLARE", "RAISE", "RETURN", "EXIT",
+                                       "CASE", "GOTO", "OPEN", "FETCH", "CLOSE"});
+        if (refused || tokens[size_t(sig[first])].kind != TokenKind::Word)
             throw Error(QStringLiteral("PL/SQL statement not supported on the development database: %1").arg(firstLine(sql)));
         const Token &nameToken = tokens[size_t(sig[first])];
         QString callText = sql.mid(nameToken.begin).trimmed();
@@ -1579,11 +1865,11 @@ QStringList splitStatements(const QString &sql, const std::vector<Token> &tokens
         if (t.kind != TokenKind::Symbol)
             continue;
         const QStringView s = tokenText(sql, t);
-        if (s == QLatin1String("("))
+        if (sameText(s, QLatin1String("(")))
             ++level;
-        else if (s == QLatin1String(")"))
+        else if (sameText(s, QLatin1String(")")))
             level = qMax(0, level - 1);
-        else if (s == QLatin1String(";") && level == 0) {
+        else if (sameText(s, QLatin1String(";")) && level == 0) {
             pieces.append(sql.mid(start, t.begin - start));
             start = t.begin + 1;
         }
@@ -1601,6 +1887,7 @@ const QStringList &knownSchemas()
     static const QStringList schemas{QStringLiteral("DURVO"),     QStringLiteral("DURVO_MAT"),
                                      QStringLiteral("DURVO_FIS"), QStringLiteral("DURVO_GER"),
                                      QStringLiteral("DURVO_RH"),  QStringLiteral("DURVO_MAN")};
+    Q_ASSERT(std::all_of(schemas.begin(), schemas.end(), [](const QString &schema) { return isKnownSchema(schema); }));
     return schemas;
 }
 
@@ -1612,45 +1899,48 @@ QString sqliteName(const QString &qualifiedOracleName)
     return name;
 }
 
-Translation translate(const QString &oracleSql)
+namespace {
+
+Translation translateText(const QString &oracleSql)
 {
     Translation translation;
-    const std::vector<Token> tokens = tokenize(oracleSql);
-    const std::vector<int> sig = significantIndexes(tokens);
+    std::vector<Token> tokens = tokenize(oracleSql);
+    std::vector<int> sig = significantIndexes(tokens);
     if (sig.empty()) {
         translation.statements.append(oracleSql);
         return translation;
     }
     auto textAt = [&](int k) { return tokenText(oracleSql, tokens[size_t(sig[size_t(k)])]); };
-    auto upperAt = [&](int k) { return textAt(k).toString().toUpper(); };
+    // The k-th significant token is the keyword, in any case.
+    auto is = [&](int k, QLatin1String keyword) { return isKeyword(textAt(k), keyword); };
     const int n = int(sig.size());
 
-    const QString head = upperAt(0);
-    if (head == QLatin1String("DECLARE"))
+    if (is(0, QLatin1String("DECLARE")))
         throw Error(QStringLiteral("PL/SQL declarations are not supported on the development database: %1")
                         .arg(firstLine(oracleSql)));
-    if (head == QLatin1String("BEGIN") && n > 1
-        && !(n > 1 && (upperAt(1) == QLatin1String("TRANSACTION") || upperAt(1) == QLatin1String("DEFERRED")
-                       || upperAt(1) == QLatin1String("IMMEDIATE") || upperAt(1) == QLatin1String("EXCLUSIVE")
-                       || textAt(1) == QLatin1String(";")))) {
+    if (is(0, QLatin1String("BEGIN")) && n > 1
+        && !(n > 1 && (is(1, QLatin1String("TRANSACTION")) || is(1, QLatin1String("DEFERRED"))
+                       || is(1, QLatin1String("IMMEDIATE")) || is(1, QLatin1String("EXCLUSIVE"))
+                       || sameText(textAt(1), QLatin1String(";"))))) {
         // BEGIN statement; statement; END [name];
         int last = n - 1;
-        if (textAt(last) == QLatin1String("/"))
+        if (sameText(textAt(last), QLatin1String("/")))
             --last;
-        if (last >= 0 && textAt(last) == QLatin1String(";"))
+        if (last >= 0 && sameText(textAt(last), QLatin1String(";")))
             --last;
-        if (last >= 0 && upperAt(last) != QLatin1String("END") && last > 0 && upperAt(last - 1) == QLatin1String("END"))
+        if (last >= 0 && !is(last, QLatin1String("END")) && last > 0 && is(last - 1, QLatin1String("END")))
             --last;
-        if (last <= 0 || upperAt(last) != QLatin1String("END"))
+        if (last <= 0 || !is(last, QLatin1String("END")))
             throw Error(QStringLiteral("PL/SQL block without END: %1").arg(firstLine(oracleSql)));
         translation.isBlock = true;
         const QStringList pieces = splitStatements(oracleSql, tokens, size_t(sig[0]) + 1, size_t(sig[size_t(last)]));
         for (const QString &piece : pieces) {
             const std::vector<Token> pieceTokens = tokenize(piece);
             const QString word = firstWordOf(pieceTokens, piece);
-            if (isCommentOnly(piece) || (word == QLatin1String("NULL") && significantIndexes(pieceTokens).size() == 1))
+            if (isCommentOnly(piece)
+                || (sameText(word, QLatin1String("NULL")) && significantIndexes(pieceTokens).size() == 1))
                 continue;
-            if (word == QLatin1String("EXCEPTION"))
+            if (sameText(word, QLatin1String("EXCEPTION")))
                 throw Error(QStringLiteral("PL/SQL exception handlers are not supported on the development database: %1")
                                 .arg(firstLine(piece)));
             translation.statements.append(translateStatement(piece.trimmed(), true).sql);
@@ -1660,7 +1950,7 @@ Translation translate(const QString &oracleSql)
 
     // A single statement; a trailing ";" or "/" is tolerated, a second statement is not.
     int last = n - 1;
-    while (last >= 0 && (textAt(last) == QLatin1String(";") || textAt(last) == QLatin1String("/"))
+    while (last >= 0 && (sameText(textAt(last), QLatin1String(";")) || sameText(textAt(last), QLatin1String("/")))
            && tokens[size_t(sig[size_t(last)])].kind == TokenKind::Symbol)
         --last;
     if (last < 0) {
@@ -1668,36 +1958,109 @@ Translation translate(const QString &oracleSql)
         return translation;
     }
     for (int k = 0; k < last; ++k) {
-        if (tokens[size_t(sig[size_t(k)])].kind == TokenKind::Symbol && textAt(k) == QLatin1String(";"))
+        if (tokens[size_t(sig[size_t(k)])].kind == TokenKind::Symbol && sameText(textAt(k), QLatin1String(";")))
             throw Error(QStringLiteral("ORA-00911: invalid character"));
     }
     QString text = oracleSql;
-    std::vector<Token> statementTokens = tokens;
     if (last < n - 1) {
+        // Without the terminators (the tokens before them stay as they are).
         const Token &end = tokens[size_t(sig[size_t(last)])];
         text = oracleSql.left(end.begin + end.length);
-        statementTokens.clear();
     }
     // CREATE OR REPLACE VIEW: SQLite has no OR REPLACE, so the view is dropped first.
-    if (n > 4 && upperAt(0) == QLatin1String("CREATE") && upperAt(1) == QLatin1String("OR")
-        && upperAt(2) == QLatin1String("REPLACE") && upperAt(3) == QLatin1String("VIEW")) {
+    if (n > 4 && is(0, QLatin1String("CREATE")) && is(1, QLatin1String("OR")) && is(2, QLatin1String("REPLACE"))
+        && is(3, QLatin1String("VIEW"))) {
         const Token &orToken = tokens[size_t(sig[1])];
         const Token &viewToken = tokens[size_t(sig[3])];
         text = text.left(orToken.begin) + text.mid(viewToken.begin);
         const StatementResult created = translateStatement(text, false);
         const StatementResult name = translateStatement(QStringLiteral("DROP VIEW IF EXISTS ") + textAt(4).toString()
-                                                            + (n > 6 && textAt(5) == QLatin1String(".")
+                                                            + (n > 6 && sameText(textAt(5), QLatin1String("."))
                                                                    ? QLatin1Char('.') + textAt(6).toString()
                                                                    : QString()),
                                                         false);
         translation.statements << name.sql << created.sql;
         return translation;
     }
-    const StatementResult result = translateStatement(text, false, std::move(statementTokens));
+    if (last < n - 1) {
+        tokens.resize(size_t(sig[size_t(last)]) + 1);
+        sig.resize(size_t(last) + 1);
+    }
+    const StatementResult result = translateStatement(text, false, std::move(tokens), std::move(sig));
     translation.statements.append(result.sql);
     translation.dateColumns = result.dateColumns;
     translation.isSelect = result.isSelect;
     return translation;
+}
+
+// Translations shared by every connection of the process: a text translates the same way on
+// any connection, as long as the routines it relied on are registered as they were.
+struct SharedTranslation
+{
+    Translation translation;
+    std::vector<RoutineAnswer> routineAnswers;
+};
+
+// Like a connection's own cache: bounded, and emptied when full.
+constexpr qsizetype MaxSharedTranslations = 4000;
+
+struct SharedTranslations
+{
+    std::mutex mutex;
+    QHash<QString, SharedTranslation> entries;
+};
+
+SharedTranslations &sharedTranslations()
+{
+    static SharedTranslations shared;
+    return shared;
+}
+
+// Notes the routine answers of one translation on this thread.
+class RoutineAnswerRecorder
+{
+public:
+    explicit RoutineAnswerRecorder(std::vector<RoutineAnswer> *answers) : m_previous(t_routineAnswers)
+    {
+        t_routineAnswers = answers;
+    }
+    ~RoutineAnswerRecorder() { t_routineAnswers = m_previous; }
+    RoutineAnswerRecorder(const RoutineAnswerRecorder &) = delete;
+    RoutineAnswerRecorder &operator=(const RoutineAnswerRecorder &) = delete;
+
+private:
+    std::vector<RoutineAnswer> *m_previous;
+};
+
+} // namespace
+
+Translation translate(const QString &oracleSql)
+{
+    SharedTranslations &shared = sharedTranslations();
+    SharedTranslation found;
+    bool hit = false;
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        const auto it = shared.entries.constFind(oracleSql);
+        if (it != shared.entries.constEnd()) {
+            found = *it;
+            hit = true;
+        }
+    }
+    if (hit && std::all_of(found.routineAnswers.begin(), found.routineAnswers.end(),
+                           [](const RoutineAnswer &a) { return isRoutine(a.name) == a.routine; }))
+        return found.translation;
+
+    SharedTranslation made;
+    {
+        RoutineAnswerRecorder recorder(&made.routineAnswers);
+        made.translation = translateText(oracleSql);     // a failure is not kept: it throws again
+    }
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (shared.entries.size() >= MaxSharedTranslations)
+        shared.entries.clear();
+    shared.entries.insert(oracleSql, made);
+    return made.translation;
 }
 
 } // namespace dbe::oracle

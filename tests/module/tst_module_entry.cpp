@@ -8,6 +8,9 @@
 #include "data/DataModule.h"
 #include "engine/Errors.h"
 #include "errors/U_Erro.h"
+#include "module/ScreenFactory.h"
+
+#include <QDialog>
 #include "ui/EventGuard.h"
 #include "ui/ModalDriver.h"
 #include "ui/ScriptedMessages.h"
@@ -23,6 +26,17 @@ class TestEntry : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The entry point's road is under test here, not the list screen (its own tests and the C
+    // host cover it): a plain window with the screen's caption stands in for it.
+    void initTestCase()
+    {
+        setSolicitacaoCompraLoteCreator([](QWidget *owner) -> QWidget * {
+            auto *screen = new QDialog(owner, Qt::Window);
+            screen->setWindowTitle(ScreenCaption);
+            return screen;
+        });
+    }
+
     void init() { qputenv("ERP_MODULE_CONFIG", "/nonexistent/module.conf"); }
 
     // The bounds themselves, on day numbers that binary floating point holds exactly.

@@ -2,6 +2,7 @@
 // translator: schema-qualified names, DUAL, blocks, set operators, outer joins, result names.
 #include <QTest>
 
+#include "Routines.h"
 #include "SqliteFixture.h"
 
 Q_DECLARE_METATYPE(QVariant)
@@ -66,6 +67,11 @@ private slots:
     void namesAndHelpers();
     void ddlOfTheDevelopmentDatabase();
     void requestListStatement();
+    void exactText_data();
+    void exactText();
+    void knownSchemasAreRenamed_data();
+    void knownSchemasAreRenamed();
+    void sharedTranslationFollowsRoutineRegistration();
 };
 
 void TestTranslator::statementValue_data()
@@ -590,6 +596,125 @@ void TestTranslator::requestListStatement()
     const SqliteFixture::Result approved = db.run(sql, params);
     QCOMPARE(approved.rows.size(), 1);
     COMPARE_VALUE(approved.rows[0][4], 11);
+}
+
+// The exact text written for statements with what the translator's fast paths must get right
+// (quotes, comments, parameters, schema names, ||, /, letters beyond ASCII): character for
+// character what the translator has always written for them.
+void TestTranslator::exactText_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("expected");
+    auto add = [](const char *name, const char *sql, std::initializer_list<const char *> expected) {
+        QStringList statements;
+        for (const char *statement : expected)
+            statements << QString::fromUtf8(statement);
+        QTest::newRow(name) << QString::fromUtf8(sql) << statements;
+    };
+    add("quotes, comment and parameters",
+        "select a.x, 'it''s' || :p from durvo_mat.solicitacao_compra a where a.y = :y -- a.y = :z\n order by 1",
+        {"SELECT A.X AS \"X\", DBE_CONCAT('it''s' , :P) AS \"'it''s'||:P\" FROM DURVO_MAT__SOLICITACAO_COMPRA A "
+         "WHERE A.Y = :Y -- a.y = :z\n ORDER BY 1"});
+    add("alternative quotes and empty text",
+        "SELECT q'[a'b]', N'x', '' FROM DUAL",
+        {"SELECT 'a''b' AS \"q'[a'b]'\", 'x' AS \"N'x'\", NULL AS \"''\" FROM DUAL"});
+    add("quoted names, hash, block comment and division",
+        "SELECT \"Mixed Col\", x#y FROM durvo.t /* :hint || 1 / 0 */ WHERE z = 7 / 2",
+        {"SELECT \"Mixed Col\" AS \"Mixed Col\", \"X#Y\" AS \"X#Y\" FROM DURVO__T T /* :hint || 1 / 0 */ WHERE "
+         "Z = 7 / 2.0"});
+    add("division and concatenation chains",
+        "SELECT NVL(a, 0) / b, a || b || c, -x / (y + 1) FROM DURVO.T",
+        {"SELECT NVL(A, 0) / DBE_DIVISOR(B) AS \"NVL(A,0)/B\", DBE_CONCAT(A , B , C) AS \"A||B||C\", -X / "
+         "DBE_DIVISOR((Y + 1)) AS \"-X/(Y+1)\" FROM DURVO__T T"});
+    add("routines and sequences",
+        "SELECT durvo.pkg_x.fn(1), durvo.seq_x.nextval, DURVO.FN_SEM_PARENTESES FROM dual",
+        {"SELECT DURVO__PKG_X__FN(1) AS \"DURVO.PKG_X.FN(1)\", DBE_NEXTVAL('DURVO.SEQ_X') AS \"NEXTVAL\", "
+         "DURVO__FN_SEM_PARENTESES AS \"DURVO.FN_SEM_PARENTESES\" FROM DUAL"});
+    add("letters beyond ASCII",
+        "SELECT café, ação Descrição FROM durvo.tabela WHERE nome = 'São Paulo'",
+        {"SELECT CAFÉ AS \"CAFÉ\", AÇÃO DESCRIÇÃO FROM DURVO__TABELA TABELA WHERE NOME = 'São Paulo'"});
+    add("update with alias and qualified targets",
+        "UPDATE durvo_mat.t x SET x.a = :a, x.b = SYSDATE WHERE x.id = :id",
+        {"UPDATE DURVO_MAT__T AS X SET A = :A, B = DBE_SYSDATE() WHERE X.ID = :ID"});
+    add("delete without FROM",
+        "DELETE durvo.t WHERE id = :1",
+        {"DELETE FROM DURVO__T AS T WHERE ID = :1"});
+    add("outer join",
+        "SELECT * FROM durvo.a a, durvo.b b WHERE a.x = b.y(+) AND a.z = 1",
+        {"SELECT * FROM DURVO__A A   LEFT JOIN DURVO__B B ON A.X = B.Y WHERE 1 = 1   AND A.Z = 1"});
+    add("trailing semicolon and number parameter",
+        "select count(*) from durvo.t where :p = 0 or x = :p;",
+        {"SELECT COUNT(*) AS \"COUNT(*)\" FROM DURVO__T T WHERE TO_NUMBER(:P) = 0 OR X = :P"});
+    add("block",
+        "BEGIN durvo.pkg.proc(:a); durvo.proc2; END;",
+        {"SELECT DURVO__PKG__PROC(:A)",
+         "SELECT DURVO__PROC2()"});
+    add("compound with parentheses",
+        "SELECT 1 FROM DUAL UNION ALL (SELECT 2 FROM DUAL) MINUS SELECT 3 FROM DUAL",
+        {"SELECT 1 AS \"1\" FROM DUAL UNION ALL SELECT * FROM (SELECT 2 AS \"2\" FROM DUAL) EXCEPT SELECT 3 AS "
+         "\"3\" FROM DUAL"});
+    add("cast, trim and extract",
+        "SELECT CAST(x AS NUMBER(10,2)), TRIM(LEADING '0' FROM y), EXTRACT(YEAR FROM d) FROM durvo.t",
+        {"SELECT DBE_NUMBER(X , 10, 2 ) AS \"CAST(XASNUMBER(10,2))\", DBE_TRIM('L',  '0' , Y) AS "
+         "\"TRIM(LEADING'0'FROMY)\", DBE_EXTRACT('YEAR' , D) AS \"EXTRACT(YEARFROMD)\" FROM DURVO__T T"});
+    add("view replaced",
+        "CREATE OR REPLACE VIEW durvo.v AS SELECT a FROM durvo.t",
+        {"DROP VIEW IF EXISTS DURVO__V",
+         "CREATE VIEW DURVO__V AS SELECT A AS \"A\" FROM DURVO__T T"});
+    add("date literal",
+        "SELECT DATE '2024-03-01' + 1, TRUNC(SYSDATE, 'MM') FROM DUAL",
+        {"SELECT  45352 + 1 AS \"DATE'2024-03-01'+1\", TRUNC(DBE_SYSDATE(), 'MM') AS \"TRUNC(SYSDATE,'MM')\" "
+         "FROM DUAL"});
+    add("parameter-like text in strings and comments",
+        "SELECT ':x', /* :y */ :z, 'a||b', '7/2' FROM DUAL",
+        {"SELECT ':x' AS \"':x'\", /* :y */ :Z AS \":Z\", 'a||b' AS \"'a||b'\", '7/2' AS \"'7/2'\" FROM DUAL"});
+    add("schema-qualified columns and mixed case",
+        "Select DURVO_MAT.Solicitacao_Compra.Ano, s.Numero From Durvo_Mat.Solicitacao_Compra s Order By 1",
+        {"SELECT SOLICITACAO_COMPRA.ANO AS \"ANO\", S.NUMERO AS \"NUMERO\" FROM DURVO_MAT__SOLICITACAO_COMPRA S "
+         "ORDER BY 1"});
+    add("for update",
+        "SELECT a FROM durvo.t WHERE id = :id FOR UPDATE NOWAIT",
+        {"SELECT A AS \"A\" FROM DURVO__T T WHERE ID = :ID   "});
+}
+
+void TestTranslator::exactText()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, expected);
+    QCOMPARE(dbe::oracle::translate(sql).statements, expected);
+    // Translated again (from the shared translations this time), nothing changes.
+    QCOMPARE(dbe::oracle::translate(sql).statements, expected);
+}
+
+// Every schema of the development database is recognised as one (the translator keeps its own
+// list for speed).
+void TestTranslator::knownSchemasAreRenamed_data()
+{
+    QTest::addColumn<QString>("schema");
+    for (const QString &schema : dbe::oracle::knownSchemas())
+        QTest::newRow(qPrintable(schema)) << schema;
+}
+
+void TestTranslator::knownSchemasAreRenamed()
+{
+    QFETCH(QString, schema);
+    const QString sql = QStringLiteral("SELECT x FROM %1.tabela t WHERE %1.f(1) = 1").arg(schema.toLower());
+    QCOMPARE(dbe::oracle::translate(sql).statements,
+             QStringList{QStringLiteral("SELECT X AS \"X\" FROM %1__TABELA T WHERE %1__F(1) = 1").arg(schema)});
+}
+
+// Translations are shared by every connection of the process, keyed by the text. A name without
+// parentheses translates as a routine call only once the routine is registered, so a shared
+// translation made before the registration is not used after it.
+void TestTranslator::sharedTranslationFollowsRoutineRegistration()
+{
+    const QString sql = QStringLiteral("SELECT durvo.registered_later FROM dual");
+    QCOMPARE(dbe::oracle::translate(sql).statements,
+             QStringList{QStringLiteral("SELECT DURVO__REGISTERED_LATER AS \"DURVO.REGISTERED_LATER\" FROM DUAL")});
+    dbe::registerRoutine(QStringLiteral("DURVO.REGISTERED_LATER"), 0,
+                         [](dbe::RoutineContext &, const QVariantList &) { return QVariant(42); });
+    QCOMPARE(dbe::oracle::translate(sql).statements,
+             QStringList{QStringLiteral("SELECT DURVO__REGISTERED_LATER() AS \"DURVO.REGISTERED_LATER\" FROM DUAL")});
 }
 
 QTEST_GUILESS_MAIN(TestTranslator)

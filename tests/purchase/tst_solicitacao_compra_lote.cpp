@@ -283,6 +283,7 @@ private slots:
     void estadoInicialEComandos();
     void linhasDeLotesESolicitacoes();
     void periodoEmpresaEVisibilidade();
+    void todasAsEmpresasERepresentanteVisivel();
     void coresPorSituacao_data();
     void coresPorSituacao();
     void corDaLinhaSelecionadaEEmEdicao();
@@ -487,6 +488,41 @@ void TstSolicitacaoCompraLote::periodoEmpresaEVisibilidade()
     QCOMPARE(tela.DBComboBoxEmpresa->itemText(1), QStringLiteral("( 02) BETA COMÉRCIO"));
 }
 
+// Company 0 lists every company the user may see, merged in number order; a batch whose first
+// request belongs to a company the user may not see is represented by its first visible one.
+void TstSolicitacaoCompraLote::todasAsEmpresasERepresentanteVisivel()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {.numero = 4, .empresa = 2});
+    insereSolicitacao(a.db, {.numero = 9});
+    insereSolicitacao(a.db, {.numero = 5, .empresa = 3});
+    insereLote(a.db, 7, hoje().addDays(-1), 2);
+    insereLote(a.db, 8, hoje().addDays(-1), 1);
+    insereSolicitacao(a.db, {.numero = 30, .empresa = 3, .lote = 8, .origem = "L", .aprovado = "N"});
+    insereSolicitacao(a.db, {.numero = 31, .lote = 8, .origem = "L", .aprovado = "P"});
+    insereSolicitacao(a.db, {.numero = 32, .empresa = 2, .lote = 7, .origem = "L", .aprovado = "P"});
+    Tela &tela = a.abre();
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+    // The session's company alone first.
+    QVERIFY(a.linhaSolicitacao(9) >= 0);
+    QCOMPARE(a.linhaSolicitacao(4), -1);
+    QVERIFY(a.linha(true, 8) >= 0);
+    QCOMPARE(a.linha(true, 7), -1);
+
+    tela.MainTable->close();
+    tela.MainTable->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(0);
+    tela.MainTable->open();
+    while (tela.MainTable->canFetchMore())
+        tela.MainTable->fetchMore(0);
+    QStringList linhas;
+    for (int r = 0; r < a.linhas(); ++r)
+        linhas << QStringLiteral("%1%2").arg(a.valor(r, "ORIGEM").toString()).arg(a.valor(r, "NUMERO_SOLICITACAO").toInt());
+    QCOMPARE(linhas, QStringList({"P9", "L8", "L7", "P4"}));
+    QCOMPARE(a.valor(a.linha(true, 8), "APROVADO").toString(), QStringLiteral("P"));
+    QCOMPARE(a.valor(a.linha(true, 8), "QUANTIDADE_SOLICITACAO").toDouble(), 1.0);
+    QCOMPARE(a.valor(a.linha(true, 7), "DESCRICAO_EMPRESA").toString(), QStringLiteral("2 - BETA COMÉRCIO"));
+}
+
 // --- colours -----------------------------------------------------------------------------------
 
 void TstSolicitacaoCompraLote::coresPorSituacao_data()
@@ -650,9 +686,12 @@ void TstSolicitacaoCompraLote::pesquisaRepetidaPelosFiltros()
     // A status box.
     QTest::mouseClick(tela.chkNaoAprovadas, Qt::LeftButton, {}, tela.chkNaoAprovadas->rect().center());
     QVERIFY(a.linhaSolicitacao(2) >= 0);
-    QTest::mouseClick(tela.chkAguardaAprovacao, Qt::LeftButton, {}, tela.chkAguardaAprovacao->rect().center());
+    // With the keyboard: Space on the box; the focus stays on it.
+    tela.chkAguardaAprovacao->setFocus();
+    QTest::keyClick(tela.chkAguardaAprovacao, Qt::Key_Space);
     QCOMPARE(a.linhaSolicitacao(1), -1);
-    QTest::mouseClick(tela.chkAguardaAprovacao, Qt::LeftButton, {}, tela.chkAguardaAprovacao->rect().center());
+    QCOMPARE(QApplication::focusWidget(), tela.chkAguardaAprovacao);
+    QTest::keyClick(tela.chkAguardaAprovacao, Qt::Key_Space);
 
     // The company combo: the other company, chosen with the keyboard.
     tela.DBComboBoxEmpresa->setFocus();

@@ -284,6 +284,48 @@ private slots:
         QCOMPARE(grid.focusedColumn(), 0);
     }
 
+    // A batch's materials are joined with ";" + CR: a lone CR breaks the line as LF and CRLF do,
+    // in the text shown and in the row's height.
+    void lineBreaksOfEveryKind_data()
+    {
+        QTest::addColumn<QByteArray>("obs");
+        QTest::addColumn<QString>("multiLine");
+        QTest::addColumn<QString>("singleLine");
+        QTest::newRow("LF") << QByteArray("'a;' || char(10) || 'b;'") << "a;\nb;" << "a; b;";
+        QTest::newRow("CRLF") << QByteArray("'a;' || char(13) || char(10) || 'b;'") << "a;\nb;" << "a; b;";
+        QTest::newRow("lone CR") << QByteArray("'a;' || char(13) || 'b;' || char(13)") << "a;\nb;\n" << "a; b; ";
+    }
+    void lineBreaksOfEveryKind()
+    {
+        QFETCH(QByteArray, obs);
+        QFETCH(QString, multiLine);
+        QFETCH(QString, singleLine);
+        KitFixture db;
+        db.createItems(2);
+        db.exec("UPDATE ITENS SET OBS = " + obs + " WHERE ID = 2");
+        db.exec("UPDATE ITENS SET OBS = 'uma linha' WHERE ID = 1");
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        ui::DataSource source(nullptr, q.get());
+        ui::DataGrid grid;
+        grid.resize(600, 300);
+        grid.setColumns(itemColumns());
+        grid.setDataSource(&source);
+        q->open();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        DataSetModel *model = grid.dataModel();
+        const int column = model->columnOf(QStringLiteral("OBS"));
+        QCOMPARE(model->displayText(1, column), multiLine);
+        QVERIFY(grid.rowHeight(1) > grid.rowHeight(0));
+
+        DataSetModel single;
+        QList<ui::GridColumn> columns = itemColumns();
+        columns[column].multiLine = false;
+        single.setColumns(columns);
+        single.setQuery(q.get());
+        QCOMPARE(single.displayText(1, column), singleLine);
+    }
+
     void multiLineRowsGrowAndReadersGetHeadersAndCells()
     {
         KitFixture db;

@@ -1,0 +1,411 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="es_ES" sourcelanguage="pt_BR">
+<context>
+    <name>ShortDate</name>
+    <message>
+        <source>'%1' não é uma data válida</source>
+        <translation>'%1' no es una fecha válida</translation>
+    </message>
+</context>
+<context>
+    <name>TDataModule_Library</name>
+    <message>
+        <source>A senha do papel DURVO_USER contém caracteres não permitidos.</source>
+        <translation>La contraseña del rol DURVO_USER contiene caracteres no permitidos.</translation>
+    </message>
+    <message>
+        <source>A senha do papel DURVO_USER não está configurada (ERP_DURVO_USER_ROLE_PASSWORD).</source>
+        <translation>La contraseña del rol DURVO_USER no está configurada (ERP_DURVO_USER_ROLE_PASSWORD).</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Consult_Form5</name>
+    <message>
+        <source>&amp;Imprime</source>
+        <translation>&amp;Imprime</translation>
+    </message>
+    <message>
+        <source>Fechar a janela</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Localizar</translation>
+    </message>
+    <message>
+        <source>Localiza um registro</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Detalhes</source>
+        <translation>&amp;Detalles</translation>
+    </message>
+    <message>
+        <source>Exibir detalhes do item selecionado</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Imprimir os dados da consulta</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Gráfico</source>
+        <translation>&amp;Gráfico</translation>
+    </message>
+    <message>
+        <source>Exibir o gráfico da consulta</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>TF_EntryGrid5</name>
+    <message>
+        <source>&amp;Novo</source>
+        <translation>&amp;Nuevo</translation>
+    </message>
+    <message>
+        <source>&amp;Altera</source>
+        <translation>&amp;Edita</translation>
+    </message>
+    <message>
+        <source>&amp;Exclui</source>
+        <translation>&amp;Borra</translation>
+    </message>
+    <message>
+        <source>&amp;Localiza</source>
+        <translation>En&amp;contra</translation>
+    </message>
+    <message>
+        <source>&amp;Filtro</source>
+        <translation>&amp;Filtro</translation>
+    </message>
+    <message>
+        <source>&amp;Imprime</source>
+        <translation>&amp;Imprime</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Listagem </source>
+        <translation>Listado</translation>
+    </message>
+    <message>
+        <source>Cancela</source>
+        <translation>Cancela</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Informação</source>
+        <translation>Informacíon</translation>
+    </message>
+    <message>
+        <source>&amp;Não</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Sim</source>
+        <translation>&amp;Si</translation>
+    </message>
+    <message>
+        <source>Cria um novo registro</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Altera o registro corrente</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Exclui o registro corrente</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Localiza um registro</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Pesquisa</source>
+        <translation>&amp;Búsqueda</translation>
+    </message>
+    <message>
+        <source>Filtra os dados</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Imprime relatório de conferência</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Fechar a janela</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>TF_Erro</name>
+    <message>
+        <source>Mensagem</source>
+        <translation>Mensaje</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Copiar informações técnicas</source>
+        <translation>Copiar informaciones técnicas</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Global_Form5</name>
+    <message>
+        <source>&lt;Inserir um Título&gt;</source>
+        <translation>&lt;Insertar un Título&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>TF_Single_Form5</name>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Fechar a tela</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>TF_SolicitacaoCompraLote</name>
+    <message>
+        <source>Empresa</source>
+        <translation>Empresa</translation>
+    </message>
+    <message>
+        <source>Chave</source>
+        <translation>Clave</translation>
+    </message>
+    <message>
+        <source>Ano</source>
+        <translation>Año</translation>
+    </message>
+    <message>
+        <source>Nº Solicitação</source>
+        <translation>Nº Solicitud</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origen</translation>
+    </message>
+    <message>
+        <source>Tipo</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Qtde</source>
+        <translation>Cant.</translation>
+    </message>
+    <message>
+        <source>Ag. Aprovação</source>
+        <translation>Esp. Aprobación</translation>
+    </message>
+    <message>
+        <source>Aprovadas</source>
+        <translation>Aprobadas</translation>
+    </message>
+    <message>
+        <source>Reprovadas</source>
+        <translation>Rechazadas</translation>
+    </message>
+    <message>
+        <source>Em Compra</source>
+        <translation>En Compra</translation>
+    </message>
+    <message>
+        <source>Compradas</source>
+        <translation>Compradas</translation>
+    </message>
+    <message>
+        <source>Baixadas</source>
+        <translation>Dadas de Baja</translation>
+    </message>
+    <message>
+        <source>Solicitação de Compra</source>
+        <translation>Solicitud de Compra</translation>
+    </message>
+    <message>
+        <source>Período</source>
+        <translation>Período</translation>
+    </message>
+    <message>
+        <source>Data inicial</source>
+        <translation>Fecha inicial</translation>
+    </message>
+    <message>
+        <source>Data final</source>
+        <translation>Fecha final</translation>
+    </message>
+    <message>
+        <source>até</source>
+        <translation>hasta</translation>
+    </message>
+    <message>
+        <source>Situação</source>
+        <translation>Situación</translation>
+    </message>
+    <message>
+        <source>Aguardando Aprovação</source>
+        <translation>Esperando Aprobación</translation>
+    </message>
+    <message>
+        <source>Não Aprovadas</source>
+        <translation>No Aprobadas</translation>
+    </message>
+    <message>
+        <source>Em Compras</source>
+        <translation>En Compras</translation>
+    </message>
+    <message>
+        <source>Incompletas</source>
+        <translation>Incompletas</translation>
+    </message>
+    <message>
+        <source>Executar Consulta F9</source>
+        <translation>Ejecutar Consulta F9</translation>
+    </message>
+    <message>
+        <source>Solicitação Compra</source>
+        <translation>Solicitud Compra</translation>
+    </message>
+    <message>
+        <source>Fechamento</source>
+        <translation>Cierre</translation>
+    </message>
+    <message>
+        <source>Aprovação</source>
+        <translation>Aprobación</translation>
+    </message>
+    <message>
+        <source>Solicitações Relacionadas</source>
+        <translation>Solicitudes Relacionadas</translation>
+    </message>
+    <message>
+        <source>Não foi possível converter o valor (%1) do parâmetro "%2" em número inteiro.</source>
+        <translation>No fue posible convertir el valor (%1) del parámetro "%2" en número entero.</translation>
+    </message>
+    <message>
+        <source>ATENÇÃO! Não foi informada a descrição da Solicitação.</source>
+        <translation>¡ATENCIÓN! No se informó la descripción de la Solicitud.</translation>
+    </message>
+</context>
+<context>
+    <name>Utilities</name>
+    <message>
+        <source>&lt;Todas&gt;</source>
+        <translation>&lt;Todas&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>ui::DataControls</name>
+    <message>
+        <source>'%1' não é um valor numérico válido</source>
+        <translation>'%1' no es un valor numérico válido</translation>
+    </message>
+    <message>
+        <source>'%1' não é uma data válida</source>
+        <translation>'%1' no es una fecha válida</translation>
+    </message>
+</context>
+<context>
+    <name>ui::EventGuard</name>
+    <message>
+        <source>Erro desconhecido</source>
+        <translation>Error desconocido</translation>
+    </message>
+</context>
+<context>
+    <name>ui::MessageService</name>
+    <message>
+        <source>&amp;Aborta</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;All</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cancela</source>
+        <translation>Cancela</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Ignore</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Informação</source>
+        <translation>Informacíon</translation>
+    </message>
+    <message>
+        <source>&amp;Não</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>N&amp;o to All</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Retry</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Sim</source>
+        <translation>&amp;Si</translation>
+    </message>
+    <message>
+        <source>Yes to &amp;All</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+</TS>
