@@ -1,5 +1,7 @@
 #include "DataControls.h"
 
+#include <QStyle>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -524,6 +526,9 @@ DateEdit::DateEdit(QWidget *parent)
 {
     setInputMask(QStringLiteral("99/99/9999;_"));
     setText(QString());
+    // Wide enough for a whole date plus the frame, whatever the font.
+    const int textWidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"));
+    setMinimumWidth(textWidth + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 8);
 }
 
 QDate DateEdit::date() const

@@ -130,7 +130,7 @@ DataGrid::DataGrid(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
-    setWordWrap(true);
+    setWordWrap(false);   // one shown line per text line, so row heights count them exactly
     setFocusPolicy(Qt::StrongFocus);
 
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
