@@ -802,7 +802,7 @@ private:
         const Key withFiles = addSingle({1, 8, "P", 1, 1, 2, {1010, 4, S::Awaiting, "3M", "MODELO COM JUGULAR"}});
         addSingle({1, 50, "P", 1, 1, 2, {1007, 30, S::Approved}});
 
-        // Attachments: a specification and a photo on one request, a drawing on a batch request.
+        // Attachments: a technical data sheet and a photo on one request, a drawing on a batch request.
         int attachment = 0;
         anexo.add({++attachment, withFiles.year, withFiles.number, "especificacao_capacete.txt",
                    "ESPECIFICAÇÃO TÉCNICA",

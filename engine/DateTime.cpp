@@ -20,7 +20,7 @@ double toDays(const QDateTime &value)
 {
     if (!value.isValid())
         return std::nan("");
-    // The wall-clock date and time as they read, whatever the time spec.
+    // The wall-clock date and time as they read, whatever the time zone setting.
     const qint64 day = value.date().toJulianDay() - BaseJulianDay;
     return double(day) + double(value.time().msecsSinceStartOfDay()) / double(MsPerDay);
 }

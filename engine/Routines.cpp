@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 
 #include "Connection.h"
+#include "ConnectionPrivate.h"
 #include "Errors.h"
 #include "oracle/Builtins.h"
 #include "oracle/Values.h"
@@ -41,51 +42,11 @@ oracle::ConnectionState &stateOf(const Connection &connection)
     return *state;
 }
 
+// Arguments bind as the engine binds every parameter (text "" is NULL, dates are day numbers).
 void bind(sqlite3_stmt *stmt, const QVariantList &args)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        const QVariant &v = args[i];
-        const int index = i + 1;
-        if (!v.isValid() || v.isNull()) {
-            sqlite3_bind_null(stmt, index);
-            continue;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            sqlite3_bind_int64(stmt, index, v.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            sqlite3_bind_double(stmt, index, v.toDouble());
-            break;
-        case QMetaType::QDateTime:
-            sqlite3_bind_double(stmt, index, oracle::daysFrom(v.toDateTime()));
-            break;
-        case QMetaType::QDate:
-            sqlite3_bind_double(stmt, index, oracle::daysFrom(v.toDate()));
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = v.toByteArray();
-            sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray text = v.toString().toUtf8();
-            // Oracle has no empty string.
-            if (text.isEmpty())
-                sqlite3_bind_null(stmt, index);
-            else
-                sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        }
-    }
+    for (int i = 0; i < args.size(); ++i)
+        bindVariant(stmt, i + 1, args[i]);
 }
 
 QVariant columnValue(sqlite3_stmt *stmt)

@@ -92,30 +92,6 @@
         <translation>Listado</translation>
     </message>
     <message>
-        <source>Cancela</source>
-        <translation>Cancela</translation>
-    </message>
-    <message>
-        <source>Erro</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Informação</source>
-        <translation>Informacíon</translation>
-    </message>
-    <message>
-        <source>&amp;Não</source>
-        <translation>&amp;No</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>&amp;Sim</source>
-        <translation>&amp;Si</translation>
-    </message>
-    <message>
         <source>Cria um novo registro</source>
         <translation type="unfinished" />
     </message>

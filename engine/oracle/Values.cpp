@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../DateTime.h"
 #include "../Errors.h"
 
 namespace dbe::oracle {
@@ -274,7 +275,7 @@ double daysFrom(const QDate &date, qint64 msecsOfDay)
 
 double daysFrom(const QDateTime &dateTime)
 {
-    return daysFrom(dateTime.date(), dateTime.time().msecsSinceStartOfDay());
+    return dbe::toDays(dateTime);
 }
 
 QDate dateOfDays(double days, qint64 *msecsOfDay)
