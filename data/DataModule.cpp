@@ -1,4 +1,4 @@
-#include "DataModule.h"
+#include "data/DataModule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <memory>
 
-#include "DeploymentSettings.h"
+#include "data/DeploymentSettings.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"

@@ -1,4 +1,4 @@
-#include "ErpRoutines.h"
+#include "data/ErpRoutines.h"
 
 namespace erp {
 

@@ -1,4 +1,4 @@
-#include "ShortDate.h"
+#include "data/ShortDate.h"
 
 #include <QCoreApplication>
 

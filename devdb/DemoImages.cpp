@@ -1,4 +1,4 @@
-#include "DemoImages.h"
+#include "devdb/DemoImages.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -3,7 +3,7 @@
 // company, material and request demonstrates. Dates are relative to the day the database is
 // built, so the request list's default period (the last 30 days) always shows the requests.
 
-#include "DevDb.h"
+#include "devdb/DevDb.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -11,8 +11,8 @@
 #include <QVariant>
 #include <cmath>
 
-#include "DemoImages.h"
-#include "SqliteUtil.h"
+#include "devdb/DemoImages.h"
+#include "devdb/SqliteUtil.h"
 
 namespace devdb {
 

@@ -3,7 +3,7 @@
 // Every result is computed from the tables of the development database; docs/devdb.md states
 // each rule.
 
-#include "DevDb.h"
+#include "devdb/DevDb.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -11,11 +11,11 @@
 #include <mutex>
 #include <optional>
 
-#include "Connection.h"
-#include "DateTime.h"
-#include "Errors.h"
-#include "Routines.h"
-#include "SqliteUtil.h"
+#include "engine/Connection.h"
+#include "engine/DateTime.h"
+#include "engine/Errors.h"
+#include "engine/Routines.h"
+#include "devdb/SqliteUtil.h"
 
 namespace devdb {
 

@@ -3,12 +3,12 @@
 // statements in one transaction; the indexes are built afterwards (createDatabaseFile), so the
 // load itself only appends rows.
 
-#include "DevDb.h"
+#include "devdb/DevDb.h"
 
 #include <QRandomGenerator>
 #include <cmath>
 
-#include "SqliteUtil.h"
+#include "devdb/SqliteUtil.h"
 
 namespace devdb {
 

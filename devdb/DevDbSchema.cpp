@@ -1,11 +1,11 @@
-#include "DevDb.h"
+#include "devdb/DevDb.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "Connection.h"
-#include "SqliteUtil.h"
+#include "engine/Connection.h"
+#include "devdb/SqliteUtil.h"
 
 namespace devdb {
 

@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <sqlite3.h>
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 // Small helpers over the SQLite C API for building development databases: the builders write
 // hundreds of thousands of rows, so they bypass the engine and keep prepared statements.

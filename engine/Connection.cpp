@@ -1,4 +1,4 @@
-#include "Connection.h"
+#include "engine/Connection.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,13 +18,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "ConnectionPrivate.h"
-#include "Cursor.h"
-#include "Database.h"
-#include "DateTime.h"
-#include "Errors.h"
-#include "Session.h"
-#include "SqlText.h"
+#include "engine/ConnectionPrivate.h"
+#include "engine/Cursor.h"
+#include "engine/Database.h"
+#include "engine/DateTime.h"
+#include "engine/Errors.h"
+#include "engine/Session.h"
+#include "engine/SqlText.h"
 
 namespace dbe {
 

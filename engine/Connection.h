@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <memory>
 
-#include "EngineExport.h"
+#include "engine/EngineExport.h"
 
 struct sqlite3;
 

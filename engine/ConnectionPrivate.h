@@ -7,9 +7,9 @@
 #include <QVariantMap>
 #include <sqlite3.h>
 
-#include "Connection.h"
-#include "Cursor.h"
-#include "oracle/Translator.h"
+#include "engine/Connection.h"
+#include "engine/Cursor.h"
+#include "engine/oracle/Translator.h"
 
 namespace dbe {
 

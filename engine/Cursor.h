@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "DateTime.h"
-#include "Field.h"
+#include "engine/DateTime.h"
+#include "engine/Field.h"
 
 // Internal classes are not exported: calls between them stay direct (no PLT).
 #define DBE_INTERNAL __attribute__((visibility("hidden")))

@@ -1,9 +1,9 @@
-#include "Database.h"
+#include "engine/Database.h"
 
-#include "Connection.h"
-#include "Errors.h"
-#include "Query.h"
-#include "Session.h"
+#include "engine/Connection.h"
+#include "engine/Errors.h"
+#include "engine/Query.h"
+#include "engine/Session.h"
 
 namespace dbe {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "EngineExport.h"
+#include "engine/EngineExport.h"
 
 namespace dbe {
 

@@ -1,4 +1,4 @@
-#include "DateTime.h"
+#include "engine/DateTime.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 namespace dbe {
 

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QVariant>
 
-#include "EngineExport.h"
+#include "engine/EngineExport.h"
 
 namespace dbe {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "EngineExport.h"
+#include "engine/EngineExport.h"
 
 namespace dbe {
 

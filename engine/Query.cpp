@@ -1,17 +1,17 @@
-#include "Query.h"
+#include "engine/Query.h"
 
 #include <QMetaMethod>
 #include <algorithm>
 #include <cmath>
 
-#include "Connection.h"
-#include "ConnectionPrivate.h"
-#include "Database.h"
-#include "DateTime.h"
-#include "Errors.h"
-#include "QueryPrivate.h"
-#include "Session.h"
-#include "SqlText.h"
+#include "engine/Connection.h"
+#include "engine/ConnectionPrivate.h"
+#include "engine/Database.h"
+#include "engine/DateTime.h"
+#include "engine/Errors.h"
+#include "engine/QueryPrivate.h"
+#include "engine/Session.h"
+#include "engine/SqlText.h"
 
 namespace dbe {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "EngineExport.h"
-#include "Field.h"
+#include "engine/EngineExport.h"
+#include "engine/Field.h"
 
 namespace dbe {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "Cursor.h"
-#include "Query.h"
-#include "UpdateSql.h"
+#include "engine/Cursor.h"
+#include "engine/Query.h"
+#include "engine/UpdateSql.h"
 
 namespace dbe {
 

@@ -1,4 +1,4 @@
-#include "Routines.h"
+#include "engine/Routines.h"
 
 #include <sqlite3.h>
 
@@ -6,11 +6,11 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include "Connection.h"
-#include "ConnectionPrivate.h"
-#include "Errors.h"
-#include "oracle/Builtins.h"
-#include "oracle/Values.h"
+#include "engine/Connection.h"
+#include "engine/ConnectionPrivate.h"
+#include "engine/Errors.h"
+#include "engine/oracle/Builtins.h"
+#include "engine/oracle/Values.h"
 
 namespace dbe {
 

@@ -5,7 +5,7 @@
 #include <QVariantList>
 #include <functional>
 
-#include "EngineExport.h"
+#include "engine/EngineExport.h"
 
 namespace dbe {
 

@@ -1,8 +1,8 @@
-#include "Session.h"
+#include "engine/Session.h"
 
 #include <QMutex>
 
-#include "Database.h"
+#include "engine/Database.h"
 
 namespace dbe {
 

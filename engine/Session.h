@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "EngineExport.h"
+#include "engine/EngineExport.h"
 
 namespace dbe {
 

@@ -1,6 +1,6 @@
-#include "SqlText.h"
+#include "engine/SqlText.h"
 
-#include "oracle/Tokenizer.h"
+#include "engine/oracle/Tokenizer.h"
 
 namespace dbe {
 

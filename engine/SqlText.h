@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "EngineExport.h"
+#include "engine/EngineExport.h"
 
 namespace dbe {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <cmath>
 
-#include "Cursor.h"
-#include "DateTime.h"
-#include "Errors.h"
+#include "engine/Cursor.h"
+#include "engine/DateTime.h"
+#include "engine/Errors.h"
 
 namespace dbe {
 

@@ -1,17 +1,17 @@
 // The engine's C interface: never throws; errors are returned as non-zero and their text is kept
 // per thread for dbe_error().
-#include "dbengine_c.h"
+#include "engine/dbengine_c.h"
 
 #include <QDateTime>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "Connection.h"
-#include "Cursor.h"
-#include "DateTime.h"
-#include "Errors.h"
-#include "Session.h"
+#include "engine/Connection.h"
+#include "engine/Cursor.h"
+#include "engine/DateTime.h"
+#include "engine/Errors.h"
+#include "engine/Session.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "U_Erro.h"
+#include "errors/U_Erro.h"
 
 #include <QAction>
 #include <QClipboard>

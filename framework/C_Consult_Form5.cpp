@@ -1,9 +1,9 @@
-#include "C_Consult_Form5.h"
+#include "framework/C_Consult_Form5.h"
 
 #include <QApplication>
 #include <QPrintDialog>
 
-#include "C_EntryGrid5.h"
+#include "framework/C_EntryGrid5.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
 #include "ui/EventGuard.h"

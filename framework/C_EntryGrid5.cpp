@@ -1,4 +1,4 @@
-#include "C_EntryGrid5.h"
+#include "framework/C_EntryGrid5.h"
 
 #include <QApplication>
 #include <QHash>
@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "data/Utilities.h"
-#include "ToolbarStrip.h"
+#include "framework/ToolbarStrip.h"
 #include "ui/Actions.h"
 #include "ui/MessageService.h"
 #include "ui/DataGrid.h"

@@ -1,4 +1,4 @@
-#include "C_Form5.h"
+#include "framework/C_Form5.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "ToolbarStrip.h"
+#include "framework/ToolbarStrip.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
 #include "ui/EnterNavigation.h"

@@ -1,4 +1,4 @@
-#include "ToolbarStrip.h"
+#include "framework/ToolbarStrip.h"
 
 #include <QFrame>
 #include <QVBoxLayout>

@@ -1,11 +1,11 @@
 // The library's boundary: the three exports, their non-throwing forms for C hosts, and the
 // set-up and tear-down run when the library is loaded and unloaded.
 
-#include "solicitacao_compra.h"
+#include "module/solicitacao_compra.h"
 
 #include <string>
 
-#include "ModuleApplication.h"
+#include "module/ModuleApplication.h"
 #include "ui/EventGuard.h"
 
 namespace {

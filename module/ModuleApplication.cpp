@@ -1,4 +1,4 @@
-#include "ModuleApplication.h"
+#include "module/ModuleApplication.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -9,7 +9,7 @@
 #include <QThread>
 #include <cmath>
 
-#include "ScreenFactory.h"
+#include "module/ScreenFactory.h"
 #include "data/DataModule.h"
 #include "data/ShortDate.h"
 #include "data/Utilities.h"

@@ -1,4 +1,4 @@
-#include "ScreenFactory.h"
+#include "module/ScreenFactory.h"
 
 #include "engine/Errors.h"
 

@@ -1,5 +1,5 @@
 // Part of the shared library only: hands the module the real request list screen.
-#include "ScreenFactory.h"
+#include "module/ScreenFactory.h"
 
 #include "purchase/U_SolicitacaoCompraLote.h"
 

@@ -1,4 +1,4 @@
-#include "Editors.h"
+#include "purchase/Editors.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "SolicitacaoCompraLoteSql.h"
+#include "purchase/SolicitacaoCompraLoteSql.h"
 
 namespace SolicitacaoCompraLoteSql {
 

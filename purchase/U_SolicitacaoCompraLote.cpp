@@ -1,4 +1,4 @@
-#include "U_SolicitacaoCompraLote.h"
+#include "purchase/U_SolicitacaoCompraLote.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -10,8 +10,8 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
-#include "Editors.h"
-#include "SolicitacaoCompraLoteSql.h"
+#include "purchase/Editors.h"
+#include "purchase/SolicitacaoCompraLoteSql.h"
 #include "data/Utilities.h"
 #include "engine/Errors.h"
 #include "ui/Actions.h"

@@ -1,4 +1,4 @@
-#include "Actions.h"
+#include "ui/Actions.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "DataControls.h"
+#include "ui/DataControls.h"
 
 #include <QStyle>
 
@@ -14,9 +14,9 @@
 #include <QTimer>
 #include <cmath>
 
-#include "Actions.h"
-#include "DataSource.h"
-#include "EventGuard.h"
+#include "ui/Actions.h"
+#include "ui/DataSource.h"
+#include "ui/EventGuard.h"
 #include "engine/Errors.h"
 
 namespace ui {

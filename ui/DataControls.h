@@ -10,7 +10,7 @@
 #include <QVariant>
 #include <functional>
 
-#include "DataSource.h"
+#include "ui/DataSource.h"
 #include "engine/Query.h"
 
 class QAbstractButton;

@@ -1,11 +1,11 @@
-#include "DataGrid.h"
+#include "ui/DataGrid.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
-#include "DataSource.h"
-#include "EventGuard.h"
+#include "ui/DataSource.h"
+#include "ui/EventGuard.h"
 
 namespace ui {
 

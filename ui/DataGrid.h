@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QTableView>
 
-#include "DataSetModel.h"
-#include "DataSource.h"
-#include "GridStyle.h"
+#include "ui/DataSetModel.h"
+#include "ui/DataSource.h"
+#include "ui/GridStyle.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
-#include "DataSetModel.h"
+#include "ui/DataSetModel.h"
 
-#include "DataControls.h"
+#include "ui/DataControls.h"
 
 namespace ui {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "GridStyle.h"
+#include "ui/GridStyle.h"
 #include "engine/Query.h"
 
 namespace ui {

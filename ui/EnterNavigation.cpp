@@ -1,4 +1,4 @@
-#include "EnterNavigation.h"
+#include "ui/EnterNavigation.h"
 
 #include <QAbstractButton>
 #include <QApplication>

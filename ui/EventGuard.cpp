@@ -1,9 +1,9 @@
-#include "EventGuard.h"
+#include "ui/EventGuard.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>
 
-#include "MessageService.h"
+#include "ui/MessageService.h"
 #include "engine/Errors.h"
 
 namespace ui {

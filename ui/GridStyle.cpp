@@ -1,4 +1,4 @@
-#include "GridStyle.h"
+#include "ui/GridStyle.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "LanguageDispatcher.h"
+#include "ui/LanguageDispatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "MessageService.h"
+#include "ui/MessageService.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "DevDb.h"
-#include "Errors.h"
+#include "devdb/DevDb.h"
+#include "engine/Errors.h"
 
 namespace {
 

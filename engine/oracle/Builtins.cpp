@@ -1,6 +1,6 @@
 // What every SQLite connection of the engine gets: Oracle's functions, SYSDATE and USER,
 // sequences, DUAL, case-sensitive LIKE and the registered routines.
-#include "Builtins.h"
+#include "engine/oracle/Builtins.h"
 
 #include <sqlite3.h>
 
@@ -10,10 +10,10 @@
 #include <QSet>
 #include <cmath>
 
-#include "../Connection.h"
-#include "../Errors.h"
-#include "Translator.h"
-#include "Values.h"
+#include "engine/Connection.h"
+#include "engine/Errors.h"
+#include "engine/oracle/Translator.h"
+#include "engine/oracle/Values.h"
 
 namespace dbe::oracle {
 

@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QString>
 
-#include "../EngineExport.h"
-#include "../Routines.h"
+#include "engine/EngineExport.h"
+#include "engine/Routines.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

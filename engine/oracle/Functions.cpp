@@ -6,9 +6,9 @@
 #include <QString>
 #include <cmath>
 
-#include "../Errors.h"
-#include "Builtins.h"
-#include "Values.h"
+#include "engine/Errors.h"
+#include "engine/oracle/Builtins.h"
+#include "engine/oracle/Values.h"
 
 namespace dbe::oracle {
 

@@ -1,4 +1,4 @@
-#include "Tokenizer.h"
+#include "engine/oracle/Tokenizer.h"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 // translation should cost well under the preparation. Tokens are views into the source, upper
 // case is written once into one buffer, keyword classes come from a table built at compile time,
 // and finished translations are shared by every connection of the process.
-#include "Translator.h"
+#include "engine/oracle/Translator.h"
 
 #include <QHash>
 #include <QVarLengthArray>
@@ -17,11 +17,11 @@
 #include <mutex>
 #include <string_view>
 
-#include "../Errors.h"
-#include "../Routines.h"
-#include "../SqlText.h"
-#include "Values.h"
-#include "Tokenizer.h"
+#include "engine/Errors.h"
+#include "engine/Routines.h"
+#include "engine/SqlText.h"
+#include "engine/oracle/Values.h"
+#include "engine/oracle/Tokenizer.h"
 
 namespace dbe::oracle {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "../EngineExport.h"
+#include "engine/EngineExport.h"
 
 struct sqlite3;
 

@@ -1,4 +1,4 @@
-#include "Values.h"
+#include "engine/oracle/Values.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "../DateTime.h"
-#include "../Errors.h"
+#include "engine/DateTime.h"
+#include "engine/Errors.h"
 
 namespace dbe::oracle {
 

@@ -5,8 +5,8 @@
 #include <QDateTime>
 #include <QVariantMap>
 
-#include "DateTime.h"
-#include "Query.h"
+#include "engine/DateTime.h"
+#include "engine/Query.h"
 
 namespace devdbtest {
 

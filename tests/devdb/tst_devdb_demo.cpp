@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QtTest>
 
-#include "FixtureDatabase.h"
-#include "OracleSql.h"
+#include "tests/support/FixtureDatabase.h"
+#include "tests/devdb/OracleSql.h"
 
 using devdbtest::oracleValue;
 using testsupport::FixtureDatabase;

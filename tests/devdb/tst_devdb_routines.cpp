@@ -3,12 +3,12 @@
 
 #include <QtTest>
 
-#include "Connection.h"
-#include "Database.h"
-#include "DevDb.h"
-#include "Errors.h"
-#include "FixtureDatabase.h"
-#include "OracleSql.h"
+#include "engine/Connection.h"
+#include "engine/Database.h"
+#include "devdb/DevDb.h"
+#include "engine/Errors.h"
+#include "tests/support/FixtureDatabase.h"
+#include "tests/devdb/OracleSql.h"
 
 using devdbtest::daysFromNow;
 using devdbtest::oracleExec;

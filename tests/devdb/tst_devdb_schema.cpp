@@ -3,10 +3,10 @@
 
 #include <QtTest>
 
-#include "Connection.h"
-#include "Errors.h"
-#include "FixtureDatabase.h"
-#include "OracleSql.h"
+#include "engine/Connection.h"
+#include "engine/Errors.h"
+#include "tests/support/FixtureDatabase.h"
+#include "tests/devdb/OracleSql.h"
 
 using devdbtest::oracleExec;
 using devdbtest::oracleValue;

@@ -5,10 +5,10 @@
 #include <QtTest>
 #include <sqlite3.h>
 
-#include "Connection.h"
-#include "Database.h"
-#include "Query.h"
-#include "FixtureDatabase.h"
+#include "engine/Connection.h"
+#include "engine/Database.h"
+#include "engine/Query.h"
+#include "tests/support/FixtureDatabase.h"
 
 using testsupport::FixtureDatabase;
 

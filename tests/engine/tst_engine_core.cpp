@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "EngineFixture.h"
+#include "tests/engine/EngineFixture.h"
 #include "engine/DateTime.h"
 #include "engine/Field.h"
 #include "engine/oracle/Translator.h"

@@ -2,7 +2,7 @@
 // other statements commit or roll back on the same connection.
 #include <QTest>
 
-#include "EngineFixture.h"
+#include "tests/engine/EngineFixture.h"
 #include "engine/Field.h"
 #include "engine/oracle/Translator.h"
 

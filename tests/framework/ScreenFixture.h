@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QTest>
 
-#include "FixtureDatabase.h"
+#include "tests/support/FixtureDatabase.h"
 #include "engine/Database.h"
 #include "ui/EventGuard.h"
 

@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "C_EntryGrid5.h"
-#include "ScreenFixture.h"
+#include "framework/C_EntryGrid5.h"
+#include "tests/framework/ScreenFixture.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
 #include "engine/UpdateSql.h"

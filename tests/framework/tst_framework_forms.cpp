@@ -5,8 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "C_Consult_Form5.h"
-#include "ScreenFixture.h"
+#include "framework/C_Consult_Form5.h"
+#include "tests/framework/ScreenFixture.h"
 #include "engine/Query.h"
 #include "ui/Actions.h"
 #include "ui/DataControls.h"

@@ -6,12 +6,12 @@
 #include <QTest>
 #include <memory>
 
-#include "FixtureDatabase.h"
+#include "tests/support/FixtureDatabase.h"
 #include "data/DataModule.h"
 #include "engine/Connection.h"
 #include "engine/Database.h"
 #include "module/ModuleApplication.h"
-#include "ui/ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 
 struct ModuleFixture
 {

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ModuleFixture.h"
+#include "tests/module/ModuleFixture.h"
 #include "data/DataModule.h"
 #include "data/Utilities.h"
 #include "engine/Errors.h"

@@ -3,8 +3,8 @@
 
 #include <QTest>
 
-#include "DevDb.h"
-#include "ModuleFixture.h"
+#include "devdb/DevDb.h"
+#include "tests/module/ModuleFixture.h"
 #include "data/DataModule.h"
 #include "engine/Errors.h"
 #include "errors/U_Erro.h"
@@ -12,8 +12,8 @@
 
 #include <QDialog>
 #include "ui/EventGuard.h"
-#include "ui/ModalDriver.h"
-#include "ui/ScriptedMessages.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/ScriptedMessages.h"
 
 namespace {
 const QString ClockWarning = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");

@@ -8,13 +8,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "ModuleFixture.h"
+#include "tests/module/ModuleFixture.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
 #include "errors/U_Erro.h"
 #include "ui/EventGuard.h"
-#include "ui/ModalDriver.h"
-#include "ui/ScriptedMessages.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/ScriptedMessages.h"
 
 namespace {
 

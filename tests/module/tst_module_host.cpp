@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "FixtureDatabase.h"
+#include "tests/support/FixtureDatabase.h"
 
 class TestHost : public QObject
 {

@@ -9,8 +9,8 @@
 #include "ui/EventGuard.h"
 #include "ui/LanguageDispatcher.h"
 #include "ui/MessageService.h"
-#include "ui/ModalDriver.h"
-#include "ui/ScriptedMessages.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/ScriptedMessages.h"
 
 namespace {
 

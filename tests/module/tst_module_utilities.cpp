@@ -15,8 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "DevDb.h"
-#include "FixtureDatabase.h"
+#include "devdb/DevDb.h"
+#include "tests/support/FixtureDatabase.h"
 #include "data/ErpRoutines.h"
 #include "data/Utilities.h"
 #include "engine/Connection.h"

@@ -10,9 +10,9 @@
 #include <QVariant>
 #include <stdexcept>
 
-#include "Errors.h"
-#include "oracle/Builtins.h"
-#include "oracle/Translator.h"
+#include "engine/Errors.h"
+#include "engine/oracle/Builtins.h"
+#include "engine/oracle/Translator.h"
 
 class SqliteFixture
 {

@@ -4,14 +4,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "Connection.h"
-#include "Database.h"
-#include "Errors.h"
-#include "Query.h"
-#include "Routines.h"
-#include "Session.h"
-#include "dbengine_c.h"
-#include "oracle/Translator.h"
+#include "engine/Connection.h"
+#include "engine/Database.h"
+#include "engine/Errors.h"
+#include "engine/Query.h"
+#include "engine/Routines.h"
+#include "engine/Session.h"
+#include "engine/dbengine_c.h"
+#include "engine/oracle/Translator.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QDate>
 #include <QTest>
 
-#include "DateTime.h"
-#include "SqliteFixture.h"
+#include "engine/DateTime.h"
+#include "tests/oracle/SqliteFixture.h"
 
 Q_DECLARE_METATYPE(QVariant)
 

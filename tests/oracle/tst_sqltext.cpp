@@ -1,7 +1,7 @@
 // Parameter names, comment-only statements and first lines, as the engine reads them.
 #include <QTest>
 
-#include "SqlText.h"
+#include "engine/SqlText.h"
 
 class TestSqlText : public QObject
 {

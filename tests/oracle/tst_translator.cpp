@@ -2,8 +2,8 @@
 // translator: schema-qualified names, DUAL, blocks, set operators, outer joins, result names.
 #include <QTest>
 
-#include "Routines.h"
-#include "SqliteFixture.h"
+#include "engine/Routines.h"
+#include "tests/oracle/SqliteFixture.h"
 
 Q_DECLARE_METATYPE(QVariant)
 

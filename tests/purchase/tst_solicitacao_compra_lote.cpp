@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "FixtureDatabase.h"
+#include "tests/support/FixtureDatabase.h"
 #include "data/Utilities.h"
 #include "engine/Database.h"
 #include "engine/DateTime.h"
@@ -23,7 +23,7 @@
 #include "ui/DataGrid.h"
 #include "ui/EventGuard.h"
 #include "ui/LanguageDispatcher.h"
-#include "ui/ScriptedMessages.h"
+#include "tests/support/ScriptedMessages.h"
 
 using testsupport::FixtureDatabase;
 using Tela = TF_SolicitacaoCompraLote;
@@ -236,7 +236,8 @@ struct Ambiente
         if (!QTest::qWaitForWindowExposed(tela.get()))
             qWarning("window not exposed");
         tela->activateWindow();
-        QTest::qWaitForWindowActive(tela.get());
+        if (!QTest::qWaitForWindowActive(tela.get()))
+            qWarning("window not active");
         return *tela;
     }
 

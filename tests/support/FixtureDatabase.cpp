@@ -1,12 +1,12 @@
-#include "FixtureDatabase.h"
+#include "tests/support/FixtureDatabase.h"
 
 #include <sqlite3.h>
 
-#include "Connection.h"
-#include "Database.h"
-#include "DevDb.h"
-#include "Errors.h"
-#include "Session.h"
+#include "engine/Connection.h"
+#include "engine/Database.h"
+#include "devdb/DevDb.h"
+#include "engine/Errors.h"
+#include "engine/Session.h"
 
 namespace testsupport {
 

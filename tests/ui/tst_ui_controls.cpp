@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "KitFixture.h"
+#include "tests/ui/KitFixture.h"
 #include "ui/Actions.h"
 #include "ui/DataControls.h"
 #include "ui/DataSource.h"

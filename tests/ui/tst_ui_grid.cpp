@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "KitFixture.h"
+#include "tests/ui/KitFixture.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSetModel.h"
 #include "ui/DataSource.h"

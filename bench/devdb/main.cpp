@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <sqlite3.h>
 
-#include "Connection.h"
-#include "Database.h"
-#include "DevDb.h"
-#include "Errors.h"
-#include "Query.h"
-#include "Session.h"
+#include "engine/Connection.h"
+#include "engine/Database.h"
+#include "devdb/DevDb.h"
+#include "engine/Errors.h"
+#include "engine/Query.h"
+#include "engine/Session.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "MessageService.h"
+#include "ui/MessageService.h"
 
 namespace ui {
 

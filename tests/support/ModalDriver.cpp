@@ -1,4 +1,4 @@
-#include "ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "EventGuard.h"
+#include "ui/EventGuard.h"
 
 namespace ui {
 
