@@ -570,6 +570,8 @@ void TF_SolicitacaoCompraLote::MainTableBeforePost()
     if (!alterado)
         return;
 
+    // Posting the row is the first step of the editor's save (framework::gravaRegistro), inside
+    // its transaction: the requests change together with the batch row or not at all.
     dbe::Query propaga;
     propaga.setDatabaseName(QStringLiteral("Data_Base"));
     propaga.setSql(SolicitacaoCompraLoteSql::propagaCabecalhoLote());

@@ -16,6 +16,7 @@
 #include "engine/DateTime.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
+#include "framework/DetailSave.h"
 #include "purchase/Editors.h"
 #include "purchase/U_SolicitacaoCompraLote.h"
 #include "ui/Actions.h"
@@ -123,19 +124,10 @@ void defineUtilizaBaixa(FixtureDatabase &db, const QVariant &valor)
     db.exec(QStringLiteral("UPDATE DURVO__CONFIG_DURVO SET UTILIZA_BAIXA_SOLICIT_COMPRA = ?1"), {valor});
 }
 
-// Applies the cached changes of a query in one transaction, as the detail screens save.
+// Saves the row of the list as the batch editor does.
 void grava(dbe::Query &query)
 {
-    dbe::Database *database = query.database();
-    database->startTransaction();
-    try {
-        query.applyUpdates();
-        database->commit();
-    } catch (...) {
-        database->rollback();
-        throw;
-    }
-    query.commitUpdates();
+    framework::gravaRegistro(query);
 }
 
 // Stands in for the batch editor, which comes with its own screen: records the calls in order and
@@ -299,6 +291,8 @@ private slots:
     void cabecalhoDoLoteNasSolicitacoes_data();
     void cabecalhoDoLoteNasSolicitacoes();
     void contadoresAtualizadosAoGravar();
+    void gravacaoQueFalhaNaoAlteraNada_data();
+    void gravacaoQueFalhaNaoAlteraNada();
     void utilizaBaixaNulo();
     void sequenciaInexistente();
     void usuarioSemEmpresas();
@@ -883,6 +877,68 @@ void TstSolicitacaoCompraLote::contadoresAtualizadosAoGravar()
     QCOMPARE(q.fieldByName("APROVADAS").asFloat(), 1.0);
     grava(q);
     QCOMPARE(a.db.value(QStringLiteral("SELECT DESCRICAO FROM DURVO_MAT__SOLICITACAO_LOTE")).toString(), QStringLiteral("NOVA"));
+}
+
+void TstSolicitacaoCompraLote::gravacaoQueFalhaNaoAlteraNada_data()
+{
+    QTest::addColumn<bool>("novo");
+    QTest::newRow("lote alterado: o cabeçalho já foi levado às solicitações") << false;
+    QTest::newRow("lote novo") << true;
+}
+
+// The database refuses the batch row after the header went into the batch's requests: the save
+// leaves every row as it was, and the row stays open with what the user typed, so a second save
+// after the cause is gone writes everything.
+void TstSolicitacaoCompraLote::gravacaoQueFalhaNaoAlteraNada()
+{
+    QFETCH(bool, novo);
+
+    Ambiente a;
+    insereLote(a.db, 50, hoje().addDays(-1));
+    insereSolicitacao(a.db, {.numero = 1, .lote = 50, .origem = "L"});
+    insereSolicitacao(a.db, {.numero = 2, .lote = 50, .origem = "L"});
+    Tela &tela = a.abre();
+    dbe::Query &q = *tela.MainTable;
+    if (novo) {
+        q.insert();
+    } else {
+        QVERIFY(q.locate({QStringLiteral("ID_SOLICITACAO_LOTE")}, {50.0}));
+        q.edit();
+    }
+    q.fieldByName("DESCRICAO").setAsString(QStringLiteral("MANUTENÇÃO DA PRENSA"));
+    q.fieldByName("CODIGO_ALMOXARIFADO").setAsFloat(6);
+
+    a.db.exec(QStringLiteral("CREATE TRIGGER RECUSA_LOTE BEFORE %1 ON DURVO_MAT__SOLICITACAO_LOTE"
+                             " BEGIN SELECT RAISE(ABORT, 'ORA-20001: lote bloqueado'); END")
+                  .arg(novo ? QStringLiteral("INSERT") : QStringLiteral("UPDATE")));
+    const QStringList lotes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE"));
+    const QStringList solicitacoes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+
+    QString erro;
+    try {
+        grava(q);
+    } catch (const dbe::Error &e) {
+        erro = e.message();
+    }
+    QVERIFY2(erro.contains(QStringLiteral("lote bloqueado")), qPrintable(erro));
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE")), lotes);
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), solicitacoes);
+    QVERIFY(!a.tela->MainTable->database()->inTransaction());
+    QCOMPARE(q.state(), dbe::DataSetState::Edit);
+    QCOMPARE(q.fieldByName("DESCRICAO").asString(), QStringLiteral("MANUTENÇÃO DA PRENSA"));
+    QCOMPARE(q.fieldByName("CODIGO_ALMOXARIFADO").asFloat(), 6.0);
+
+    a.db.exec(QStringLiteral("DROP TRIGGER RECUSA_LOTE"));
+    grava(q);
+    QCOMPARE(q.state(), dbe::DataSetState::Browse);
+    QVERIFY(!q.updatesPending());
+    const QString id = q.fieldByName("ID_SOLICITACAO_LOTE").asString();
+    QCOMPARE(a.db.value(QStringLiteral("SELECT DESCRICAO || '/' || CODIGO_ALMOXARIFADO FROM DURVO_MAT__SOLICITACAO_LOTE"
+                                       " WHERE ID_SOLICITACAO_LOTE = ?1"), {id}).toString(),
+             QStringLiteral("MANUTENÇÃO DA PRENSA/6"));
+    // The requests take the header only from a change of their own batch.
+    QCOMPARE(a.db.value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE CODIGO_ALMOXARIFADO = 6")).toInt(),
+             novo ? 0 : 2);
 }
 
 // --- failures ----------------------------------------------------------------------------------
