@@ -158,17 +158,20 @@ void TF_SolicitacaoCompraLote::createComponents()
 
     GroupBoxPeriodo = new QGroupBox(PnlParametros);
     GroupBoxPeriodo->setObjectName(QStringLiteral("GroupBoxPeriodo"));
-    auto *periodo = new QHBoxLayout(GroupBoxPeriodo);
+    auto *periodo = new QGridLayout(GroupBoxPeriodo);
     edtDataInicial = new ui::DateEdit(GroupBoxPeriodo);
     edtDataInicial->setObjectName(QStringLiteral("edtDataInicial"));
     edtDataFinal = new ui::DateEdit(GroupBoxPeriodo);
     edtDataFinal->setObjectName(QStringLiteral("edtDataFinal"));
-    auto *ate = new QLabel(GroupBoxPeriodo);
-    ate->setObjectName(QStringLiteral("LabelAte"));
-    ate->setBuddy(edtDataFinal);
-    periodo->addWidget(edtDataInicial);
-    periodo->addWidget(ate);
-    periodo->addWidget(edtDataFinal);
+    // Each editor has its caption as buddy label, so screen readers announce it with the editor.
+    LabelDataInicial = ui::captionLabel(QString(), edtDataInicial, GroupBoxPeriodo);
+    LabelDataInicial->setObjectName(QStringLiteral("LabelDataInicial"));
+    LabelDataFinal = ui::captionLabel(QString(), edtDataFinal, GroupBoxPeriodo);
+    LabelDataFinal->setObjectName(QStringLiteral("LabelDataFinal"));
+    periodo->addWidget(LabelDataInicial, 0, 0);
+    periodo->addWidget(LabelDataFinal, 0, 1);
+    periodo->addWidget(edtDataInicial, 1, 0);
+    periodo->addWidget(edtDataFinal, 1, 1);
     parametros->addWidget(GroupBoxPeriodo, 1);
 
     GroupBoxSituacao = new QGroupBox(PnlParametros);
@@ -310,10 +313,8 @@ void TF_SolicitacaoCompraLote::retranslateUi()
     GroupBoxEmpresa->setTitle(tr("Empresa"));
     DBComboBoxEmpresa->setAccessibleName(tr("Empresa"));
     GroupBoxPeriodo->setTitle(tr("Período"));
-    edtDataInicial->setAccessibleName(tr("Data inicial"));
-    edtDataFinal->setAccessibleName(tr("Data final"));
-    if (auto *ate = GroupBoxPeriodo->findChild<QLabel *>(QStringLiteral("LabelAte")))
-        ate->setText(tr("até"));
+    LabelDataInicial->setText(tr("Data inicial"));
+    LabelDataFinal->setText(tr("Data final"));
     GroupBoxSituacao->setTitle(tr("Situação"));
     chkAguardaAprovacao->setText(tr("Aguardando Aprovação"));
     chkAprovadas->setText(tr("Aprovadas"));
@@ -407,6 +408,10 @@ void TF_SolicitacaoCompraLote::B_LocalizaClick()
 
 void TF_SolicitacaoCompraLote::pesquisa()
 {
+    // The period counts as searched before anything can fail: a failed search is reported once,
+    // and leaving a date editor tries again only after its date changed.
+    m_dataInicialPesquisada = edtDataInicial->date();
+    m_dataFinalPesquisada = edtDataFinal->date();
     MainTable->close();
 
     const int baixa = utilizaBaixaInteiro();
@@ -416,8 +421,6 @@ void TF_SolicitacaoCompraLote::pesquisa()
     else
         MainTable->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa.toDouble());
     MainTable->paramByName(QStringLiteral("utiliza_baixa")).setAsInteger(baixa);
-    m_dataInicialPesquisada = edtDataInicial->date();
-    m_dataFinalPesquisada = edtDataFinal->date();
     auto data = [this](const char *nome, const QDate &valor) {
         dbe::Param &param = MainTable->paramByName(QLatin1String(nome));
         if (valor.isValid())
@@ -456,10 +459,11 @@ void TF_SolicitacaoCompraLote::dataEditorExit(ui::DateEdit *editor)
     if (editor->isEmpty() || !editor->date().isValid())
         editor->setDate(DataHoraServidor().date());
     // A changed period is searched for at once, as a changed company or status is. The focus
-    // stays where the user moved it.
+    // stays where the user moved it: a search that fails is the search's failure, not the
+    // date's, so it is reported and the editor lets the focus go.
     if (!m_localizando && isVisible()
         && (edtDataInicial->date() != m_dataInicialPesquisada || edtDataFinal->date() != m_dataFinalPesquisada))
-        pesquisa();
+        ui::guard([this] { pesquisa(); });
 }
 
 void TF_SolicitacaoCompraLote::edtDataInicialExit()

@@ -11,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 
 namespace ui {
 class DataSource;
@@ -67,6 +68,8 @@ public:
     ui::DBLookupComboBox *DBComboBoxEmpresa = nullptr;
     ui::DateEdit *edtDataInicial = nullptr;
     ui::DateEdit *edtDataFinal = nullptr;
+    QLabel *LabelDataInicial = nullptr;     // captions of the date editors (their buddies)
+    QLabel *LabelDataFinal = nullptr;
     QCheckBox *chkAguardaAprovacao = nullptr;
     QCheckBox *chkAprovadas = nullptr;
     QCheckBox *chkNaoAprovadas = nullptr;

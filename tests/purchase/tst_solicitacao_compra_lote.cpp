@@ -2,9 +2,11 @@
 // lists and how it colours it, what starts a search, the defaults and checks it gives the batch
 // rows that the batch editor saves, and how it hands rows to the editors.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -285,6 +287,9 @@ private slots:
     void baixadas();
     void pesquisaRepetidaPelosFiltros();
     void dataVaziaVoltaParaADataDoServidor();
+    void pesquisaQueFalhaNaoPrendeOFoco_data();
+    void pesquisaQueFalhaNaoPrendeOFoco();
+    void editoresDeDataAcessiveis();
     void novoLoteRecebeOsPadroes();
     void novoLoteGravadoPeloEditor();
     void descricaoObrigatoria();
@@ -724,6 +729,77 @@ void TstSolicitacaoCompraLote::dataVaziaVoltaParaADataDoServidor()
     QVERIFY(tela.edtDataFinal->isEmpty());
     QTest::keyClick(tela.edtDataFinal, Qt::Key_Tab);
     QCOMPARE(tela.edtDataFinal->date(), DataHoraServidor().date());
+}
+
+void TstSolicitacaoCompraLote::pesquisaQueFalhaNaoPrendeOFoco_data()
+{
+    QTest::addColumn<bool>("configuracaoNula");
+    QTest::newRow("Utiliza_Baixa_Solicit_Compra nulo") << true;
+    QTest::newRow("erro duradouro do banco") << false;
+}
+
+// A search that fails when a date editor is left is reported once; the focus goes where the
+// user sent it, from either editor, and leaving an unchanged date does not search again.
+void TstSolicitacaoCompraLote::pesquisaQueFalhaNaoPrendeOFoco()
+{
+    QFETCH(bool, configuracaoNula);
+
+    Ambiente a;
+    if (configuracaoNula)
+        defineUtilizaBaixa(a.db, QVariant());
+    Tela &tela = a.abre();
+    if (!configuracaoNula)
+        a.db.exec(QStringLiteral("ALTER TABLE DURVO_MAT__SOLICITACAO_LOTE RENAME TO SOLICITACAO_LOTE_FORA"));
+    const int errosAntes = a.erros.size();
+    const QDate hojeNoServidor = DataHoraServidor().date();
+
+    tela.edtDataInicial->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), tela.edtDataInicial);
+    tela.edtDataInicial->selectAll();
+    QTest::keyClicks(tela.edtDataInicial, hojeNoServidor.addDays(-90).toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(tela.edtDataInicial, Qt::Key_Tab);
+    QTest::qWait(20);      // a refused exit would take the focus back from the event loop
+    QCOMPARE(QApplication::focusWidget(), tela.edtDataFinal);
+    QCOMPARE(a.erros.size(), errosAntes + 1);
+
+    QTest::keyClick(tela.edtDataFinal, Qt::Key_Tab);
+    QTest::qWait(20);
+    QCOMPARE(QApplication::focusWidget(), tela.chkAguardaAprovacao);
+    QTest::keyClick(tela.chkAguardaAprovacao, Qt::Key_Backtab);
+    QTest::keyClick(tela.edtDataFinal, Qt::Key_Backtab);
+    QTest::qWait(20);
+    QCOMPARE(QApplication::focusWidget(), tela.edtDataInicial);
+    QCOMPARE(a.erros.size(), errosAntes + 1);
+    QCOMPARE(tela.edtDataInicial->date(), hojeNoServidor.addDays(-90));
+}
+
+// Both date editors are in the window's accessible tree, take the focus, and are named by the
+// captions shown beside them.
+void TstSolicitacaoCompraLote::editoresDeDataAcessiveis()
+{
+    Ambiente a;
+    Tela &tela = a.abre();
+    QList<QObject *> alcancaveis;
+    const std::function<void(QAccessibleInterface *)> percorre = [&](QAccessibleInterface *no) {
+        alcancaveis << no->object();
+        for (int i = 0; i < no->childCount(); ++i)
+            if (QAccessibleInterface *filho = no->child(i))
+                percorre(filho);
+    };
+    percorre(QAccessible::queryAccessibleInterface(&tela));
+
+    for (const auto &[editor, legenda] : {std::pair{tela.edtDataInicial, tela.LabelDataInicial},
+                                          std::pair{tela.edtDataFinal, tela.LabelDataFinal}}) {
+        QVERIFY(alcancaveis.contains(editor));
+        QAccessibleInterface *acessivel = QAccessible::queryAccessibleInterface(editor);
+        QCOMPARE(acessivel->role(), QAccessible::EditableText);
+        QVERIFY(acessivel->state().focusable);
+        QVERIFY(!acessivel->state().invisible);
+        QVERIFY(legenda->isVisible());
+        QCOMPARE(acessivel->text(QAccessible::Name), legenda->text());
+    }
+    QCOMPARE(tela.LabelDataInicial->text(), QStringLiteral("Data inicial"));
+    QCOMPARE(tela.LabelDataFinal->text(), QStringLiteral("Data final"));
 }
 
 // --- the batch row: defaults, check and save ---------------------------------------------------
