@@ -114,11 +114,11 @@ void insereLote(FixtureDatabase &db, int id, const QDate &data, int empresa = 1,
 }
 
 // A purchase order for the process number, so requests of that process count as bought.
-void insereOrdemCompra(FixtureDatabase &db, int numero)
+void insereOrdemCompra(FixtureDatabase &db, int numero, const QString &situacao = QStringLiteral("A"))
 {
     db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
-                           " CODIGO_EMPRESA, DATA_EMISSAO, SITUACAO) VALUES (?1, ?2, 1, ?3, 'A')"),
-            {hoje().year(), numero, dias(hoje())});
+                           " CODIGO_EMPRESA, DATA_EMISSAO, SITUACAO) VALUES (?1, ?2, 1, ?3, ?4)"),
+            {hoje().year(), numero, dias(hoje()), situacao});
 }
 
 void defineUtilizaBaixa(FixtureDatabase &db, const QVariant &valor)
@@ -279,6 +279,9 @@ private slots:
     void linhasDeLotesESolicitacoes();
     void periodoEmpresaEVisibilidade();
     void todasAsEmpresasERepresentanteVisivel();
+    void ordemDeCompraDaVisao();
+    void materiaisDeUmLoteGrande_data();
+    void materiaisDeUmLoteGrande();
     void coresPorSituacao_data();
     void coresPorSituacao();
     void corDaLinhaSelecionadaEEmEdicao();
@@ -518,9 +521,106 @@ void TstSolicitacaoCompraLote::todasAsEmpresasERepresentanteVisivel()
     for (int r = 0; r < a.linhas(); ++r)
         linhas << QStringLiteral("%1%2").arg(a.valor(r, "ORIGEM").toString()).arg(a.valor(r, "NUMERO_SOLICITACAO").toInt());
     QCOMPARE(linhas, QStringList({"P9", "L8", "L7", "P4"}));
+
+    // A condition of the criteria filter between the marker lines keeps the list's order; a
+    // title click replaces it.
+    QStringList sql = tela.MainTable->sql();
+    const qsizetype marcador = sql.indexOf(QStringLiteral("/* Clausula WHERE */"));
+    QVERIFY(marcador > 0);
+    sql.insert(marcador + 1, QStringLiteral("WHERE lista.origem = 'L' OR lista.codigo_empresa = 2"));
+    tela.MainTable->setSql(sql);
+    tela.MainTable->open();
+    const auto ordem = [&] {
+        QStringList r;
+        for (int i = 0; i < a.linhas(); ++i)
+            r << QStringLiteral("%1%2").arg(a.valor(i, "ORIGEM").toString()).arg(a.valor(i, "NUMERO_SOLICITACAO").toInt());
+        return r;
+    };
+    QCOMPARE(ordem(), QStringList({"L8", "L7", "P4"}));
+    framework::orderQueryBy(*tela.MainTable, QStringLiteral("NUMERO_SOLICITACAO"), QStringLiteral("ASC"),
+                            framework::WhereMarkerRule::WhenMissing);
+    QCOMPARE(ordem(), QStringList({"P4", "L7", "L8"}));
     QCOMPARE(a.valor(a.linha(true, 8), "APROVADO").toString(), QStringLiteral("P"));
     QCOMPARE(a.valor(a.linha(true, 8), "QUANTIDADE_SOLICITACAO").toDouble(), 1.0);
     QCOMPARE(a.valor(a.linha(true, 7), "DESCRICAO_EMPRESA").toString(), QStringLiteral("2 - BETA COMÉRCIO"));
+}
+
+// A database whose request view decides the purchase order by a rule of its own (here: a
+// cancelled order does not count): the batch row's order, colour, status filter and counters
+// all follow the view.
+void TstSolicitacaoCompraLote::ordemDeCompraDaVisao()
+{
+    Ambiente a;
+    QString visao = a.db.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'DURVO_MAT__V_SOLICITACAO_COMPRA'")).toString();
+    const QString juncao = QStringLiteral("AND OC.NUMERO_ORDEM_COMPRA = S.NUMERO_PROCESSO)");
+    QVERIFY(visao.contains(juncao));
+    visao.replace(juncao, QStringLiteral("AND OC.NUMERO_ORDEM_COMPRA = S.NUMERO_PROCESSO AND OC.SITUACAO <> 'C')"));
+    a.db.exec(QStringLiteral("DROP VIEW DURVO_MAT__V_SOLICITACAO_COMPRA"));
+    a.db.exec(visao);
+
+    insereOrdemCompra(a.db, 900, QStringLiteral("C"));
+    insereLote(a.db, 70, hoje().addDays(-1));
+    insereSolicitacao(a.db, {.numero = 31, .lote = 70, .origem = "L", .aprovado = "S", .aprovadaEm = true, .processo = 900});
+    insereSolicitacao(a.db, {.numero = 99, .aprovado = "S", .aprovadaEm = true});     // holds the selection
+    Tela &tela = a.abre();
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+
+    // "Em Compras" is ticked at start, "Compradas" is not.
+    const int linha = a.linha(true, 70);
+    QVERIFY(linha >= 0);
+    QCOMPARE(a.valor(linha, "ORDEM_COMPRA").toDouble(), 0.0);
+    QCOMPARE(a.valor(linha, "EM_COMPRAS").toDouble(), 1.0);
+    QCOMPARE(a.valor(linha, "COMPRADAS").toDouble(), 0.0);
+    QVERIFY(!tela.cxGridPrincipal->isRowSelected(linha));
+    QCOMPARE(a.corDoTexto(linha), Azul);
+
+    QTest::mouseClick(tela.chkEmCompras, Qt::LeftButton, {}, tela.chkEmCompras->rect().center());
+    QTest::mouseClick(tela.chkCompradas, Qt::LeftButton, {}, tela.chkCompradas->rect().center());
+    QCOMPARE(a.linha(true, 70), -1);
+}
+
+void TstSolicitacaoCompraLote::materiaisDeUmLoteGrande_data()
+{
+    QTest::addColumn<int>("tamanhoDoNome");
+    QTest::addColumn<int>("materiais");       // "code-name;" lines shown
+    QTest::addColumn<int>("caracteres");      // -1: the lines as they are
+    // Short names: only the first 29 requests of the batch make its text.
+    QTest::newRow("nomes curtos") << 4 << 29 << -1;
+    // Names of 120 characters: the text is cut at 2000 characters.
+    QTest::newRow("nomes longos") << 120 << -1 << 2000;
+}
+
+void TstSolicitacaoCompraLote::materiaisDeUmLoteGrande()
+{
+    QFETCH(int, tamanhoDoNome);
+    QFETCH(int, materiais);
+    QFETCH(int, caracteres);
+
+    Ambiente a;
+    insereLote(a.db, 70, hoje().addDays(-1));
+    constexpr int Solicitacoes = 40;
+    QStringList esperados;
+    for (int i = 0; i < Solicitacoes; ++i) {
+        const int codigo = 1000 + i;
+        const QString nome = QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0')).leftJustified(tamanhoDoNome, QLatin1Char('X'));
+        a.db.exec(QStringLiteral("INSERT INTO DURVO_MAT__MATERIAL (CODIGO_MATERIAL, NOME) VALUES (?1, ?2)"), {codigo, nome});
+        // Numbered backwards, so the batch's first requests are the last inserted.
+        insereSolicitacao(a.db, {.numero = 500 - i, .lote = 70, .origem = "L", .material = codigo});
+        esperados.prepend(QStringLiteral("%1-%2;").arg(codigo).arg(nome));
+    }
+    a.abre();
+    const int linha = a.linha(true, 70);
+    QVERIFY(linha >= 0);
+    const QString texto = a.valor(linha, "MATERIAIS").toString();
+    if (caracteres >= 0) {
+        QCOMPARE(texto.size(), caracteres);
+        return;
+    }
+    QStringList linhas = texto.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    linhas.sort();
+    esperados = esperados.mid(0, materiais);
+    esperados.sort();
+    QCOMPARE(linhas, esperados);
 }
 
 // --- colours -----------------------------------------------------------------------------------
