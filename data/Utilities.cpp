@@ -4,7 +4,6 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -97,7 +96,7 @@ QList<QWidget *> childControls(QWidget *container)
 QString NomeEmpresa(double codigoEmpresa)
 {
     if (codigoEmpresa <= NoCompany)
-        return QCoreApplication::translate("Utilities", "<Todas>");
+        return QStringLiteral("<Todas>");     // the same text in every language
     auto query = newQuery({QStringLiteral("select RAZAO_SOCIAL NOME from DURVO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
     query->paramByName(QStringLiteral("empresa")).setAsFloat(codigoEmpresa);
     query->open();

@@ -52,30 +52,30 @@ struct ColunaGrade
 };
 
 const ColunaGrade ColunasGrade[] = {
-    {"CODIGO_EMPRESA", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Empresa"), BandaSolicitacao, true, true, 55},
-    {"CHAVE_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Chave"), BandaSolicitacao, true, true, 60},
-    {"ANO_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Ano"), BandaSolicitacao, true, true, 45},
-    {"NUMERO_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Nº Solicitação"), BandaSolicitacao, true, true, 85},
-    {"DATA_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Data"), BandaSolicitacao, true, false, 80},
-    {"DESCRICAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Descrição"), BandaSolicitacao, true, false, 220},
-    {"DESC_ORIGEM", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Origem"), BandaSolicitacao, true, false, 65},
-    {"DESC_TIPO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Tipo"), BandaSolicitacao, true, false, 110},
-    {"MATERIAIS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Material"), BandaSolicitacao, true, false, 300},
+    {"CODIGO_EMPRESA", "Empresa", BandaSolicitacao, true, true, 55},
+    {"CHAVE_SOLICITACAO", "Chave", BandaSolicitacao, true, true, 60},
+    {"ANO_SOLICITACAO", "Ano", BandaSolicitacao, true, true, 45},
+    {"NUMERO_SOLICITACAO", "Nº Solicitação", BandaSolicitacao, true, true, 85},
+    {"DATA_SOLICITACAO", "Data", BandaSolicitacao, true, false, 80},
+    {"DESCRICAO", "Descrição", BandaSolicitacao, true, false, 220},
+    {"DESC_ORIGEM", "Origem", BandaSolicitacao, true, false, 65},
+    {"DESC_TIPO", "Tipo", BandaSolicitacao, true, false, 110},
+    {"MATERIAIS", "Material", BandaSolicitacao, true, false, 300},
     {"APROVADO", nullptr, BandaSolicitacao, false, false, 0},
     {"NUMERO_PROCESSO", nullptr, BandaSolicitacao, false, true, 0},
     {"ORDEM_COMPRA", nullptr, BandaSolicitacao, false, true, 0},
     {"DATA_BAIXA", nullptr, BandaSolicitacao, false, false, 0},
-    {"DATA_FECHAMENTO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Data"), BandaFechamento, true, false, 120},
-    {"USUARIO_FECHAMENTO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Usuário"), BandaFechamento, true, false, 95},
-    {"DATA_APROVACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Data"), BandaAprovacao, true, false, 120},
-    {"USUARIO_APROVACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Usuário"), BandaAprovacao, true, false, 95},
-    {"QUANTIDADE_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Qtde"), BandaRelacionadas, true, true, 45},
-    {"AGUARDANDO_APROVACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Ag. Aprovação"), BandaRelacionadas, true, true, 90},
-    {"APROVADAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Aprovadas"), BandaRelacionadas, true, true, 70},
-    {"REPROVADAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Reprovadas"), BandaRelacionadas, true, true, 75},
-    {"EM_COMPRAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Em Compra"), BandaRelacionadas, true, true, 75},
-    {"COMPRADAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Compradas"), BandaRelacionadas, true, true, 75},
-    {"BAIXADAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Baixadas"), BandaRelacionadas, false, true, 65},
+    {"DATA_FECHAMENTO", "Data", BandaFechamento, true, false, 120},
+    {"USUARIO_FECHAMENTO", "Usuário", BandaFechamento, true, false, 95},
+    {"DATA_APROVACAO", "Data", BandaAprovacao, true, false, 120},
+    {"USUARIO_APROVACAO", "Usuário", BandaAprovacao, true, false, 95},
+    {"QUANTIDADE_SOLICITACAO", "Qtde", BandaRelacionadas, true, true, 45},
+    {"AGUARDANDO_APROVACAO", "Ag. Aprovação", BandaRelacionadas, true, true, 90},
+    {"APROVADAS", "Aprovadas", BandaRelacionadas, true, true, 70},
+    {"REPROVADAS", "Reprovadas", BandaRelacionadas, true, true, 75},
+    {"EM_COMPRAS", "Em Compra", BandaRelacionadas, true, true, 75},
+    {"COMPRADAS", "Compradas", BandaRelacionadas, true, true, 75},
+    {"BAIXADAS", "Baixadas", BandaRelacionadas, false, true, 65},
 };
 
 // The batch header values that, when changed, are written into every request of the batch.
@@ -128,7 +128,7 @@ TF_SolicitacaoCompraLote::TF_SolicitacaoCompraLote(QWidget *parent)
     setObjectName(QStringLiteral("F_SolicitacaoCompraLote"));
     createComponents();
     bindHandlers();
-    retranslateUi();
+    setCaptions();
     resize(1000, 600);
     ui::guard([this] { FormCreate(); });
 }
@@ -304,31 +304,30 @@ void TF_SolicitacaoCompraLote::bindHandlers()
     MainTable->beforePost = [this](dbe::Query &) { MainTableBeforePost(); };
 }
 
-void TF_SolicitacaoCompraLote::retranslateUi()
+// The screen's own captions are Portuguese in every language; only the base screen's texts
+// follow the language (retranslateUi).
+void TF_SolicitacaoCompraLote::setCaptions()
 {
-    TF_EntryGrid5::retranslateUi();
-    if (!PnlParametros)
-        return;   // the base translates its own part before this screen's controls exist
-    setWindowTitle(tr("Solicitação de Compra"));
-    GroupBoxEmpresa->setTitle(tr("Empresa"));
-    DBComboBoxEmpresa->setAccessibleName(tr("Empresa"));
-    GroupBoxPeriodo->setTitle(tr("Período"));
-    LabelDataInicial->setText(tr("Data inicial"));
-    LabelDataFinal->setText(tr("Data final"));
-    GroupBoxSituacao->setTitle(tr("Situação"));
-    chkAguardaAprovacao->setText(tr("Aguardando Aprovação"));
-    chkAprovadas->setText(tr("Aprovadas"));
-    chkNaoAprovadas->setText(tr("Não Aprovadas"));
-    chkEmCompras->setText(tr("Em Compras"));
-    chkCompradas->setText(tr("Compradas"));
-    chkIncompletas->setText(tr("Incompletas"));
-    ExecutarConsultaF91->setText(tr("Executar Consulta F9"));
+    setWindowTitle(QStringLiteral("Solicitação de Compra"));
+    GroupBoxEmpresa->setTitle(QStringLiteral("Empresa"));
+    DBComboBoxEmpresa->setAccessibleName(QStringLiteral("Empresa"));
+    GroupBoxPeriodo->setTitle(QStringLiteral("Período"));
+    LabelDataInicial->setText(QStringLiteral("Data inicial"));
+    LabelDataFinal->setText(QStringLiteral("Data final"));
+    GroupBoxSituacao->setTitle(QStringLiteral("Situação"));
+    chkAguardaAprovacao->setText(QStringLiteral("Aguardando Aprovação"));
+    chkAprovadas->setText(QStringLiteral("Aprovadas"));
+    chkNaoAprovadas->setText(QStringLiteral("Não Aprovadas"));
+    chkEmCompras->setText(QStringLiteral("Em Compras"));
+    chkCompradas->setText(QStringLiteral("Compradas"));
+    chkIncompletas->setText(QStringLiteral("Incompletas"));
+    ExecutarConsultaF91->setText(QStringLiteral("Executar Consulta F9"));
 
-    cxGridPrincipal->setBands({{tr("Solicitação Compra")}, {tr("Fechamento")}, {tr("Aprovação")},
-                               {tr("Solicitações Relacionadas")}});
+    cxGridPrincipal->setBands({{QStringLiteral("Solicitação Compra")}, {QStringLiteral("Fechamento")}, {QStringLiteral("Aprovação")},
+                               {QStringLiteral("Solicitações Relacionadas")}});
     for (const ColunaGrade &c : ColunasGrade) {
         if (c.titulo)
-            cxGridPrincipal->setColumnCaption(QLatin1String(c.campo), tr(c.titulo));
+            cxGridPrincipal->setColumnCaption(QLatin1String(c.campo), QString::fromUtf8(c.titulo));
     }
 }
 
@@ -390,7 +389,7 @@ int TF_SolicitacaoCompraLote::utilizaBaixaInteiro() const
     bool ok = false;
     const double valor = vazio(utiliza_baixa) ? 0 : utiliza_baixa.toDouble(&ok);
     if (!ok)
-        throw dbe::Error(tr("Não foi possível converter o valor (%1) do parâmetro \"%2\" em número inteiro.")
+        throw dbe::Error(QStringLiteral("Não foi possível converter o valor (%1) do parâmetro \"%2\" em número inteiro.")
                              .arg(vazio(utiliza_baixa) ? QStringLiteral("Null") : utiliza_baixa.toString(),
                                   QLatin1String(ParametroUtilizaBaixa)));
     return int(valor);
@@ -542,7 +541,7 @@ void TF_SolicitacaoCompraLote::MainTableAfterInsert()
 void TF_SolicitacaoCompraLote::MainTableBeforePost()
 {
     if (MainTable->fieldByName(QStringLiteral("DESCRICAO")).asString().trimmed().isEmpty()) {
-        ui::warning(tr("ATENÇÃO! Não foi informada a descrição da Solicitação."), this);
+        ui::warning(QStringLiteral("ATENÇÃO! Não foi informada a descrição da Solicitação."), this);
         dbe::abortSilently();
     }
     if (MainTable->state() != dbe::DataSetState::Edit)

@@ -110,11 +110,9 @@ public:
     virtual void MainTableAfterInsert();
     virtual void MainTableBeforePost();
 
-protected:
-    void retranslateUi() override;
-
 private:
     void createComponents();
+    void setCaptions();
     void createGrid();
     void bindHandlers();
     // The chosen company as the list binds it: null (no row at all) when nothing can be chosen.

@@ -1248,30 +1248,45 @@ void TstSolicitacaoCompraLote::editorDeSolicitacaoLiberadoNaFalha()
 void TstSolicitacaoCompraLote::titulosNosTresIdiomas_data()
 {
     QTest::addColumn<int>("idioma");
-    QTest::addColumn<QString>("titulo");
-    QTest::addColumn<QString>("aguardando");
-    QTest::addColumn<QString>("banda");
-    QTest::newRow("português") << 1 << "Solicitação de Compra" << "Aguardando Aprovação" << "Solicitações Relacionadas";
-    QTest::newRow("espanhol") << 2 << "Solicitud de Compra" << "Esperando Aprobación" << "Solicitudes Relacionadas";
-    QTest::newRow("inglês") << 3 << "Purchase Request" << "Awaiting Approval" << "Related Requests";
+    QTest::addColumn<QString>("novo");        // the base screen's button
+    QTest::addColumn<QString>("sair");
+    QTest::newRow("português") << 1 << "&Novo" << "&Sair";
+    QTest::newRow("espanhol") << 2 << "&Nuevo" << "&Salir";
+    QTest::newRow("inglês") << 3 << "&New" << "E&xit";
 }
 
+// The screen's own captions and messages are Portuguese in every language; the base screen's
+// texts follow the language.
 void TstSolicitacaoCompraLote::titulosNosTresIdiomas()
 {
     QFETCH(int, idioma);
-    QFETCH(QString, titulo);
-    QFETCH(QString, aguardando);
-    QFETCH(QString, banda);
+    QFETCH(QString, novo);
+    QFETCH(QString, sair);
 
     Ambiente a;
     Tela &tela = a.abre();
     ui::LanguageDispatcher::instance()->setActiveLanguage(idioma);
-    QCOMPARE(tela.windowTitle(), titulo);
-    QCOMPARE(tela.chkAguardaAprovacao->text(), aguardando);
-    const int coluna = a.modelo().columnOf(QStringLiteral("QUANTIDADE_SOLICITACAO"));
-    QCOMPARE(a.modelo().headerData(coluna, Qt::Horizontal, ui::DataSetModel::BandRole).toString(), banda);
-    ui::LanguageDispatcher::instance()->setActiveLanguage(1);
+    QCOMPARE(tela.B_Novo->caption(), novo);
+    QCOMPARE(tela.B_Sair->caption(), sair);
+    QCOMPARE(tela.Novo1->text(), novo);
     QCOMPARE(tela.windowTitle(), QStringLiteral("Solicitação de Compra"));
+    QCOMPARE(tela.chkAguardaAprovacao->text(), QStringLiteral("Aguardando Aprovação"));
+    QCOMPARE(tela.LabelDataInicial->text(), QStringLiteral("Data inicial"));
+    QCOMPARE(tela.ExecutarConsultaF91->text(), QStringLiteral("Executar Consulta F9"));
+    const int coluna = a.modelo().columnOf(QStringLiteral("QUANTIDADE_SOLICITACAO"));
+    QCOMPARE(a.modelo().headerData(coluna, Qt::Horizontal, ui::DataSetModel::BandRole).toString(),
+             QStringLiteral("Solicitações Relacionadas"));
+    QCOMPARE(a.modelo().headerData(coluna, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Qtde"));
+    QCOMPARE(NomeEmpresa(0), QStringLiteral("<Todas>"));
+    {
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Warning, QStringLiteral("ATENÇÃO! Não foi informada a descrição da Solicitação."));
+        tela.MainTable->insert();
+        QVERIFY_THROWS_EXCEPTION(dbe::Abort, tela.MainTable->post());
+        tela.MainTable->cancel();
+    }
+    ui::LanguageDispatcher::instance()->setActiveLanguage(1);
+    QCOMPARE(tela.B_Novo->caption(), QStringLiteral("&Novo"));
 }
 
 QTEST_MAIN(TstSolicitacaoCompraLote)
