@@ -193,13 +193,29 @@ private slots:
         QCOMPARE(exclui.size(), 0);
     }
 
-    void enterMovesToTheNextField()
+    // Without the key preview the form handles Enter only while no control has the focus: a
+    // control keeps the focus (a grid above all); with it, Enter moves from field to field.
+    void enterAsFieldToFieldKey()
     {
         ScreenFixture fx;
         fx.addRows({QStringLiteral("A")});
         ListScreen screen;
         QVERIFY(showActive(&screen));
         screen.edtPrimeiro->setFocus();
+        QTest::keyClick(screen.edtPrimeiro, Qt::Key_Return);
+        QVERIFY(screen.edtPrimeiro->hasFocus());
+        screen.grade->setFocus();
+        QTest::keyClick(screen.grade, Qt::Key_Return);
+        QVERIFY(screen.grade->hasFocus());
+        QTest::keyClick(screen.grade, Qt::Key_Enter);
+        QVERIFY(screen.grade->hasFocus());
+        // No control focused: the form moves to the first field.
+        screen.grade->clearFocus();
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(&screen, Qt::Key_Return);
+        QVERIFY(screen.edtPrimeiro->hasFocus());
+
+        screen.setKeyPreview(true);
         QTest::keyClick(screen.edtPrimeiro, Qt::Key_Return);
         QVERIFY(screen.edtSegundo->hasFocus());
         QTest::keyClick(screen.edtSegundo, Qt::Key_Enter);
@@ -212,12 +228,16 @@ private slots:
     void enterInAClassicGridMovesItsColumn_data()
     {
         QTest::addColumn<bool>("keyPreview");
-        QTest::newRow("form without key preview") << false;
-        QTest::newRow("form with key preview") << true;
+        QTest::addColumn<int>("afterFirst");
+        QTest::addColumn<int>("afterSecond");
+        QTest::newRow("form without key preview: the grid keeps its column") << false << 1 << 1;
+        QTest::newRow("form with key preview") << true << 2 << 0;
     }
     void enterInAClassicGridMovesItsColumn()
     {
         QFETCH(bool, keyPreview);
+        QFETCH(int, afterFirst);
+        QFETCH(int, afterSecond);
         ScreenFixture fx;
         fx.addRows({QStringLiteral("A"), QStringLiteral("B")});
         ListScreen screen;
@@ -227,9 +247,9 @@ private slots:
         screen.grade->setFocus();
         screen.grade->setFocusedColumn(1);
         QTest::keyClick(screen.grade, Qt::Key_Return);
-        QCOMPARE(screen.grade->focusedColumn(), 2);
+        QCOMPARE(screen.grade->focusedColumn(), afterFirst);
         QTest::keyClick(screen.grade, Qt::Key_Return);   // from the last column to the first
-        QCOMPARE(screen.grade->focusedColumn(), 0);
+        QCOMPARE(screen.grade->focusedColumn(), afterSecond);
         QVERIFY(screen.grade->hasFocus());
         QCOMPARE(screen.grade->currentRow(), 0);
     }

@@ -285,6 +285,7 @@ private slots:
     void coresPorSituacao_data();
     void coresPorSituacao();
     void corDaLinhaSelecionadaEEmEdicao();
+    void enterNaGradeNaoSaiDela();
     void incompletasMostraLotesSemSolicitacoes();
     void baixadas_data();
     void baixadas();
@@ -712,6 +713,23 @@ void TstSolicitacaoCompraLote::corDaLinhaSelecionadaEEmEdicao()
     QCOMPARE(a.corDoTexto(0), tela.cxGridPrincipal->gridStyle().contentText);
     tela.MainTable->cancel();
     QCOMPARE(a.corDoTexto(0), Roxo);
+}
+
+// Enter in the list's grid keeps the focus and the current row there.
+void TstSolicitacaoCompraLote::enterNaGradeNaoSaiDela()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {.numero = 1});
+    insereSolicitacao(a.db, {.numero = 2});
+    Tela &tela = a.abre();
+    tela.cxGridPrincipal->setFocus();
+    QTest::keyClick(tela.cxGridPrincipal, Qt::Key_Down);
+    for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(tela.cxGridPrincipal, tecla);
+        QCOMPARE(QApplication::focusWidget(), tela.cxGridPrincipal);
+        QCOMPARE(tela.MainTable->recNo(), 2);
+    }
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
 // --- status filters, write-off -----------------------------------------------------------------
