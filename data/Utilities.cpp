@@ -15,6 +15,7 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
+#include "ui/DataControls.h"
 
 namespace {
 
@@ -66,14 +67,17 @@ bool isRadioGroup(const QWidget *widget)
 
 ControlAction actionFor(const QWidget *widget)
 {
-    // Edit boxes that are not a part of a composite control (a spin box's or combo box's own
-    // editor belongs to that control).
+    // Date editors (plain and data-bound) are switched on and off; other edit boxes become
+    // read-only. An edit box that is part of a composite control (a spin box's or combo box's
+    // own editor) belongs to that control.
+    if (qobject_cast<const ui::DateEdit *>(widget))
+        return ControlAction::Enable;
     if (qobject_cast<const QLineEdit *>(widget))
         return ControlAction::ReadOnly;
     if (isRadioGroup(widget))
         return ControlAction::Enable;
     if (qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
-        || qobject_cast<const QAbstractSpinBox *>(widget)       // date editors, numeric edits
+        || qobject_cast<const QAbstractSpinBox *>(widget)       // numeric edits
         || qobject_cast<const QComboBox *>(widget)              // lookup combo boxes
         || qobject_cast<const QPushButton *>(widget) || qobject_cast<const QToolButton *>(widget)
         || qobject_cast<const QCheckBox *>(widget)

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -25,6 +24,7 @@
 #include "engine/Errors.h"
 #include "engine/Query.h"
 #include "engine/Routines.h"
+#include "ui/DataControls.h"
 
 using testsupport::FixtureDatabase;
 
@@ -318,7 +318,7 @@ private Q_SLOTS:
         auto *button = new QPushButton(QStringLiteral("&Grava"), &panel);
         auto *speedButton = new QToolButton(&panel);
         auto *check = new QCheckBox(&panel);
-        auto *date = new QDateEdit(&panel);
+        auto *date = new ui::DateEdit(&panel);
         auto *combo = new QComboBox(&panel);
         combo->setEditable(true);
         auto *grid = new QTableView(&panel);
@@ -330,7 +330,7 @@ private Q_SLOTS:
         auto *nestedEdit = new QLineEdit(nested);
         auto *nestedButton = new QToolButton(nested);
         auto *nestedCheck = new QCheckBox(nested);
-        auto *nestedDate = new QDateEdit(nested);
+        auto *nestedDate = new ui::DBDateEdit(nested);
         auto *nestedGrid = new QTableView(nested);
 
         const QList<QWidget *> switched{memo, button, speedButton, check, date, combo, grid, radioGroup,
@@ -346,6 +346,9 @@ private Q_SLOTS:
             QVERIFY2(disabled(control), control->metaObject()->className());
         for (QLineEdit *control : edits)
             QVERIFY(control->isReadOnly());
+        // Date editors are edit boxes too, but they are switched off, never made read-only.
+        for (ui::DateEdit *control : {date, static_cast<ui::DateEdit *>(nestedDate)})
+            QVERIFY(!control->isReadOnly());
         for (QWidget *control : untouched)
             QVERIFY2(!disabled(control), control->metaObject()->className());
         // The combo box is disabled as a whole; its own editor is not walked into.
