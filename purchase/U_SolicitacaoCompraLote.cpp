@@ -38,6 +38,11 @@ const char SequenciaLote[] = "DURVO_MAT.SQ_SOLICITACAO_LOTE";
 const int FetchDaGrade = 64;      // rows the grid asks for at a time while scrolling
 const char ParametroUtilizaBaixa[] = "Utiliza_Baixa_Solicit_Compra";
 
+// Shown while the build carries no editor for the row: the command tells the user instead of
+// doing nothing.
+const char EditorLoteIndisponivel[] = "O editor de lotes de solicitação não está disponível nesta versão.";
+const char EditorSolicitacaoIndisponivel[] = "O editor de solicitações de compra não está disponível nesta versão.";
+
 // Grid layout: bands, then the columns of each band in order.
 enum Banda { BandaSolicitacao, BandaFechamento, BandaAprovacao, BandaRelacionadas };
 
@@ -600,43 +605,52 @@ void TF_SolicitacaoCompraLote::MainTableBeforePost()
 void TF_SolicitacaoCompraLote::B_NovoClick()
 {
     TF_EntryGrid5::B_NovoClick();
-    if (F_SolicitacaoCompraLoteDetalhe)
-        F_SolicitacaoCompraLoteDetalhe->NovoRegistro(*MainTable);
+    if (!F_SolicitacaoCompraLoteDetalhe) {
+        ui::information(QString::fromUtf8(EditorLoteIndisponivel), this);
+        return;
+    }
+    F_SolicitacaoCompraLoteDetalhe->NovoRegistro(*MainTable);
     B_LocalizaClick();
 }
 
 void TF_SolicitacaoCompraLote::B_AlteraClick()
 {
     TF_EntryGrid5::B_AlteraClick();
-    if (!MainTable->isActive() || MainTable->isEmpty())
-        return;
-    if (MainTable->fieldByName(QLatin1String(Coluna::Origem)).asString() != QLatin1String("L")) {
-        abreSolicitacaoPadrao();
-        // Released when this block ends, also when the editor fails.
-        if (const auto editor = purchase::createSolicitacaoEditor()) {
-            editor->setOrigem(QStringLiteral("P"));
-            editor->AlteraRegistro(*Q_SolicitacaoCompraPadrao);
-        }
-    } else if (F_SolicitacaoCompraLoteDetalhe) {
-        F_SolicitacaoCompraLoteDetalhe->setUtilizaBaixa(utilizaBaixaInteiro());
-        F_SolicitacaoCompraLoteDetalhe->AlteraRegistro(*MainTable);
-    }
-    B_LocalizaClick();
+    entregaAoEditor([this](purchase::SolicitacaoEditor &editor) { editor.AlteraRegistro(*Q_SolicitacaoCompraPadrao); },
+                    [this](purchase::LoteEditor &editor) {
+                        editor.setUtilizaBaixa(utilizaBaixaInteiro());
+                        editor.AlteraRegistro(*MainTable);
+                    });
 }
 
 void TF_SolicitacaoCompraLote::B_ExcluiClick()
 {
     TF_EntryGrid5::B_ExcluiClick();
+    entregaAoEditor([this](purchase::SolicitacaoEditor &editor) { editor.ExcluiRegistro(*Q_SolicitacaoCompraPadrao); },
+                    [this](purchase::LoteEditor &editor) { editor.ExcluiRegistro(*MainTable, true, 0); });
+}
+
+void TF_SolicitacaoCompraLote::entregaAoEditor(const std::function<void(purchase::SolicitacaoEditor &)> &avulsa,
+                                               const std::function<void(purchase::LoteEditor &)> &lote)
+{
     if (!MainTable->isActive() || MainTable->isEmpty())
         return;
     if (MainTable->fieldByName(QLatin1String(Coluna::Origem)).asString() != QLatin1String("L")) {
         abreSolicitacaoPadrao();
-        if (const auto editor = purchase::createSolicitacaoEditor()) {
-            editor->setOrigem(QStringLiteral("P"));
-            editor->ExcluiRegistro(*Q_SolicitacaoCompraPadrao);
+        // Released when this block ends, also when the editor fails.
+        const auto editor = purchase::createSolicitacaoEditor();
+        if (!editor) {
+            ui::information(QString::fromUtf8(EditorSolicitacaoIndisponivel), this);
+            return;
         }
-    } else if (F_SolicitacaoCompraLoteDetalhe) {
-        F_SolicitacaoCompraLoteDetalhe->ExcluiRegistro(*MainTable, true, 0);
+        editor->setOrigem(QStringLiteral("P"));
+        avulsa(*editor);
+    } else {
+        if (!F_SolicitacaoCompraLoteDetalhe) {
+            ui::information(QString::fromUtf8(EditorLoteIndisponivel), this);
+            return;
+        }
+        lote(*F_SolicitacaoCompraLoteDetalhe);
     }
     B_LocalizaClick();
 }

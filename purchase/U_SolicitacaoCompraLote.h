@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@ class DBLookupComboBox;
 
 namespace purchase {
 class LoteEditor;
+class SolicitacaoEditor;
 }
 
 // The purchase-request workbench ("Solicitação de Compra"): the batches and single requests of
@@ -122,6 +124,11 @@ private:
     // The search itself: the list reopened with the filter panel's values.
     void pesquisa();
     void abreSolicitacaoPadrao();
+    // Hands the current row to its editor (a single request to a single editor made for this
+    // call, a batch to the batch editor), then searches again; without that editor the user is
+    // told it is not available.
+    void entregaAoEditor(const std::function<void(purchase::SolicitacaoEditor &)> &avulsa,
+                         const std::function<void(purchase::LoteEditor &)> &lote);
     void dataEditorExit(ui::DateEdit *editor);
 
     std::unique_ptr<purchase::LoteEditor> F_SolicitacaoCompraLoteDetalhe;

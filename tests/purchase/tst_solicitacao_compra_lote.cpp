@@ -257,6 +257,15 @@ struct Ambiente
         }
         return -1;
     }
+    // A double click on a cell of the row, as the user makes it.
+    void duploClique(int linha) const
+    {
+        ui::DataGrid *grid = tela->cxGridPrincipal;
+        const QRect celula = grid->visualRect(grid->model()->index(linha, 1));
+        // Item views take a double click after the press that selected the cell.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+    }
     QColor corDoTexto(int linha) const
     {
         return modelo().data(modelo().index(linha, 0), Qt::ForegroundRole).value<QColor>();
@@ -308,6 +317,8 @@ private slots:
     void entregaAosEditores_data();
     void entregaAosEditores();
     void editorDeSolicitacaoLiberadoNaFalha();
+    void semEditorOUsuarioEhAvisado_data();
+    void semEditorOUsuarioEhAvisado();
     void titulosNosTresIdiomas_data();
     void titulosNosTresIdiomas();
 };
@@ -1236,11 +1247,7 @@ void TstSolicitacaoCompraLote::entregaAosEditores()
     } else if (comando == QLatin1String("exclui")) {
         QTest::keyClick(&tela, Qt::Key_Delete, Qt::ControlModifier);
     } else {
-        ui::DataGrid *grid = tela.cxGridPrincipal;
-        const QRect celula = grid->visualRect(grid->model()->index(linha, 1));
-        // Item views take a double click after the press that selected the cell.
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+        a.duploClique(linha);
     }
     QCOMPARE(a.chamadas, chamadas);
     QCOMPARE(aberturas.count(), 1);
@@ -1259,6 +1266,56 @@ void TstSolicitacaoCompraLote::editorDeSolicitacaoLiberadoNaFalha()
     QCOMPARE(a.chamadas.last(), QStringLiteral("liberado"));
     QCOMPARE(a.erros, QStringList({"Falha do editor"}));
     QCOMPARE(aberturas.count(), 0);
+}
+
+void TstSolicitacaoCompraLote::semEditorOUsuarioEhAvisado_data()
+{
+    QTest::addColumn<QString>("comando");     // "novo", "altera", "exclui", "duplo clique"
+    QTest::addColumn<int>("linha");           // rows, newest first: single 30, batch 20
+    QTest::addColumn<QString>("mensagem");
+    const QString lote = QStringLiteral("O editor de lotes de solicitação não está disponível nesta versão.");
+    const QString avulsa = QStringLiteral("O editor de solicitações de compra não está disponível nesta versão.");
+    QTest::newRow("novo") << "novo" << 0 << lote;
+    QTest::newRow("altera o lote") << "altera" << 1 << lote;
+    QTest::newRow("exclui o lote") << "exclui" << 1 << lote;
+    QTest::newRow("altera a avulsa") << "altera" << 0 << avulsa;
+    QTest::newRow("exclui a avulsa") << "exclui" << 0 << avulsa;
+    QTest::newRow("duplo clique no lote") << "duplo clique" << 1 << lote;
+}
+
+// Until the editors come, each command that needs one says so, once, and changes nothing.
+void TstSolicitacaoCompraLote::semEditorOUsuarioEhAvisado()
+{
+    QFETCH(QString, comando);
+    QFETCH(int, linha);
+    QFETCH(QString, mensagem);
+
+    Ambiente a;
+    insereLote(a.db, 20, hoje().addDays(-1));
+    insereSolicitacao(a.db, {.numero = 11, .lote = 20, .origem = "L"});
+    insereSolicitacao(a.db, {.numero = 30});
+    Tela &tela = a.abre();
+    QCOMPARE(a.linhas(), 2);
+    tela.cxGridPrincipal->setFocus();
+    for (int i = 0; i < linha; ++i)
+        QTest::keyClick(tela.cxGridPrincipal, Qt::Key_Down);
+    {
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Information, mensagem);
+        if (comando == QLatin1String("novo"))
+            QTest::keyClick(&tela, Qt::Key_Insert);
+        else if (comando == QLatin1String("altera"))
+            QTest::keyClick(&tela, Qt::Key_Return, Qt::AltModifier);
+        else if (comando == QLatin1String("exclui"))
+            QTest::keyClick(&tela, Qt::Key_Delete, Qt::ControlModifier);
+        else
+            a.duploClique(linha);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+    }
+    QCOMPARE(tela.MainTable->state(), dbe::DataSetState::Browse);
+    QVERIFY(!tela.MainTable->updatesPending());
+    QCOMPARE(a.linhas(), 2);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
 // --- languages ---------------------------------------------------------------------------------
