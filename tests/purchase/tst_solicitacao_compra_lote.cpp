@@ -26,6 +26,7 @@
 #include "ui/DataGrid.h"
 #include "ui/EventGuard.h"
 #include "ui/LanguageDispatcher.h"
+#include "tests/support/ScreenDriver.h"
 #include "tests/support/ScriptedMessages.h"
 
 using testsupport::FixtureDatabase;
@@ -187,7 +188,7 @@ struct EditorSolicitacao final : purchase::SolicitacaoEditor
 struct Ambiente
 {
     FixtureDatabase db;
-    QStringList erros;
+    testsupport::ReportedErrors erros;
     QStringList chamadas;
     EditorLote *editorLote = nullptr;
     bool falhaEditorSolicitacao = false;
@@ -198,7 +199,6 @@ struct Ambiente
     explicit Ambiente(FixtureDatabase::Content content = FixtureDatabase::Empty) : db(content)
     {
         db.bindAlias();
-        ui::setExceptionHandler([this](const std::exception &e) { erros << QString::fromUtf8(e.what()); });
         if (content == FixtureDatabase::Empty)
             cadastros(db);
     }
@@ -207,7 +207,6 @@ struct Ambiente
         tela.reset();
         purchase::setLoteEditorFactory(loteAnterior);
         purchase::setSolicitacaoEditorFactory(solicitacaoAnterior);
-        ui::setExceptionHandler({});
     }
 
     // Editors that record the calls (set before the screen is created: it owns its batch editor).
@@ -226,11 +225,7 @@ struct Ambiente
     Tela &abre()
     {
         tela = std::make_unique<Tela>();
-        tela->show();
-        if (!QTest::qWaitForWindowExposed(tela.get()))
-            qWarning("window not exposed");
-        tela->activateWindow();
-        if (!QTest::qWaitForWindowActive(tela.get()))
+        if (!testsupport::showActive(tela.get()))
             qWarning("window not active");
         return *tela;
     }
@@ -257,15 +252,7 @@ struct Ambiente
         }
         return -1;
     }
-    // A double click on a cell of the row, as the user makes it.
-    void duploClique(int linha) const
-    {
-        ui::DataGrid *grid = tela->cxGridPrincipal;
-        const QRect celula = grid->visualRect(grid->model()->index(linha, 1));
-        // Item views take a double click after the press that selected the cell.
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
-    }
+    void duploClique(int linha) const { testsupport::doubleClickCell(*tela->cxGridPrincipal, linha, 1); }
     QColor corDoTexto(int linha) const
     {
         return modelo().data(modelo().index(linha, 0), Qt::ForegroundRole).value<QColor>();
@@ -1175,7 +1162,7 @@ void TstSolicitacaoCompraLote::sequenciaInexistente()
     a.editorLote->aoNovo = [](dbe::Query &q) { q.insert(); };
     QSignalSpy aberturas(tela.MainTable, &dbe::Query::opened);
     QTest::mouseClick(tela.B_Novo, Qt::LeftButton);
-    QCOMPARE(a.erros, QStringList({"Sequence DURVO_MAT.SQ_SOLICITACAO_LOTE não existe!"}));
+    QCOMPARE(QStringList(a.erros), QStringList({"Sequence DURVO_MAT.SQ_SOLICITACAO_LOTE não existe!"}));
     QCOMPARE(tela.MainTable->state(), dbe::DataSetState::Browse);
     QCOMPARE(a.linhas(), 1);
     QVERIFY(!tela.MainTable->updatesPending());
@@ -1264,7 +1251,7 @@ void TstSolicitacaoCompraLote::editorDeSolicitacaoLiberadoNaFalha()
     QSignalSpy aberturas(tela.MainTable, &dbe::Query::opened);
     QTest::mouseClick(tela.B_Altera, Qt::LeftButton);
     QCOMPARE(a.chamadas.last(), QStringLiteral("liberado"));
-    QCOMPARE(a.erros, QStringList({"Falha do editor"}));
+    QCOMPARE(QStringList(a.erros), QStringList({"Falha do editor"}));
     QCOMPARE(aberturas.count(), 0);
 }
 
