@@ -14,6 +14,7 @@
 
 #include "tests/support/FixtureDatabase.h"
 #include "data/Utilities.h"
+#include "devdb/DevDb.h"
 #include "engine/Database.h"
 #include "engine/DateTime.h"
 #include "engine/Errors.h"
@@ -41,9 +42,14 @@ const QColor Azul(0x00, 0x00, 0xFF);
 const QColor Preto(0x00, 0x00, 0x00);
 const QColor Cinza(0x80, 0x80, 0x80);
 
+// The server's date of the running test, read once when its fixture is made (Ambiente): the
+// fixture's server clock stands near midday, so a run at midnight keeps one date throughout.
+QDate g_hoje;
+
 QDate hoje()
 {
-    return QDate::currentDate();
+    Q_ASSERT(g_hoje.isValid());
+    return g_hoje;
 }
 
 double dias(const QDate &date, const QTime &time = QTime(0, 0))
@@ -198,7 +204,10 @@ struct Ambiente
 
     explicit Ambiente(FixtureDatabase::Content content = FixtureDatabase::Empty) : db(content)
     {
+        constexpr int MeioDia = 12;
+        devdb::setClockOffset(db.fileName(), MeioDia - QTime::currentTime().hour());
         db.bindAlias();
+        g_hoje = DataHoraServidor().date();
         if (content == FixtureDatabase::Empty)
             cadastros(db);
     }
@@ -319,8 +328,8 @@ void TstSolicitacaoCompraLote::abreComoUmUsuarioNovo()
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 
     QCOMPARE(tela.DBComboBoxEmpresa->keyValue().toDouble(), EmpresaPadrao().toDouble());
-    QCOMPARE(tela.edtDataFinal->date(), DataHoraServidor().date());
-    QCOMPARE(tela.edtDataInicial->date(), DataHoraServidor().date().addDays(-30));
+    QCOMPARE(tela.edtDataFinal->date(), hoje());
+    QCOMPARE(tela.edtDataInicial->date(), hoje().addDays(-30));
 
     int lotes = 0, avulsas = 0, lotesComMateriais = 0;
     for (int r = 0; r < a.linhas(); ++r) {
@@ -844,7 +853,7 @@ void TstSolicitacaoCompraLote::dataVaziaVoltaParaADataDoServidor()
     QTest::keyClick(tela.edtDataFinal, Qt::Key_Delete);
     QVERIFY(tela.edtDataFinal->isEmpty());
     QTest::keyClick(tela.edtDataFinal, Qt::Key_Tab);
-    QCOMPARE(tela.edtDataFinal->date(), DataHoraServidor().date());
+    QCOMPARE(tela.edtDataFinal->date(), hoje());
 }
 
 void TstSolicitacaoCompraLote::pesquisaQueFalhaNaoPrendeOFoco_data()
@@ -867,7 +876,7 @@ void TstSolicitacaoCompraLote::pesquisaQueFalhaNaoPrendeOFoco()
     if (!configuracaoNula)
         a.db.exec(QStringLiteral("ALTER TABLE DURVO_MAT__SOLICITACAO_LOTE RENAME TO SOLICITACAO_LOTE_FORA"));
     const int errosAntes = a.erros.size();
-    const QDate hojeNoServidor = DataHoraServidor().date();
+    const QDate hojeNoServidor = hoje();
 
     tela.edtDataInicial->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), tela.edtDataInicial);
