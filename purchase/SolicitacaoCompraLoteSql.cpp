@@ -169,8 +169,9 @@ const char *const Lotes = R"SQL(
                         OR (:INCOMPLETA = 'S' AND NVL(rep.aprovado, 'I') = 'I')))SQL";
 
 // The batch counter rules over one request of a batch, each a condition on the request's
-// columns (%1 stands for its alias, %2 for its purchase order): the one definition that the list's counters, the counters
-// of Q_SolicitacaoRelacionada and the status filter of the representative request all use.
+// columns (%1 stands for its alias, %2 for its purchase order): the one definition that the
+// list's counters, the counters of Q_SolicitacaoRelacionada and the status filter of the
+// representative request all use.
 // "Not written off": write-offs not in use, or in use and the request has no write-off date.
 struct RegraLote
 {
