@@ -7,6 +7,9 @@
 #include <QTest>
 
 #include "framework/C_EntryGrid5.h"
+#include "framework/DetailSave.h"
+#include "engine/Database.h"
+#include "engine/Transaction.h"
 #include "tests/framework/ScreenFixture.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
@@ -57,6 +60,47 @@ class TestEntryGrid : public QObject
     Q_OBJECT
 
 private slots:
+    // The save of a detail row: a check that refuses the post leaves the row in insert with what
+    // was typed and writes nothing; inside a caller's transaction the save leaves the commit to
+    // the caller, whose rollback undoes it.
+    void gravaRegistroRefusedAndInsideACallersTransaction()
+    {
+        ScreenFixture fx;
+        ListScreen screen;
+        screen.UPD_MainTable->insertSql = {QStringLiteral("INSERT INTO DURVO_MAT.TESTE_LISTA (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)")};
+        dbe::Query &q = *screen.MainTable;
+        q.open();
+        bool recusa = true;
+        q.beforePost = [&recusa](dbe::Query &) {
+            if (recusa)
+                dbe::abortSilently();
+        };
+        const auto linhas = [&fx] { return fx.db.value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__TESTE_LISTA")).toInt(); };
+
+        q.insert();
+        q.fieldByName(QStringLiteral("ID")).setAsFloat(7);
+        q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Sete"));
+        QVERIFY_THROWS_EXCEPTION(dbe::Abort, framework::gravaRegistro(q));
+        QCOMPARE(q.state(), dbe::DataSetState::Insert);
+        QCOMPARE(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Sete"));
+        QVERIFY(!q.database()->inTransaction());
+        QCOMPARE(linhas(), 0);
+
+        recusa = false;
+        {
+            dbe::Transaction chamador(*q.database());
+            framework::gravaRegistro(q);
+            QVERIFY(q.database()->inTransaction());
+            QCOMPARE(linhas(), 1);
+        }
+        QCOMPARE(linhas(), 0);
+        q.insert();
+        q.fieldByName(QStringLiteral("ID")).setAsFloat(8);
+        framework::gravaRegistro(q);
+        QVERIFY(!q.database()->inTransaction());
+        QCOMPARE(linhas(), 1);
+    }
+
     void cleanup()
     {
         TF_EntryGrid5::filterDialog = nullptr;
