@@ -24,7 +24,7 @@ constexpr int LocalizerLanguageIndex = 1;
 constexpr double DefaultCompany = 1;
 constexpr char MaskedSecret[] = "********";
 
-// Oracle driver settings of the original component; the engine ignores those it has no use for.
+// Oracle driver settings of the database component; the engine ignores those it has no use for.
 const QStringList &driverParams()
 {
     static const QStringList params{

@@ -4,7 +4,6 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
+#include "ui/DataControls.h"
 
 namespace {
 
@@ -67,14 +67,17 @@ bool isRadioGroup(const QWidget *widget)
 
 ControlAction actionFor(const QWidget *widget)
 {
-    // Edit boxes that are not a part of a composite control (a spin box's or combo box's own
-    // editor belongs to that control).
+    // Date editors (plain and data-bound) are switched on and off; other edit boxes become
+    // read-only. An edit box that is part of a composite control (a spin box's or combo box's
+    // own editor) belongs to that control.
+    if (qobject_cast<const ui::DateEdit *>(widget))
+        return ControlAction::Enable;
     if (qobject_cast<const QLineEdit *>(widget))
         return ControlAction::ReadOnly;
     if (isRadioGroup(widget))
         return ControlAction::Enable;
     if (qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
-        || qobject_cast<const QAbstractSpinBox *>(widget)       // date editors, numeric edits
+        || qobject_cast<const QAbstractSpinBox *>(widget)       // numeric edits
         || qobject_cast<const QComboBox *>(widget)              // lookup combo boxes
         || qobject_cast<const QPushButton *>(widget) || qobject_cast<const QToolButton *>(widget)
         || qobject_cast<const QCheckBox *>(widget)
@@ -97,7 +100,7 @@ QList<QWidget *> childControls(QWidget *container)
 QString NomeEmpresa(double codigoEmpresa)
 {
     if (codigoEmpresa <= NoCompany)
-        return QCoreApplication::translate("Utilities", "<Todas>");
+        return QStringLiteral("<Todas>");     // the same text in every language
     auto query = newQuery({QStringLiteral("select RAZAO_SOCIAL NOME from DURVO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
     query->paramByName(QStringLiteral("empresa")).setAsFloat(codigoEmpresa);
     query->open();

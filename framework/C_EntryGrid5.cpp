@@ -313,9 +313,11 @@ void TF_EntryGrid5::closeEvent(QCloseEvent *event)
 
 void TF_EntryGrid5::keyPressEvent(QKeyEvent *event)
 {
-    // With the key preview on, the form has seen the key before the control did.
+    // A key a control of the screen left unhandled is no key of the form: FormKeyPress sees the
+    // controls' keys only through the key preview, and otherwise only while no control of the
+    // screen has the focus (so Enter in a grid keeps the focus in the grid).
     QWidget *focused = QApplication::focusWidget();
-    if (keyPreview() && focused && focused != this && isAncestorOf(focused)) {
+    if (focused && focused != this && isAncestorOf(focused)) {
         QWidget::keyPressEvent(event);
         return;
     }

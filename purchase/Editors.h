@@ -12,8 +12,8 @@ class Query;
 
 // How the request list reaches its two editors: the batch editor (one per list, created with
 // the list as owner) and the single request editor (one per change or delete, released right
-// after). The editor forms register a factory here; while none is registered the list's calls
-// do nothing visible, so the list works before the editors exist.
+// after). The editor forms register a factory here; while none is registered the list tells the
+// user that the editor is not available, so the list works before the editors exist.
 namespace purchase {
 
 // What the list asks of the batch editor (TF_SolicitacaoCompraLoteDetalhe).

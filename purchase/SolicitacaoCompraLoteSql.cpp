@@ -22,6 +22,9 @@ QStringList linhas(const char *texto)
 //   database keeps that order instead of seeking the period and sorting it;
 // - single requests and batches of every company (company 0), by period, then sorted.
 // A null company matches neither "= 0" nor "<> 0" and lists nothing.
+// A column that one part reads from a table and another fills with a literal or an expression
+// is an expression in every part ("+ 0", "|| ''"): parts whose columns have the same types let
+// the development database merge them straight under the list's own ORDER BY.
 const char *const EmpresaUnica = R"SQL(:codigo_empresa <> 0
                    AND %1.codigo_empresa = :codigo_empresa
                    AND EXISTS (SELECT 1 FROM durvo_fis.empresa e0 WHERE e0.codigo_empresa = :codigo_empresa)
@@ -35,7 +38,7 @@ const char *const Avulsas = R"SQL(
                 SELECT NULL id_solicitacao_lote,
                        v.codigo_empresa,
                        v.id_solicitacao_compra chave_solicitacao,
-                       v.ano_solicitacao,
+                       v.ano_solicitacao + 0 ano_solicitacao,
                        v.numero_solicitacao,
                        v.data data_solicitacao,
                        NULL descricao,
@@ -77,7 +80,7 @@ const char *const Avulsas = R"SQL(
                             THEN 1 ELSE 0 END compradas,
                        CASE WHEN :utiliza_baixa = 1 AND v.data_baixa IS NOT NULL
                             THEN 1 ELSE 0 END baixadas,
-                       v.id_solicitacao_compra,
+                       v.id_solicitacao_compra + 0 id_solicitacao_compra,
                        NULL situacao_fechamento
                   FROM durvo_mat.v_solicitacao_compra_usuario v
                   LEFT JOIN durvo_fis.empresa e ON e.codigo_empresa = v.codigo_empresa
@@ -94,30 +97,31 @@ const char *const Avulsas = R"SQL(
                         OR (:comprada = 'S' AND NVL(v.ordem_compra, 0) > 0)))SQL";
 
 // Batches with at least one ticked situation of their representative request (or "Incompletas").
-// The representative is the batch's first visible request (lowest year and number): found through
-// the request view, then read from the request table by key with its purchase order, so only the
-// columns this list needs are read, and only for the batches of the company and period.
+// The representative is the batch's first visible request (lowest year and number), found through
+// the request view. Its purchase order is the view's, as the batch counters read it, so the row's
+// colour, its status filter and its counters agree; its other columns are read from the request
+// table by key, so only the columns this list needs are read, and only for the batches of the
+// company and period.
 const char *const Lotes = R"SQL(
-                SELECT sl.id_solicitacao_lote,
+                SELECT sl.id_solicitacao_lote + 0 id_solicitacao_lote,
                        sl.codigo_empresa,
                        sl.id_solicitacao_lote chave_solicitacao,
                        EXTRACT(YEAR FROM sl.data_solicitacao) ano_solicitacao,
                        sl.id_solicitacao_lote numero_solicitacao,
                        sl.data_solicitacao,
-                       sl.descricao,
+                       sl.descricao || '' descricao,
                        sl.origem,
                        'Lote' desc_origem,
                        sl.tipo,
                        CASE sl.tipo WHEN 1 THEN 'Estoque' WHEN 2 THEN 'Aplicação Direta' END desc_tipo,
                        NULL materiais,
-                       sl.data_fechamento,
-                       sl.usuario_fechamento,
+                       sl.data_fechamento + 0 data_fechamento,
+                       sl.usuario_fechamento || '' usuario_fechamento,
                        rep.data_aprovacao,
                        rep.autorizante usuario_aprovacao,
-                       sl.data_criacao,
-                       sl.usuario_criacao,
-                       CASE WHEN rep.id_solicitacao_compra IS NOT NULL
-                            THEN NVL(oc.numero_ordem_compra, 0) END ordem_compra,
+                       sl.data_criacao + 0 data_criacao,
+                       sl.usuario_criacao || '' usuario_criacao,
+                       sl.ordem_compra_representante ordem_compra,
                        NVL(rep.aprovado, 'I') aprovado,
                        rep.data_baixa,
                        rep.numero_processo,
@@ -140,7 +144,11 @@ const char *const Lotes = R"SQL(
                        NULL id_solicitacao_compra,
                        CASE WHEN sl.usuario_fechamento IS NOT NULL AND sl.data_fechamento IS NOT NULL
                             THEN 'FECHADA' ELSE 'ABERTA' END situacao_fechamento
-                  FROM (SELECT l.*,
+                  FROM (SELECT lr.*,
+                               (SELECT o.ordem_compra
+                                  FROM durvo_mat.v_solicitacao_compra_usuario o
+                                 WHERE o.id_solicitacao_compra = lr.id_representante) ordem_compra_representante
+                          FROM (SELECT l.*,
                                (SELECT r.id_solicitacao_compra
                                   FROM durvo_mat.v_solicitacao_compra_usuario r
                                  WHERE r.id_solicitacao_lote = l.id_solicitacao_lote
@@ -150,100 +158,121 @@ const char *const Lotes = R"SQL(
                                                       AND (   r2.ano_solicitacao < r.ano_solicitacao
                                                            OR (    r2.ano_solicitacao = r.ano_solicitacao
                                                                AND r2.numero_solicitacao < r.numero_solicitacao)))) id_representante
-                          FROM durvo_mat.solicitacao_lote l) sl
+                          FROM durvo_mat.solicitacao_lote l) lr) sl
                   JOIN durvo_fis.empresa e ON e.codigo_empresa = sl.codigo_empresa
                   LEFT JOIN durvo_mat.solicitacao_compra rep ON rep.id_solicitacao_compra = sl.id_representante
-                  LEFT JOIN durvo_mat.ordem_compra oc ON oc.ano_ordem_compra = rep.ano_processo
-                                                     AND oc.numero_ordem_compra = rep.numero_processo
                   LEFT JOIN durvo_mat.almoxarifado a ON a.codigo_almoxarifado = sl.codigo_almoxarifado
                                                     AND a.codigo_empresa = sl.codigo_empresa
                   LEFT JOIN durvo_rh.funcionario f ON f.codigo_funcionario = sl.codigo_funcionario
                  WHERE %1
-                   AND (   (:aguardando = 'S' AND rep.aprovado = 'P' AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
-                        OR (:aprovada = 'S' AND rep.aprovado = 'S' AND NVL(rep.numero_processo, 0) = 0
-                            AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
-                        OR (:nao_aprovada = 'S' AND rep.aprovado = 'N' AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
-                        OR (:em_compra = 'S' AND NVL(rep.numero_processo, 0) <> 0 AND NVL(oc.numero_ordem_compra, 0) = 0
-                            AND NVL(rep.aprovado, 'I') <> 'N' AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
-                        OR (:comprada = 'S' AND NVL(oc.numero_ordem_compra, 0) > 0 AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND rep.data_baixa IS NULL)))
+                   AND (%2
                         OR (:INCOMPLETA = 'S' AND NVL(rep.aprovado, 'I') = 'I')))SQL";
+
+// The batch counter rules over one request of a batch, each a condition on the request's
+// columns (%1 stands for its alias, %2 for its purchase order): the one definition that the
+// list's counters, the counters of Q_SolicitacaoRelacionada and the status filter of the
+// representative request all use.
+// "Not written off": write-offs not in use, or in use and the request has no write-off date.
+struct RegraLote
+{
+    const char *contador;     // the counter's column
+    const char *parametro;    // the status filter's parameter; null: no filter
+    const char *condicao;
+};
+
+#define NAO_BAIXADA "(:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND %1.data_baixa IS NULL))"
+const RegraLote RegrasLote[] = {
+    {"aguardando_aprovacao", "aguardando", "%1.aprovado = 'P' AND " NAO_BAIXADA},
+    {"aprovadas", "aprovada", "%1.aprovado = 'S' AND NVL(%1.numero_processo, 0) = 0 AND " NAO_BAIXADA},
+    {"reprovadas", "nao_aprovada", "%1.aprovado = 'N' AND " NAO_BAIXADA},
+    {"em_compras", "em_compra",
+     "NVL(%1.numero_processo, 0) <> 0 AND NVL(%2, 0) = 0 AND NVL(%1.aprovado, 'I') <> 'N' AND " NAO_BAIXADA},
+    {"compradas", "comprada", "NVL(%2, 0) > 0 AND " NAO_BAIXADA},
+    {"baixadas", nullptr, ":utiliza_baixa = 1 AND %1.data_baixa IS NOT NULL"},
+};
+#undef NAO_BAIXADA
+
+// The rule for a request of the view aliased alias; ordemCompra, when given, is where its
+// purchase order is read instead of the view's column.
+QString condicao(const RegraLote &regra, const char *alias, const char *ordemCompra = nullptr)
+{
+    const QString aliasTexto = QLatin1String(alias);
+    const QString ordem = ordemCompra ? QLatin1String(ordemCompra) : aliasTexto + QStringLiteral(".ordem_compra");
+    return QString::fromUtf8(regra.condicao).replace(QStringLiteral("%2"), ordem).replace(QStringLiteral("%1"), aliasTexto);
+}
+
+// "(:aguardando = 'S' AND <rule>) OR ...": at least one ticked situation holds for the request.
+QString filtroSituacao(const char *alias, const char *ordemCompra)
+{
+    QStringList partes;
+    for (const RegraLote &regra : RegrasLote) {
+        if (regra.parametro)
+            partes << QStringLiteral("(:%1 = 'S' AND %2)").arg(QLatin1String(regra.parametro), condicao(regra, alias, ordemCompra));
+    }
+    return partes.join(QStringLiteral("\n                        OR "));
+}
+
+// The counters of a batch row, each counted over the batch's requests as the grid fetches the row.
+QString contadoresDaLista()
+{
+    const QString contagem = QStringLiteral(
+        "       CASE WHEN lista.origem = 'L'\n"
+        "            THEN (SELECT COUNT(*)\n"
+        "                    FROM durvo_mat.v_solicitacao_compra_usuario c\n"
+        "                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote%1)\n"
+        "            ELSE lista.%2 END %2");
+    QStringList colunas{contagem.arg(QString(), QStringLiteral("quantidade_solicitacao"))};
+    for (const RegraLote &regra : RegrasLote)
+        colunas << contagem.arg(QStringLiteral("\n                     AND ") + condicao(regra, "c"), QLatin1String(regra.contador));
+    return colunas.join(QStringLiteral(",\n"));
+}
+
+// A batch's materials: "code-name;" and a carriage return per request, in request order,
+// commas removed, cut at 2000 characters. Only the first MateriaisNoLote requests are
+// aggregated, so the aggregate stays within Oracle's 4000 bytes of text whatever the size of
+// the batch: a 10-digit code, "-", a name of up to 120 bytes, ";", the carriage return and the
+// separator make at most 134 bytes a request.
+const int MateriaisNoLote = 29;
+
+QString materiaisDoLote()
+{
+    return QStringLiteral(R"SQL(       CASE WHEN lista.origem = 'L'
+            THEN (SELECT SUBSTR(REPLACE(LISTAGG(lm.material, ',') WITHIN GROUP (ORDER BY lm.ordem),
+                                        ',', ''), 1, 2000)
+                    FROM (SELECT sc.codigo_material || '-' || m.nome || ';' || CHR(13) material,
+                                 ROW_NUMBER() OVER (ORDER BY sc.ano_solicitacao, sc.numero_solicitacao) ordem
+                            FROM durvo_mat.solicitacao_compra sc
+                            LEFT JOIN durvo_mat.material m ON m.codigo_material = sc.codigo_material
+                           WHERE sc.id_solicitacao_lote = lista.id_solicitacao_lote) lm
+                   WHERE lm.ordem <= %1)
+            ELSE lista.materiais END materiais)SQL").arg(MateriaisNoLote);
+}
 
 // What only batch rows need and no filter reads: their materials and counters. The database
 // computes them per row as the rows are fetched. The criteria filter adds its WHERE clause
-// between the marker lines; the ordering lives inside, so the filter keeps it.
+// between the marker lines. The list's order belongs to the statement itself, after the ORDER BY
+// marker (the database keeps no order of an inline view): the filter's WHERE keeps it and a
+// click on a column title replaces it.
 const char *const Lista = R"SQL(
 SELECT /*prg# 2073*/
        lista.id_solicitacao_lote, lista.codigo_empresa, lista.chave_solicitacao, lista.ano_solicitacao,
        lista.numero_solicitacao, lista.data_solicitacao, lista.descricao, lista.origem, lista.desc_origem,
        lista.tipo, lista.desc_tipo,
-       CASE WHEN lista.origem = 'L'
-            THEN (SELECT SUBSTR(REPLACE(LISTAGG(sc.codigo_material || '-' || m.nome || ';' || CHR(13), ',')
-                                          WITHIN GROUP (ORDER BY sc.ano_solicitacao, sc.numero_solicitacao),
-                                        ',', ''), 1, 2000)
-                    FROM durvo_mat.solicitacao_compra sc
-                    LEFT JOIN durvo_mat.material m ON m.codigo_material = sc.codigo_material
-                   WHERE sc.id_solicitacao_lote = lista.id_solicitacao_lote)
-            ELSE lista.materiais END materiais,
+%5,
        lista.data_fechamento, lista.usuario_fechamento, lista.data_aprovacao, lista.usuario_aprovacao,
        lista.data_criacao, lista.usuario_criacao, lista.ordem_compra, lista.aprovado, lista.data_baixa,
        lista.numero_processo, lista.razao_social, lista.descricao_empresa, lista.codigo_almoxarifado,
        lista.descricao_almoxarifado, lista.codigo_funcionario, lista.nome_funcionario,
        lista.sequencial_ordem_servico, lista.uso_interno, lista.prioridade,
-       CASE WHEN lista.origem = 'L'
-            THEN (SELECT COUNT(*)
-                    FROM durvo_mat.v_solicitacao_compra_usuario c
-                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote)
-            ELSE lista.quantidade_solicitacao END quantidade_solicitacao,
-       CASE WHEN lista.origem = 'L'
-            THEN (SELECT COUNT(*)
-                    FROM durvo_mat.v_solicitacao_compra_usuario c
-                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote
-                      AND c.aprovado = 'P'
-                      AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND c.data_baixa IS NULL)))
-            ELSE lista.aguardando_aprovacao END aguardando_aprovacao,
-       CASE WHEN lista.origem = 'L'
-            THEN (SELECT COUNT(*)
-                    FROM durvo_mat.v_solicitacao_compra_usuario c
-                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote
-                      AND c.aprovado = 'S' AND NVL(c.numero_processo, 0) = 0
-                      AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND c.data_baixa IS NULL)))
-            ELSE lista.aprovadas END aprovadas,
-       CASE WHEN lista.origem = 'L'
-            THEN (SELECT COUNT(*)
-                    FROM durvo_mat.v_solicitacao_compra_usuario c
-                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote
-                      AND c.aprovado = 'N'
-                      AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND c.data_baixa IS NULL)))
-            ELSE lista.reprovadas END reprovadas,
-       CASE WHEN lista.origem = 'L'
-            THEN (SELECT COUNT(*)
-                    FROM durvo_mat.v_solicitacao_compra_usuario c
-                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote
-                      AND NVL(c.numero_processo, 0) <> 0 AND NVL(c.ordem_compra, 0) = 0
-                      AND NVL(c.aprovado, 'I') <> 'N'
-                      AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND c.data_baixa IS NULL)))
-            ELSE lista.em_compras END em_compras,
-       CASE WHEN lista.origem = 'L'
-            THEN (SELECT COUNT(*)
-                    FROM durvo_mat.v_solicitacao_compra_usuario c
-                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote
-                      AND NVL(c.ordem_compra, 0) > 0
-                      AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND c.data_baixa IS NULL)))
-            ELSE lista.compradas END compradas,
-       CASE WHEN lista.origem = 'L'
-            THEN (SELECT COUNT(*)
-                    FROM durvo_mat.v_solicitacao_compra_usuario c
-                   WHERE c.id_solicitacao_lote = lista.id_solicitacao_lote
-                      AND :utiliza_baixa = 1 AND c.data_baixa IS NOT NULL)
-            ELSE lista.baixadas END baixadas,
+%6,
        lista.id_solicitacao_compra, lista.situacao_fechamento
   FROM (%1
         UNION ALL%2
         UNION ALL%3
-        UNION ALL%4
-         ORDER BY 5 DESC) lista
+        UNION ALL%4) lista
 /* Clausula WHERE */
 /* Clausula ORDER BY */
+ORDER BY lista.numero_solicitacao DESC
 )SQL";
 
 } // namespace
@@ -254,14 +283,16 @@ QStringList lista()
 {
     const QString avulsas = QString::fromUtf8(Avulsas);
     const QString lotes = QString::fromUtf8(Lotes);
-    const auto empresa = [](const char *condicao, const char *tabela, const char *data) {
-        return QString::fromUtf8(condicao).arg(QLatin1String(tabela), QLatin1String(data));
+    const QString situacaoDoRepresentante = filtroSituacao("rep", "sl.ordem_compra_representante");
+    const auto empresa = [](const char *texto, const char *tabela, const char *data) {
+        return QString::fromUtf8(texto).arg(QLatin1String(tabela), QLatin1String(data));
     };
     const QString sql = QString::fromUtf8(Lista).arg(
         avulsas.arg(empresa(EmpresaUnica, "v", "v.data")),
         avulsas.arg(empresa(TodasEmpresas, "v", "v.data")),
-        lotes.arg(empresa(EmpresaUnica, "sl", "sl.data_solicitacao")),
-        lotes.arg(empresa(TodasEmpresas, "sl", "sl.data_solicitacao")));
+        lotes.arg(empresa(EmpresaUnica, "sl", "sl.data_solicitacao"), situacaoDoRepresentante),
+        lotes.arg(empresa(TodasEmpresas, "sl", "sl.data_solicitacao"), situacaoDoRepresentante),
+        materiaisDoLote(), contadoresDaLista());
     return linhas(sql.toUtf8().constData());
 }
 
@@ -278,29 +309,13 @@ SELECT /*PRG# 2076*/ codigo_empresa,
 
 QStringList solicitacaoRelacionada()
 {
-    return linhas(R"SQL(
-SELECT COUNT(*) quantidade_solicitacao,
-       NVL(SUM(CASE WHEN v.aprovado = 'P'
-                     AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND v.data_baixa IS NULL))
-                    THEN 1 ELSE 0 END), 0) aguardando_aprovacao,
-       NVL(SUM(CASE WHEN v.aprovado = 'S' AND NVL(v.numero_processo, 0) = 0
-                     AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND v.data_baixa IS NULL))
-                    THEN 1 ELSE 0 END), 0) aprovadas,
-       NVL(SUM(CASE WHEN v.aprovado = 'N'
-                     AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND v.data_baixa IS NULL))
-                    THEN 1 ELSE 0 END), 0) reprovadas,
-       NVL(SUM(CASE WHEN NVL(v.numero_processo, 0) <> 0 AND NVL(v.ordem_compra, 0) = 0
-                     AND NVL(v.aprovado, 'I') <> 'N'
-                     AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND v.data_baixa IS NULL))
-                    THEN 1 ELSE 0 END), 0) em_compras,
-       NVL(SUM(CASE WHEN NVL(v.ordem_compra, 0) > 0
-                     AND (:utiliza_baixa = 0 OR (:utiliza_baixa = 1 AND v.data_baixa IS NULL))
-                    THEN 1 ELSE 0 END), 0) compradas,
-       NVL(SUM(CASE WHEN :utiliza_baixa = 1 AND v.data_baixa IS NOT NULL
-                    THEN 1 ELSE 0 END), 0) baixadas
-  FROM durvo_mat.v_solicitacao_compra_usuario v
- WHERE v.id_solicitacao_lote = :id_solicitacao_lote
-)SQL");
+    QStringList colunas{QStringLiteral("SELECT COUNT(*) quantidade_solicitacao")};
+    for (const RegraLote &regra : RegrasLote)
+        colunas << QStringLiteral("       NVL(SUM(CASE WHEN %1 THEN 1 ELSE 0 END), 0) %2")
+                       .arg(condicao(regra, "v"), QLatin1String(regra.contador));
+    return {colunas.join(QStringLiteral(",\n")).split(QLatin1Char('\n'))
+            << QStringLiteral("  FROM durvo_mat.v_solicitacao_compra_usuario v")
+            << QStringLiteral(" WHERE v.id_solicitacao_lote = :id_solicitacao_lote")};
 }
 
 QStringList solicitacaoCompraPadrao()

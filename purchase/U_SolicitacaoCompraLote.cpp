@@ -38,6 +38,11 @@ const char SequenciaLote[] = "DURVO_MAT.SQ_SOLICITACAO_LOTE";
 const int FetchDaGrade = 64;      // rows the grid asks for at a time while scrolling
 const char ParametroUtilizaBaixa[] = "Utiliza_Baixa_Solicit_Compra";
 
+// Shown while the build carries no editor for the row: the command tells the user instead of
+// doing nothing.
+const char EditorLoteIndisponivel[] = "O editor de lotes de solicitação não está disponível nesta versão.";
+const char EditorSolicitacaoIndisponivel[] = "O editor de solicitações de compra não está disponível nesta versão.";
+
 // Grid layout: bands, then the columns of each band in order.
 enum Banda { BandaSolicitacao, BandaFechamento, BandaAprovacao, BandaRelacionadas };
 
@@ -52,30 +57,30 @@ struct ColunaGrade
 };
 
 const ColunaGrade ColunasGrade[] = {
-    {"CODIGO_EMPRESA", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Empresa"), BandaSolicitacao, true, true, 55},
-    {"CHAVE_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Chave"), BandaSolicitacao, true, true, 60},
-    {"ANO_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Ano"), BandaSolicitacao, true, true, 45},
-    {"NUMERO_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Nº Solicitação"), BandaSolicitacao, true, true, 85},
-    {"DATA_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Data"), BandaSolicitacao, true, false, 80},
-    {"DESCRICAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Descrição"), BandaSolicitacao, true, false, 220},
-    {"DESC_ORIGEM", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Origem"), BandaSolicitacao, true, false, 65},
-    {"DESC_TIPO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Tipo"), BandaSolicitacao, true, false, 110},
-    {"MATERIAIS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Material"), BandaSolicitacao, true, false, 300},
+    {"CODIGO_EMPRESA", "Empresa", BandaSolicitacao, true, true, 55},
+    {"CHAVE_SOLICITACAO", "Chave", BandaSolicitacao, true, true, 60},
+    {"ANO_SOLICITACAO", "Ano", BandaSolicitacao, true, true, 45},
+    {"NUMERO_SOLICITACAO", "Nº Solicitação", BandaSolicitacao, true, true, 85},
+    {"DATA_SOLICITACAO", "Data", BandaSolicitacao, true, false, 80},
+    {"DESCRICAO", "Descrição", BandaSolicitacao, true, false, 220},
+    {"DESC_ORIGEM", "Origem", BandaSolicitacao, true, false, 65},
+    {"DESC_TIPO", "Tipo", BandaSolicitacao, true, false, 110},
+    {"MATERIAIS", "Material", BandaSolicitacao, true, false, 300},
     {"APROVADO", nullptr, BandaSolicitacao, false, false, 0},
     {"NUMERO_PROCESSO", nullptr, BandaSolicitacao, false, true, 0},
     {"ORDEM_COMPRA", nullptr, BandaSolicitacao, false, true, 0},
     {"DATA_BAIXA", nullptr, BandaSolicitacao, false, false, 0},
-    {"DATA_FECHAMENTO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Data"), BandaFechamento, true, false, 120},
-    {"USUARIO_FECHAMENTO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Usuário"), BandaFechamento, true, false, 95},
-    {"DATA_APROVACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Data"), BandaAprovacao, true, false, 120},
-    {"USUARIO_APROVACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Usuário"), BandaAprovacao, true, false, 95},
-    {"QUANTIDADE_SOLICITACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Qtde"), BandaRelacionadas, true, true, 45},
-    {"AGUARDANDO_APROVACAO", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Ag. Aprovação"), BandaRelacionadas, true, true, 90},
-    {"APROVADAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Aprovadas"), BandaRelacionadas, true, true, 70},
-    {"REPROVADAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Reprovadas"), BandaRelacionadas, true, true, 75},
-    {"EM_COMPRAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Em Compra"), BandaRelacionadas, true, true, 75},
-    {"COMPRADAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Compradas"), BandaRelacionadas, true, true, 75},
-    {"BAIXADAS", QT_TRANSLATE_NOOP("TF_SolicitacaoCompraLote", "Baixadas"), BandaRelacionadas, false, true, 65},
+    {"DATA_FECHAMENTO", "Data", BandaFechamento, true, false, 120},
+    {"USUARIO_FECHAMENTO", "Usuário", BandaFechamento, true, false, 95},
+    {"DATA_APROVACAO", "Data", BandaAprovacao, true, false, 120},
+    {"USUARIO_APROVACAO", "Usuário", BandaAprovacao, true, false, 95},
+    {"QUANTIDADE_SOLICITACAO", "Qtde", BandaRelacionadas, true, true, 45},
+    {"AGUARDANDO_APROVACAO", "Ag. Aprovação", BandaRelacionadas, true, true, 90},
+    {"APROVADAS", "Aprovadas", BandaRelacionadas, true, true, 70},
+    {"REPROVADAS", "Reprovadas", BandaRelacionadas, true, true, 75},
+    {"EM_COMPRAS", "Em Compra", BandaRelacionadas, true, true, 75},
+    {"COMPRADAS", "Compradas", BandaRelacionadas, true, true, 75},
+    {"BAIXADAS", "Baixadas", BandaRelacionadas, false, true, 65},
 };
 
 // The batch header values that, when changed, are written into every request of the batch.
@@ -128,7 +133,7 @@ TF_SolicitacaoCompraLote::TF_SolicitacaoCompraLote(QWidget *parent)
     setObjectName(QStringLiteral("F_SolicitacaoCompraLote"));
     createComponents();
     bindHandlers();
-    retranslateUi();
+    setCaptions();
     resize(1000, 600);
     ui::guard([this] { FormCreate(); });
 }
@@ -158,17 +163,20 @@ void TF_SolicitacaoCompraLote::createComponents()
 
     GroupBoxPeriodo = new QGroupBox(PnlParametros);
     GroupBoxPeriodo->setObjectName(QStringLiteral("GroupBoxPeriodo"));
-    auto *periodo = new QHBoxLayout(GroupBoxPeriodo);
+    auto *periodo = new QGridLayout(GroupBoxPeriodo);
     edtDataInicial = new ui::DateEdit(GroupBoxPeriodo);
     edtDataInicial->setObjectName(QStringLiteral("edtDataInicial"));
     edtDataFinal = new ui::DateEdit(GroupBoxPeriodo);
     edtDataFinal->setObjectName(QStringLiteral("edtDataFinal"));
-    auto *ate = new QLabel(GroupBoxPeriodo);
-    ate->setObjectName(QStringLiteral("LabelAte"));
-    ate->setBuddy(edtDataFinal);
-    periodo->addWidget(edtDataInicial);
-    periodo->addWidget(ate);
-    periodo->addWidget(edtDataFinal);
+    // Each editor has its caption as buddy label, so screen readers announce it with the editor.
+    LabelDataInicial = ui::captionLabel(QString(), edtDataInicial, GroupBoxPeriodo);
+    LabelDataInicial->setObjectName(QStringLiteral("LabelDataInicial"));
+    LabelDataFinal = ui::captionLabel(QString(), edtDataFinal, GroupBoxPeriodo);
+    LabelDataFinal->setObjectName(QStringLiteral("LabelDataFinal"));
+    periodo->addWidget(LabelDataInicial, 0, 0);
+    periodo->addWidget(LabelDataFinal, 0, 1);
+    periodo->addWidget(edtDataInicial, 1, 0);
+    periodo->addWidget(edtDataFinal, 1, 1);
     parametros->addWidget(GroupBoxPeriodo, 1);
 
     GroupBoxSituacao = new QGroupBox(PnlParametros);
@@ -301,33 +309,30 @@ void TF_SolicitacaoCompraLote::bindHandlers()
     MainTable->beforePost = [this](dbe::Query &) { MainTableBeforePost(); };
 }
 
-void TF_SolicitacaoCompraLote::retranslateUi()
+// The screen's own captions are Portuguese in every language; only the base screen's texts
+// follow the language (retranslateUi).
+void TF_SolicitacaoCompraLote::setCaptions()
 {
-    TF_EntryGrid5::retranslateUi();
-    if (!PnlParametros)
-        return;   // the base translates its own part before this screen's controls exist
-    setWindowTitle(tr("Solicitação de Compra"));
-    GroupBoxEmpresa->setTitle(tr("Empresa"));
-    DBComboBoxEmpresa->setAccessibleName(tr("Empresa"));
-    GroupBoxPeriodo->setTitle(tr("Período"));
-    edtDataInicial->setAccessibleName(tr("Data inicial"));
-    edtDataFinal->setAccessibleName(tr("Data final"));
-    if (auto *ate = GroupBoxPeriodo->findChild<QLabel *>(QStringLiteral("LabelAte")))
-        ate->setText(tr("até"));
-    GroupBoxSituacao->setTitle(tr("Situação"));
-    chkAguardaAprovacao->setText(tr("Aguardando Aprovação"));
-    chkAprovadas->setText(tr("Aprovadas"));
-    chkNaoAprovadas->setText(tr("Não Aprovadas"));
-    chkEmCompras->setText(tr("Em Compras"));
-    chkCompradas->setText(tr("Compradas"));
-    chkIncompletas->setText(tr("Incompletas"));
-    ExecutarConsultaF91->setText(tr("Executar Consulta F9"));
+    setWindowTitle(QStringLiteral("Solicitação de Compra"));
+    GroupBoxEmpresa->setTitle(QStringLiteral("Empresa"));
+    DBComboBoxEmpresa->setAccessibleName(QStringLiteral("Empresa"));
+    GroupBoxPeriodo->setTitle(QStringLiteral("Período"));
+    LabelDataInicial->setText(QStringLiteral("Data inicial"));
+    LabelDataFinal->setText(QStringLiteral("Data final"));
+    GroupBoxSituacao->setTitle(QStringLiteral("Situação"));
+    chkAguardaAprovacao->setText(QStringLiteral("Aguardando Aprovação"));
+    chkAprovadas->setText(QStringLiteral("Aprovadas"));
+    chkNaoAprovadas->setText(QStringLiteral("Não Aprovadas"));
+    chkEmCompras->setText(QStringLiteral("Em Compras"));
+    chkCompradas->setText(QStringLiteral("Compradas"));
+    chkIncompletas->setText(QStringLiteral("Incompletas"));
+    ExecutarConsultaF91->setText(QStringLiteral("Executar Consulta F9"));
 
-    cxGridPrincipal->setBands({{tr("Solicitação Compra")}, {tr("Fechamento")}, {tr("Aprovação")},
-                               {tr("Solicitações Relacionadas")}});
+    cxGridPrincipal->setBands({{QStringLiteral("Solicitação Compra")}, {QStringLiteral("Fechamento")}, {QStringLiteral("Aprovação")},
+                               {QStringLiteral("Solicitações Relacionadas")}});
     for (const ColunaGrade &c : ColunasGrade) {
         if (c.titulo)
-            cxGridPrincipal->setColumnCaption(QLatin1String(c.campo), tr(c.titulo));
+            cxGridPrincipal->setColumnCaption(QLatin1String(c.campo), QString::fromUtf8(c.titulo));
     }
 }
 
@@ -389,7 +394,7 @@ int TF_SolicitacaoCompraLote::utilizaBaixaInteiro() const
     bool ok = false;
     const double valor = vazio(utiliza_baixa) ? 0 : utiliza_baixa.toDouble(&ok);
     if (!ok)
-        throw dbe::Error(tr("Não foi possível converter o valor (%1) do parâmetro \"%2\" em número inteiro.")
+        throw dbe::Error(QStringLiteral("Não foi possível converter o valor (%1) do parâmetro \"%2\" em número inteiro.")
                              .arg(vazio(utiliza_baixa) ? QStringLiteral("Null") : utiliza_baixa.toString(),
                                   QLatin1String(ParametroUtilizaBaixa)));
     return int(valor);
@@ -407,6 +412,10 @@ void TF_SolicitacaoCompraLote::B_LocalizaClick()
 
 void TF_SolicitacaoCompraLote::pesquisa()
 {
+    // The period counts as searched before anything can fail: a failed search is reported once,
+    // and leaving a date editor tries again only after its date changed.
+    m_dataInicialPesquisada = edtDataInicial->date();
+    m_dataFinalPesquisada = edtDataFinal->date();
     MainTable->close();
 
     const int baixa = utilizaBaixaInteiro();
@@ -416,8 +425,6 @@ void TF_SolicitacaoCompraLote::pesquisa()
     else
         MainTable->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa.toDouble());
     MainTable->paramByName(QStringLiteral("utiliza_baixa")).setAsInteger(baixa);
-    m_dataInicialPesquisada = edtDataInicial->date();
-    m_dataFinalPesquisada = edtDataFinal->date();
     auto data = [this](const char *nome, const QDate &valor) {
         dbe::Param &param = MainTable->paramByName(QLatin1String(nome));
         if (valor.isValid())
@@ -456,10 +463,11 @@ void TF_SolicitacaoCompraLote::dataEditorExit(ui::DateEdit *editor)
     if (editor->isEmpty() || !editor->date().isValid())
         editor->setDate(DataHoraServidor().date());
     // A changed period is searched for at once, as a changed company or status is. The focus
-    // stays where the user moved it.
+    // stays where the user moved it: a search that fails is the search's failure, not the
+    // date's, so it is reported and the editor lets the focus go.
     if (!m_localizando && isVisible()
         && (edtDataInicial->date() != m_dataInicialPesquisada || edtDataFinal->date() != m_dataFinalPesquisada))
-        pesquisa();
+        ui::guard([this] { pesquisa(); });
 }
 
 void TF_SolicitacaoCompraLote::edtDataInicialExit()
@@ -538,7 +546,7 @@ void TF_SolicitacaoCompraLote::MainTableAfterInsert()
 void TF_SolicitacaoCompraLote::MainTableBeforePost()
 {
     if (MainTable->fieldByName(QStringLiteral("DESCRICAO")).asString().trimmed().isEmpty()) {
-        ui::warning(tr("ATENÇÃO! Não foi informada a descrição da Solicitação."), this);
+        ui::warning(QStringLiteral("ATENÇÃO! Não foi informada a descrição da Solicitação."), this);
         dbe::abortSilently();
     }
     if (MainTable->state() != dbe::DataSetState::Edit)
@@ -570,6 +578,8 @@ void TF_SolicitacaoCompraLote::MainTableBeforePost()
     if (!alterado)
         return;
 
+    // Posting the row is the first step of the editor's save (framework::gravaRegistro), inside
+    // its transaction: the requests change together with the batch row or not at all.
     dbe::Query propaga;
     propaga.setDatabaseName(QStringLiteral("Data_Base"));
     propaga.setSql(SolicitacaoCompraLoteSql::propagaCabecalhoLote());
@@ -595,43 +605,52 @@ void TF_SolicitacaoCompraLote::MainTableBeforePost()
 void TF_SolicitacaoCompraLote::B_NovoClick()
 {
     TF_EntryGrid5::B_NovoClick();
-    if (F_SolicitacaoCompraLoteDetalhe)
-        F_SolicitacaoCompraLoteDetalhe->NovoRegistro(*MainTable);
+    if (!F_SolicitacaoCompraLoteDetalhe) {
+        ui::information(QString::fromUtf8(EditorLoteIndisponivel), this);
+        return;
+    }
+    F_SolicitacaoCompraLoteDetalhe->NovoRegistro(*MainTable);
     B_LocalizaClick();
 }
 
 void TF_SolicitacaoCompraLote::B_AlteraClick()
 {
     TF_EntryGrid5::B_AlteraClick();
-    if (!MainTable->isActive() || MainTable->isEmpty())
-        return;
-    if (MainTable->fieldByName(QLatin1String(Coluna::Origem)).asString() != QLatin1String("L")) {
-        abreSolicitacaoPadrao();
-        // Released when this block ends, also when the editor fails.
-        if (const auto editor = purchase::createSolicitacaoEditor()) {
-            editor->setOrigem(QStringLiteral("P"));
-            editor->AlteraRegistro(*Q_SolicitacaoCompraPadrao);
-        }
-    } else if (F_SolicitacaoCompraLoteDetalhe) {
-        F_SolicitacaoCompraLoteDetalhe->setUtilizaBaixa(utilizaBaixaInteiro());
-        F_SolicitacaoCompraLoteDetalhe->AlteraRegistro(*MainTable);
-    }
-    B_LocalizaClick();
+    entregaAoEditor([this](purchase::SolicitacaoEditor &editor) { editor.AlteraRegistro(*Q_SolicitacaoCompraPadrao); },
+                    [this](purchase::LoteEditor &editor) {
+                        editor.setUtilizaBaixa(utilizaBaixaInteiro());
+                        editor.AlteraRegistro(*MainTable);
+                    });
 }
 
 void TF_SolicitacaoCompraLote::B_ExcluiClick()
 {
     TF_EntryGrid5::B_ExcluiClick();
+    entregaAoEditor([this](purchase::SolicitacaoEditor &editor) { editor.ExcluiRegistro(*Q_SolicitacaoCompraPadrao); },
+                    [this](purchase::LoteEditor &editor) { editor.ExcluiRegistro(*MainTable, true, 0); });
+}
+
+void TF_SolicitacaoCompraLote::entregaAoEditor(const std::function<void(purchase::SolicitacaoEditor &)> &avulsa,
+                                               const std::function<void(purchase::LoteEditor &)> &lote)
+{
     if (!MainTable->isActive() || MainTable->isEmpty())
         return;
     if (MainTable->fieldByName(QLatin1String(Coluna::Origem)).asString() != QLatin1String("L")) {
         abreSolicitacaoPadrao();
-        if (const auto editor = purchase::createSolicitacaoEditor()) {
-            editor->setOrigem(QStringLiteral("P"));
-            editor->ExcluiRegistro(*Q_SolicitacaoCompraPadrao);
+        // Released when this block ends, also when the editor fails.
+        const auto editor = purchase::createSolicitacaoEditor();
+        if (!editor) {
+            ui::information(QString::fromUtf8(EditorSolicitacaoIndisponivel), this);
+            return;
         }
-    } else if (F_SolicitacaoCompraLoteDetalhe) {
-        F_SolicitacaoCompraLoteDetalhe->ExcluiRegistro(*MainTable, true, 0);
+        editor->setOrigem(QStringLiteral("P"));
+        avulsa(*editor);
+    } else {
+        if (!F_SolicitacaoCompraLoteDetalhe) {
+            ui::information(QString::fromUtf8(EditorLoteIndisponivel), this);
+            return;
+        }
+        lote(*F_SolicitacaoCompraLoteDetalhe);
     }
     B_LocalizaClick();
 }

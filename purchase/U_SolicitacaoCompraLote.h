@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,7 @@
 class QAction;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 
 namespace ui {
 class DataSource;
@@ -20,6 +22,7 @@ class DBLookupComboBox;
 
 namespace purchase {
 class LoteEditor;
+class SolicitacaoEditor;
 }
 
 // The purchase-request workbench ("Solicitação de Compra"): the batches and single requests of
@@ -67,6 +70,8 @@ public:
     ui::DBLookupComboBox *DBComboBoxEmpresa = nullptr;
     ui::DateEdit *edtDataInicial = nullptr;
     ui::DateEdit *edtDataFinal = nullptr;
+    QLabel *LabelDataInicial = nullptr;     // captions of the date editors (their buddies)
+    QLabel *LabelDataFinal = nullptr;
     QCheckBox *chkAguardaAprovacao = nullptr;
     QCheckBox *chkAprovadas = nullptr;
     QCheckBox *chkNaoAprovadas = nullptr;
@@ -107,11 +112,9 @@ public:
     virtual void MainTableAfterInsert();
     virtual void MainTableBeforePost();
 
-protected:
-    void retranslateUi() override;
-
 private:
     void createComponents();
+    void setCaptions();
     void createGrid();
     void bindHandlers();
     // The chosen company as the list binds it: null (no row at all) when nothing can be chosen.
@@ -121,6 +124,11 @@ private:
     // The search itself: the list reopened with the filter panel's values.
     void pesquisa();
     void abreSolicitacaoPadrao();
+    // Hands the current row to its editor (a single request to a single editor made for this
+    // call, a batch to the batch editor), then searches again; without that editor the user is
+    // told it is not available.
+    void entregaAoEditor(const std::function<void(purchase::SolicitacaoEditor &)> &avulsa,
+                         const std::function<void(purchase::LoteEditor &)> &lote);
     void dataEditorExit(ui::DateEdit *editor);
 
     std::unique_ptr<purchase::LoteEditor> F_SolicitacaoCompraLoteDetalhe;

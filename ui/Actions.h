@@ -28,7 +28,7 @@ public:
 
 // Runs a button's click handlers as a click does. Menu items click their button this way, and
 // screens "click" a button from code; the handlers run even while the button is switched off,
-// as the original screens rely on (a menu item may stay available while its button is hidden).
+// because a menu item may stay available while its button is hidden.
 void clickButton(QAbstractButton *button);
 
 // The strip of speed buttons at the top of a screen. Buttons keep the size given here; hiding

@@ -43,8 +43,8 @@ private:
 };
 
 // The data grid: a read-only table over a dataset, plain or banded. The grid's current row
-// follows the dataset's current record and the other way round, as the record-bound grids of
-// the original platform did. Rows are fetched as the user scrolls.
+// follows the dataset's current record and the other way round: the grid is a view of the
+// dataset's position. Rows are fetched as the user scrolls.
 class DataGrid : public QTableView
 {
     Q_OBJECT

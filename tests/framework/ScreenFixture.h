@@ -8,22 +8,18 @@
 
 #include "tests/support/FixtureDatabase.h"
 #include "engine/Database.h"
-#include "ui/EventGuard.h"
+#include "tests/support/ScreenDriver.h"
 
 struct ScreenFixture
 {
     testsupport::FixtureDatabase db;
-    QStringList reportedErrors;
+    testsupport::ReportedErrors reportedErrors;
 
     ScreenFixture()
     {
         db.bindAlias();
         db.exec(QStringLiteral("CREATE TABLE DURVO_MAT__TESTE_LISTA (ID NUMBER(10), NOME VARCHAR2(40), VALOR NUMBER(10))"));
-        ui::setExceptionHandler([this](const std::exception &error) {
-            reportedErrors << QString::fromUtf8(error.what());
-        });
     }
-    ~ScreenFixture() { ui::setExceptionHandler({}); }
 
     // Rows (ID, NOME, VALOR) = (i, names[i-1], 10 * i).
     void addRows(const QStringList &names)
@@ -43,10 +39,4 @@ struct ScreenFixture
     }
 };
 
-// Shows a window and makes it the active one, so keys and focus behave as for a user.
-inline bool showActive(QWidget *window)
-{
-    window->show();
-    QApplication::setActiveWindow(window);
-    return QTest::qWaitForWindowActive(window);
-}
+using testsupport::showActive;

@@ -7,6 +7,9 @@
 #include <QTest>
 
 #include "framework/C_EntryGrid5.h"
+#include "framework/DetailSave.h"
+#include "engine/Database.h"
+#include "engine/Transaction.h"
 #include "tests/framework/ScreenFixture.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
@@ -57,6 +60,47 @@ class TestEntryGrid : public QObject
     Q_OBJECT
 
 private slots:
+    // The save of a detail row: a check that refuses the post leaves the row in insert with what
+    // was typed and writes nothing; inside a caller's transaction the save leaves the commit to
+    // the caller, whose rollback undoes it.
+    void gravaRegistroRefusedAndInsideACallersTransaction()
+    {
+        ScreenFixture fx;
+        ListScreen screen;
+        screen.UPD_MainTable->insertSql = {QStringLiteral("INSERT INTO DURVO_MAT.TESTE_LISTA (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)")};
+        dbe::Query &q = *screen.MainTable;
+        q.open();
+        bool recusa = true;
+        q.beforePost = [&recusa](dbe::Query &) {
+            if (recusa)
+                dbe::abortSilently();
+        };
+        const auto linhas = [&fx] { return fx.db.value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__TESTE_LISTA")).toInt(); };
+
+        q.insert();
+        q.fieldByName(QStringLiteral("ID")).setAsFloat(7);
+        q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Sete"));
+        QVERIFY_THROWS_EXCEPTION(dbe::Abort, framework::gravaRegistro(q));
+        QCOMPARE(q.state(), dbe::DataSetState::Insert);
+        QCOMPARE(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Sete"));
+        QVERIFY(!q.database()->inTransaction());
+        QCOMPARE(linhas(), 0);
+
+        recusa = false;
+        {
+            dbe::Transaction chamador(*q.database());
+            framework::gravaRegistro(q);
+            QVERIFY(q.database()->inTransaction());
+            QCOMPARE(linhas(), 1);
+        }
+        QCOMPARE(linhas(), 0);
+        q.insert();
+        q.fieldByName(QStringLiteral("ID")).setAsFloat(8);
+        framework::gravaRegistro(q);
+        QVERIFY(!q.database()->inTransaction());
+        QCOMPARE(linhas(), 1);
+    }
+
     void cleanup()
     {
         TF_EntryGrid5::filterDialog = nullptr;
@@ -193,13 +237,29 @@ private slots:
         QCOMPARE(exclui.size(), 0);
     }
 
-    void enterMovesToTheNextField()
+    // Without the key preview the form handles Enter only while no control has the focus: a
+    // control keeps the focus (a grid above all); with it, Enter moves from field to field.
+    void enterAsFieldToFieldKey()
     {
         ScreenFixture fx;
         fx.addRows({QStringLiteral("A")});
         ListScreen screen;
         QVERIFY(showActive(&screen));
         screen.edtPrimeiro->setFocus();
+        QTest::keyClick(screen.edtPrimeiro, Qt::Key_Return);
+        QVERIFY(screen.edtPrimeiro->hasFocus());
+        screen.grade->setFocus();
+        QTest::keyClick(screen.grade, Qt::Key_Return);
+        QVERIFY(screen.grade->hasFocus());
+        QTest::keyClick(screen.grade, Qt::Key_Enter);
+        QVERIFY(screen.grade->hasFocus());
+        // No control focused: the form moves to the first field.
+        screen.grade->clearFocus();
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(&screen, Qt::Key_Return);
+        QVERIFY(screen.edtPrimeiro->hasFocus());
+
+        screen.setKeyPreview(true);
         QTest::keyClick(screen.edtPrimeiro, Qt::Key_Return);
         QVERIFY(screen.edtSegundo->hasFocus());
         QTest::keyClick(screen.edtSegundo, Qt::Key_Enter);
@@ -212,12 +272,16 @@ private slots:
     void enterInAClassicGridMovesItsColumn_data()
     {
         QTest::addColumn<bool>("keyPreview");
-        QTest::newRow("form without key preview") << false;
-        QTest::newRow("form with key preview") << true;
+        QTest::addColumn<int>("afterFirst");
+        QTest::addColumn<int>("afterSecond");
+        QTest::newRow("form without key preview: the grid keeps its column") << false << 1 << 1;
+        QTest::newRow("form with key preview") << true << 2 << 0;
     }
     void enterInAClassicGridMovesItsColumn()
     {
         QFETCH(bool, keyPreview);
+        QFETCH(int, afterFirst);
+        QFETCH(int, afterSecond);
         ScreenFixture fx;
         fx.addRows({QStringLiteral("A"), QStringLiteral("B")});
         ListScreen screen;
@@ -227,9 +291,9 @@ private slots:
         screen.grade->setFocus();
         screen.grade->setFocusedColumn(1);
         QTest::keyClick(screen.grade, Qt::Key_Return);
-        QCOMPARE(screen.grade->focusedColumn(), 2);
+        QCOMPARE(screen.grade->focusedColumn(), afterFirst);
         QTest::keyClick(screen.grade, Qt::Key_Return);   // from the last column to the first
-        QCOMPARE(screen.grade->focusedColumn(), 0);
+        QCOMPARE(screen.grade->focusedColumn(), afterSecond);
         QVERIFY(screen.grade->hasFocus());
         QCOMPARE(screen.grade->currentRow(), 0);
     }

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -25,6 +24,7 @@
 #include "engine/Errors.h"
 #include "engine/Query.h"
 #include "engine/Routines.h"
+#include "ui/DataControls.h"
 
 using testsupport::FixtureDatabase;
 
@@ -100,7 +100,9 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
+    // Every case (every row of a table too) gets a database of its own: what one case writes
+    // (session rows, sequences, configuration, clock) never reaches another.
+    void init()
     {
         m_db = std::make_unique<FixtureDatabase>();
         m_db->bindAlias();
@@ -109,7 +111,7 @@ private Q_SLOTS:
         addCompany(3, QStringLiteral("Empresa com PNG"), pngBytes());
     }
 
-    void cleanupTestCase() { m_db.reset(); }
+    void cleanup() { m_db.reset(); }
 
     void nomeEmpresa_data()
     {
@@ -234,12 +236,8 @@ private Q_SLOTS:
 
     void parametroConfigWithoutConfigurationRow()
     {
-        m_db->exec(QStringLiteral("CREATE TEMP TABLE CONFIG_BACKUP AS SELECT * FROM DURVO__CONFIG_DURVO"));
         m_db->exec(QStringLiteral("DELETE FROM DURVO__CONFIG_DURVO"));
-        const QVariant value = ParametroConfig(QStringLiteral("plano_contas_unificado"));
-        m_db->exec(QStringLiteral("INSERT INTO DURVO__CONFIG_DURVO SELECT * FROM CONFIG_BACKUP"));
-        m_db->exec(QStringLiteral("DROP TABLE CONFIG_BACKUP"));
-        QVERIFY(value.isNull());
+        QVERIFY(ParametroConfig(QStringLiteral("plano_contas_unificado")).isNull());
         QVERIFY_THROWS_EXCEPTION(dbe::DatabaseError, ParametroConfig(QStringLiteral("COLUNA_QUE_NAO_EXISTE")));
     }
 
@@ -318,7 +316,7 @@ private Q_SLOTS:
         auto *button = new QPushButton(QStringLiteral("&Grava"), &panel);
         auto *speedButton = new QToolButton(&panel);
         auto *check = new QCheckBox(&panel);
-        auto *date = new QDateEdit(&panel);
+        auto *date = new ui::DateEdit(&panel);
         auto *combo = new QComboBox(&panel);
         combo->setEditable(true);
         auto *grid = new QTableView(&panel);
@@ -330,7 +328,7 @@ private Q_SLOTS:
         auto *nestedEdit = new QLineEdit(nested);
         auto *nestedButton = new QToolButton(nested);
         auto *nestedCheck = new QCheckBox(nested);
-        auto *nestedDate = new QDateEdit(nested);
+        auto *nestedDate = new ui::DBDateEdit(nested);
         auto *nestedGrid = new QTableView(nested);
 
         const QList<QWidget *> switched{memo, button, speedButton, check, date, combo, grid, radioGroup,
@@ -346,6 +344,9 @@ private Q_SLOTS:
             QVERIFY2(disabled(control), control->metaObject()->className());
         for (QLineEdit *control : edits)
             QVERIFY(control->isReadOnly());
+        // Date editors are edit boxes too, but they are switched off, never made read-only.
+        for (ui::DateEdit *control : {date, static_cast<ui::DateEdit *>(nestedDate)})
+            QVERIFY(!control->isReadOnly());
         for (QWidget *control : untouched)
             QVERIFY2(!disabled(control), control->metaObject()->className());
         // The combo box is disabled as a whole; its own editor is not walked into.
@@ -377,7 +378,6 @@ private Q_SLOTS:
         alias.setHandle(connection.get());
         const QDateTime server = DataHoraServidor();
         alias.setHandle(&m_db->connection());
-        devdb::setClockOffset(m_db->fileName(), 0);
         const qint64 seconds = QDateTime::currentDateTime().secsTo(server);
         QVERIFY2(qAbs(seconds - offsetHours * SecondsPerHour) < AllowedDriftSeconds, qPrintable(server.toString()));
     }
@@ -463,7 +463,6 @@ private Q_SLOTS:
                  QStringLiteral("OUTRO|*bde*MINUSCULO|X*BDE*NO MEIO"));
         // Nothing left to take over: no lines.
         QCOMPARE(LeParametrosSessao(), QString());
-        m_db->exec(QStringLiteral("DELETE FROM DURVO__DURVO_SESSION"));
     }
 
     void condicional_data()
@@ -503,21 +502,17 @@ private Q_SLOTS:
     {
         QFETCH(int, material);
         QFETCH(bool, expected);
-        static bool filled = false;
-        if (!filled) {
-            filled = true;
-            const QList<QPair<int, QVariant>> materials{{101, "A"}, {102, "B"}, {103, "A"}, {104, "B"}, {105, "A"}, {106, QVariant()}};
-            for (const auto &[code, situation] : materials)
-                m_db->exec(QStringLiteral("INSERT INTO DURVO_MAT__MATERIAL (CODIGO_MATERIAL, NOME, SITUACAO) VALUES (?1, ?2, ?3)"),
-                           {code, QStringLiteral("Material %1").arg(code), situation});
-            struct History { int id; int material; const char *type; };
-            const QList<History> history{{1, 101, "D"}, {2, 101, "B"}, {3, 102, "B"}, {4, 102, "D"},
-                                         {9, 103, "B"}, {5, 103, "D"}};
-            for (const History &row : history)
-                m_db->exec(QStringLiteral("INSERT INTO DURVO_MAT__HISTORICO_BLOQUEIO_MATERIAL "
-                                          "(ID_HISTORICO_BLOQUEIO_MATERIAL, CODIGO_MATERIAL, TIPO) VALUES (?1, ?2, ?3)"),
-                           {row.id, row.material, QString::fromLatin1(row.type)});
-        }
+        const QList<QPair<int, QVariant>> materials{{101, "A"}, {102, "B"}, {103, "A"}, {104, "B"}, {105, "A"}, {106, QVariant()}};
+        for (const auto &[code, situation] : materials)
+            m_db->exec(QStringLiteral("INSERT INTO DURVO_MAT__MATERIAL (CODIGO_MATERIAL, NOME, SITUACAO) VALUES (?1, ?2, ?3)"),
+                       {code, QStringLiteral("Material %1").arg(code), situation});
+        struct History { int id; int material; const char *type; };
+        const QList<History> history{{1, 101, "D"}, {2, 101, "B"}, {3, 102, "B"}, {4, 102, "D"},
+                                     {9, 103, "B"}, {5, 103, "D"}};
+        for (const History &row : history)
+            m_db->exec(QStringLiteral("INSERT INTO DURVO_MAT__HISTORICO_BLOQUEIO_MATERIAL "
+                                      "(ID_HISTORICO_BLOQUEIO_MATERIAL, CODIGO_MATERIAL, TIPO) VALUES (?1, ?2, ?3)"),
+                       {row.id, row.material, QString::fromLatin1(row.type)});
         bool blocked = false;
         try {
             blocked = MaterialBloqueado(material);

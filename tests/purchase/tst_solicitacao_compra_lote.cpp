@@ -2,9 +2,11 @@
 // lists and how it colours it, what starts a search, the defaults and checks it gives the batch
 // rows that the batch editor saves, and how it hands rows to the editors.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -12,10 +14,12 @@
 
 #include "tests/support/FixtureDatabase.h"
 #include "data/Utilities.h"
+#include "devdb/DevDb.h"
 #include "engine/Database.h"
 #include "engine/DateTime.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
+#include "framework/DetailSave.h"
 #include "purchase/Editors.h"
 #include "purchase/U_SolicitacaoCompraLote.h"
 #include "ui/Actions.h"
@@ -23,6 +27,7 @@
 #include "ui/DataGrid.h"
 #include "ui/EventGuard.h"
 #include "ui/LanguageDispatcher.h"
+#include "tests/support/ScreenDriver.h"
 #include "tests/support/ScriptedMessages.h"
 
 using testsupport::FixtureDatabase;
@@ -37,9 +42,14 @@ const QColor Azul(0x00, 0x00, 0xFF);
 const QColor Preto(0x00, 0x00, 0x00);
 const QColor Cinza(0x80, 0x80, 0x80);
 
+// The server's date of the running test, read once when its fixture is made (Ambiente): the
+// fixture's server clock stands near midday, so a run at midnight keeps one date throughout.
+QDate g_hoje;
+
 QDate hoje()
 {
-    return QDate::currentDate();
+    Q_ASSERT(g_hoje.isValid());
+    return g_hoje;
 }
 
 double dias(const QDate &date, const QTime &time = QTime(0, 0))
@@ -111,11 +121,11 @@ void insereLote(FixtureDatabase &db, int id, const QDate &data, int empresa = 1,
 }
 
 // A purchase order for the process number, so requests of that process count as bought.
-void insereOrdemCompra(FixtureDatabase &db, int numero)
+void insereOrdemCompra(FixtureDatabase &db, int numero, const QString &situacao = QStringLiteral("A"))
 {
     db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
-                           " CODIGO_EMPRESA, DATA_EMISSAO, SITUACAO) VALUES (?1, ?2, 1, ?3, 'A')"),
-            {hoje().year(), numero, dias(hoje())});
+                           " CODIGO_EMPRESA, DATA_EMISSAO, SITUACAO) VALUES (?1, ?2, 1, ?3, ?4)"),
+            {hoje().year(), numero, dias(hoje()), situacao});
 }
 
 void defineUtilizaBaixa(FixtureDatabase &db, const QVariant &valor)
@@ -123,19 +133,10 @@ void defineUtilizaBaixa(FixtureDatabase &db, const QVariant &valor)
     db.exec(QStringLiteral("UPDATE DURVO__CONFIG_DURVO SET UTILIZA_BAIXA_SOLICIT_COMPRA = ?1"), {valor});
 }
 
-// Applies the cached changes of a query in one transaction, as the detail screens save.
+// Saves the row of the list as the batch editor does.
 void grava(dbe::Query &query)
 {
-    dbe::Database *database = query.database();
-    database->startTransaction();
-    try {
-        query.applyUpdates();
-        database->commit();
-    } catch (...) {
-        database->rollback();
-        throw;
-    }
-    query.commitUpdates();
+    framework::gravaRegistro(query);
 }
 
 // Stands in for the batch editor, which comes with its own screen: records the calls in order and
@@ -193,7 +194,7 @@ struct EditorSolicitacao final : purchase::SolicitacaoEditor
 struct Ambiente
 {
     FixtureDatabase db;
-    QStringList erros;
+    testsupport::ReportedErrors erros;
     QStringList chamadas;
     EditorLote *editorLote = nullptr;
     bool falhaEditorSolicitacao = false;
@@ -203,8 +204,10 @@ struct Ambiente
 
     explicit Ambiente(FixtureDatabase::Content content = FixtureDatabase::Empty) : db(content)
     {
+        constexpr int MeioDia = 12;
+        devdb::setClockOffset(db.fileName(), MeioDia - QTime::currentTime().hour());
         db.bindAlias();
-        ui::setExceptionHandler([this](const std::exception &e) { erros << QString::fromUtf8(e.what()); });
+        g_hoje = DataHoraServidor().date();
         if (content == FixtureDatabase::Empty)
             cadastros(db);
     }
@@ -213,7 +216,6 @@ struct Ambiente
         tela.reset();
         purchase::setLoteEditorFactory(loteAnterior);
         purchase::setSolicitacaoEditorFactory(solicitacaoAnterior);
-        ui::setExceptionHandler({});
     }
 
     // Editors that record the calls (set before the screen is created: it owns its batch editor).
@@ -232,11 +234,7 @@ struct Ambiente
     Tela &abre()
     {
         tela = std::make_unique<Tela>();
-        tela->show();
-        if (!QTest::qWaitForWindowExposed(tela.get()))
-            qWarning("window not exposed");
-        tela->activateWindow();
-        if (!QTest::qWaitForWindowActive(tela.get()))
+        if (!testsupport::showActive(tela.get()))
             qWarning("window not active");
         return *tela;
     }
@@ -263,6 +261,7 @@ struct Ambiente
         }
         return -1;
     }
+    void duploClique(int linha) const { testsupport::doubleClickCell(*tela->cxGridPrincipal, linha, 1); }
     QColor corDoTexto(int linha) const
     {
         return modelo().data(modelo().index(linha, 0), Qt::ForegroundRole).value<QColor>();
@@ -285,26 +284,37 @@ private slots:
     void linhasDeLotesESolicitacoes();
     void periodoEmpresaEVisibilidade();
     void todasAsEmpresasERepresentanteVisivel();
+    void ordemDeCompraDaVisao();
+    void materiaisDeUmLoteGrande_data();
+    void materiaisDeUmLoteGrande();
     void coresPorSituacao_data();
     void coresPorSituacao();
     void corDaLinhaSelecionadaEEmEdicao();
+    void enterNaGradeNaoSaiDela();
     void incompletasMostraLotesSemSolicitacoes();
     void baixadas_data();
     void baixadas();
     void pesquisaRepetidaPelosFiltros();
     void dataVaziaVoltaParaADataDoServidor();
+    void pesquisaQueFalhaNaoPrendeOFoco_data();
+    void pesquisaQueFalhaNaoPrendeOFoco();
+    void editoresDeDataAcessiveis();
     void novoLoteRecebeOsPadroes();
     void novoLoteGravadoPeloEditor();
     void descricaoObrigatoria();
     void cabecalhoDoLoteNasSolicitacoes_data();
     void cabecalhoDoLoteNasSolicitacoes();
     void contadoresAtualizadosAoGravar();
+    void gravacaoQueFalhaNaoAlteraNada_data();
+    void gravacaoQueFalhaNaoAlteraNada();
     void utilizaBaixaNulo();
     void sequenciaInexistente();
     void usuarioSemEmpresas();
     void entregaAosEditores_data();
     void entregaAosEditores();
     void editorDeSolicitacaoLiberadoNaFalha();
+    void semEditorOUsuarioEhAvisado_data();
+    void semEditorOUsuarioEhAvisado();
     void titulosNosTresIdiomas_data();
     void titulosNosTresIdiomas();
 };
@@ -318,8 +328,8 @@ void TstSolicitacaoCompraLote::abreComoUmUsuarioNovo()
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 
     QCOMPARE(tela.DBComboBoxEmpresa->keyValue().toDouble(), EmpresaPadrao().toDouble());
-    QCOMPARE(tela.edtDataFinal->date(), DataHoraServidor().date());
-    QCOMPARE(tela.edtDataInicial->date(), DataHoraServidor().date().addDays(-30));
+    QCOMPARE(tela.edtDataFinal->date(), hoje());
+    QCOMPARE(tela.edtDataInicial->date(), hoje().addDays(-30));
 
     int lotes = 0, avulsas = 0, lotesComMateriais = 0;
     for (int r = 0; r < a.linhas(); ++r) {
@@ -519,9 +529,106 @@ void TstSolicitacaoCompraLote::todasAsEmpresasERepresentanteVisivel()
     for (int r = 0; r < a.linhas(); ++r)
         linhas << QStringLiteral("%1%2").arg(a.valor(r, "ORIGEM").toString()).arg(a.valor(r, "NUMERO_SOLICITACAO").toInt());
     QCOMPARE(linhas, QStringList({"P9", "L8", "L7", "P4"}));
+
+    // A condition of the criteria filter between the marker lines keeps the list's order; a
+    // title click replaces it.
+    QStringList sql = tela.MainTable->sql();
+    const qsizetype marcador = sql.indexOf(QStringLiteral("/* Clausula WHERE */"));
+    QVERIFY(marcador > 0);
+    sql.insert(marcador + 1, QStringLiteral("WHERE lista.origem = 'L' OR lista.codigo_empresa = 2"));
+    tela.MainTable->setSql(sql);
+    tela.MainTable->open();
+    const auto ordem = [&] {
+        QStringList r;
+        for (int i = 0; i < a.linhas(); ++i)
+            r << QStringLiteral("%1%2").arg(a.valor(i, "ORIGEM").toString()).arg(a.valor(i, "NUMERO_SOLICITACAO").toInt());
+        return r;
+    };
+    QCOMPARE(ordem(), QStringList({"L8", "L7", "P4"}));
+    framework::orderQueryBy(*tela.MainTable, QStringLiteral("NUMERO_SOLICITACAO"), QStringLiteral("ASC"),
+                            framework::WhereMarkerRule::WhenMissing);
+    QCOMPARE(ordem(), QStringList({"P4", "L7", "L8"}));
     QCOMPARE(a.valor(a.linha(true, 8), "APROVADO").toString(), QStringLiteral("P"));
     QCOMPARE(a.valor(a.linha(true, 8), "QUANTIDADE_SOLICITACAO").toDouble(), 1.0);
     QCOMPARE(a.valor(a.linha(true, 7), "DESCRICAO_EMPRESA").toString(), QStringLiteral("2 - BETA COMÉRCIO"));
+}
+
+// A database whose request view decides the purchase order by a rule of its own (here: a
+// cancelled order does not count): the batch row's order, colour, status filter and counters
+// all follow the view.
+void TstSolicitacaoCompraLote::ordemDeCompraDaVisao()
+{
+    Ambiente a;
+    QString visao = a.db.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'DURVO_MAT__V_SOLICITACAO_COMPRA'")).toString();
+    const QString juncao = QStringLiteral("AND OC.NUMERO_ORDEM_COMPRA = S.NUMERO_PROCESSO)");
+    QVERIFY(visao.contains(juncao));
+    visao.replace(juncao, QStringLiteral("AND OC.NUMERO_ORDEM_COMPRA = S.NUMERO_PROCESSO AND OC.SITUACAO <> 'C')"));
+    a.db.exec(QStringLiteral("DROP VIEW DURVO_MAT__V_SOLICITACAO_COMPRA"));
+    a.db.exec(visao);
+
+    insereOrdemCompra(a.db, 900, QStringLiteral("C"));
+    insereLote(a.db, 70, hoje().addDays(-1));
+    insereSolicitacao(a.db, {.numero = 31, .lote = 70, .origem = "L", .aprovado = "S", .aprovadaEm = true, .processo = 900});
+    insereSolicitacao(a.db, {.numero = 99, .aprovado = "S", .aprovadaEm = true});     // holds the selection
+    Tela &tela = a.abre();
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+
+    // "Em Compras" is ticked at start, "Compradas" is not.
+    const int linha = a.linha(true, 70);
+    QVERIFY(linha >= 0);
+    QCOMPARE(a.valor(linha, "ORDEM_COMPRA").toDouble(), 0.0);
+    QCOMPARE(a.valor(linha, "EM_COMPRAS").toDouble(), 1.0);
+    QCOMPARE(a.valor(linha, "COMPRADAS").toDouble(), 0.0);
+    QVERIFY(!tela.cxGridPrincipal->isRowSelected(linha));
+    QCOMPARE(a.corDoTexto(linha), Azul);
+
+    QTest::mouseClick(tela.chkEmCompras, Qt::LeftButton, {}, tela.chkEmCompras->rect().center());
+    QTest::mouseClick(tela.chkCompradas, Qt::LeftButton, {}, tela.chkCompradas->rect().center());
+    QCOMPARE(a.linha(true, 70), -1);
+}
+
+void TstSolicitacaoCompraLote::materiaisDeUmLoteGrande_data()
+{
+    QTest::addColumn<int>("tamanhoDoNome");
+    QTest::addColumn<int>("materiais");       // "code-name;" lines shown
+    QTest::addColumn<int>("caracteres");      // -1: the lines as they are
+    // Short names: only the first 29 requests of the batch make its text.
+    QTest::newRow("nomes curtos") << 4 << 29 << -1;
+    // Names of 120 characters: the text is cut at 2000 characters.
+    QTest::newRow("nomes longos") << 120 << -1 << 2000;
+}
+
+void TstSolicitacaoCompraLote::materiaisDeUmLoteGrande()
+{
+    QFETCH(int, tamanhoDoNome);
+    QFETCH(int, materiais);
+    QFETCH(int, caracteres);
+
+    Ambiente a;
+    insereLote(a.db, 70, hoje().addDays(-1));
+    constexpr int Solicitacoes = 40;
+    QStringList esperados;
+    for (int i = 0; i < Solicitacoes; ++i) {
+        const int codigo = 1000 + i;
+        const QString nome = QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0')).leftJustified(tamanhoDoNome, QLatin1Char('X'));
+        a.db.exec(QStringLiteral("INSERT INTO DURVO_MAT__MATERIAL (CODIGO_MATERIAL, NOME) VALUES (?1, ?2)"), {codigo, nome});
+        // Numbered backwards, so the batch's first requests are the last inserted.
+        insereSolicitacao(a.db, {.numero = 500 - i, .lote = 70, .origem = "L", .material = codigo});
+        esperados.prepend(QStringLiteral("%1-%2;").arg(codigo).arg(nome));
+    }
+    a.abre();
+    const int linha = a.linha(true, 70);
+    QVERIFY(linha >= 0);
+    const QString texto = a.valor(linha, "MATERIAIS").toString();
+    if (caracteres >= 0) {
+        QCOMPARE(texto.size(), caracteres);
+        return;
+    }
+    QStringList linhas = texto.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    linhas.sort();
+    esperados = esperados.mid(0, materiais);
+    esperados.sort();
+    QCOMPARE(linhas, esperados);
 }
 
 // --- colours -----------------------------------------------------------------------------------
@@ -613,6 +720,23 @@ void TstSolicitacaoCompraLote::corDaLinhaSelecionadaEEmEdicao()
     QCOMPARE(a.corDoTexto(0), tela.cxGridPrincipal->gridStyle().contentText);
     tela.MainTable->cancel();
     QCOMPARE(a.corDoTexto(0), Roxo);
+}
+
+// Enter in the list's grid keeps the focus and the current row there.
+void TstSolicitacaoCompraLote::enterNaGradeNaoSaiDela()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {.numero = 1});
+    insereSolicitacao(a.db, {.numero = 2});
+    Tela &tela = a.abre();
+    tela.cxGridPrincipal->setFocus();
+    QTest::keyClick(tela.cxGridPrincipal, Qt::Key_Down);
+    for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(tela.cxGridPrincipal, tecla);
+        QCOMPARE(QApplication::focusWidget(), tela.cxGridPrincipal);
+        QCOMPARE(tela.MainTable->recNo(), 2);
+    }
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
 // --- status filters, write-off -----------------------------------------------------------------
@@ -729,7 +853,78 @@ void TstSolicitacaoCompraLote::dataVaziaVoltaParaADataDoServidor()
     QTest::keyClick(tela.edtDataFinal, Qt::Key_Delete);
     QVERIFY(tela.edtDataFinal->isEmpty());
     QTest::keyClick(tela.edtDataFinal, Qt::Key_Tab);
-    QCOMPARE(tela.edtDataFinal->date(), DataHoraServidor().date());
+    QCOMPARE(tela.edtDataFinal->date(), hoje());
+}
+
+void TstSolicitacaoCompraLote::pesquisaQueFalhaNaoPrendeOFoco_data()
+{
+    QTest::addColumn<bool>("configuracaoNula");
+    QTest::newRow("Utiliza_Baixa_Solicit_Compra nulo") << true;
+    QTest::newRow("erro duradouro do banco") << false;
+}
+
+// A search that fails when a date editor is left is reported once; the focus goes where the
+// user sent it, from either editor, and leaving an unchanged date does not search again.
+void TstSolicitacaoCompraLote::pesquisaQueFalhaNaoPrendeOFoco()
+{
+    QFETCH(bool, configuracaoNula);
+
+    Ambiente a;
+    if (configuracaoNula)
+        defineUtilizaBaixa(a.db, QVariant());
+    Tela &tela = a.abre();
+    if (!configuracaoNula)
+        a.db.exec(QStringLiteral("ALTER TABLE DURVO_MAT__SOLICITACAO_LOTE RENAME TO SOLICITACAO_LOTE_FORA"));
+    const int errosAntes = a.erros.size();
+    const QDate hojeNoServidor = hoje();
+
+    tela.edtDataInicial->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), tela.edtDataInicial);
+    tela.edtDataInicial->selectAll();
+    QTest::keyClicks(tela.edtDataInicial, hojeNoServidor.addDays(-90).toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(tela.edtDataInicial, Qt::Key_Tab);
+    QTest::qWait(20);      // a refused exit would take the focus back from the event loop
+    QCOMPARE(QApplication::focusWidget(), tela.edtDataFinal);
+    QCOMPARE(a.erros.size(), errosAntes + 1);
+
+    QTest::keyClick(tela.edtDataFinal, Qt::Key_Tab);
+    QTest::qWait(20);
+    QCOMPARE(QApplication::focusWidget(), tela.chkAguardaAprovacao);
+    QTest::keyClick(tela.chkAguardaAprovacao, Qt::Key_Backtab);
+    QTest::keyClick(tela.edtDataFinal, Qt::Key_Backtab);
+    QTest::qWait(20);
+    QCOMPARE(QApplication::focusWidget(), tela.edtDataInicial);
+    QCOMPARE(a.erros.size(), errosAntes + 1);
+    QCOMPARE(tela.edtDataInicial->date(), hojeNoServidor.addDays(-90));
+}
+
+// Both date editors are in the window's accessible tree, take the focus, and are named by the
+// captions shown beside them.
+void TstSolicitacaoCompraLote::editoresDeDataAcessiveis()
+{
+    Ambiente a;
+    Tela &tela = a.abre();
+    QList<QObject *> alcancaveis;
+    const std::function<void(QAccessibleInterface *)> percorre = [&](QAccessibleInterface *no) {
+        alcancaveis << no->object();
+        for (int i = 0; i < no->childCount(); ++i)
+            if (QAccessibleInterface *filho = no->child(i))
+                percorre(filho);
+    };
+    percorre(QAccessible::queryAccessibleInterface(&tela));
+
+    for (const auto &[editor, legenda] : {std::pair{tela.edtDataInicial, tela.LabelDataInicial},
+                                          std::pair{tela.edtDataFinal, tela.LabelDataFinal}}) {
+        QVERIFY(alcancaveis.contains(editor));
+        QAccessibleInterface *acessivel = QAccessible::queryAccessibleInterface(editor);
+        QCOMPARE(acessivel->role(), QAccessible::EditableText);
+        QVERIFY(acessivel->state().focusable);
+        QVERIFY(!acessivel->state().invisible);
+        QVERIFY(legenda->isVisible());
+        QCOMPARE(acessivel->text(QAccessible::Name), legenda->text());
+    }
+    QCOMPARE(tela.LabelDataInicial->text(), QStringLiteral("Data inicial"));
+    QCOMPARE(tela.LabelDataFinal->text(), QStringLiteral("Data final"));
 }
 
 // --- the batch row: defaults, check and save ---------------------------------------------------
@@ -885,6 +1080,68 @@ void TstSolicitacaoCompraLote::contadoresAtualizadosAoGravar()
     QCOMPARE(a.db.value(QStringLiteral("SELECT DESCRICAO FROM DURVO_MAT__SOLICITACAO_LOTE")).toString(), QStringLiteral("NOVA"));
 }
 
+void TstSolicitacaoCompraLote::gravacaoQueFalhaNaoAlteraNada_data()
+{
+    QTest::addColumn<bool>("novo");
+    QTest::newRow("lote alterado: o cabeçalho já foi levado às solicitações") << false;
+    QTest::newRow("lote novo") << true;
+}
+
+// The database refuses the batch row after the header went into the batch's requests: the save
+// leaves every row as it was, and the row stays open with what the user typed, so a second save
+// after the cause is gone writes everything.
+void TstSolicitacaoCompraLote::gravacaoQueFalhaNaoAlteraNada()
+{
+    QFETCH(bool, novo);
+
+    Ambiente a;
+    insereLote(a.db, 50, hoje().addDays(-1));
+    insereSolicitacao(a.db, {.numero = 1, .lote = 50, .origem = "L"});
+    insereSolicitacao(a.db, {.numero = 2, .lote = 50, .origem = "L"});
+    Tela &tela = a.abre();
+    dbe::Query &q = *tela.MainTable;
+    if (novo) {
+        q.insert();
+    } else {
+        QVERIFY(q.locate({QStringLiteral("ID_SOLICITACAO_LOTE")}, {50.0}));
+        q.edit();
+    }
+    q.fieldByName("DESCRICAO").setAsString(QStringLiteral("MANUTENÇÃO DA PRENSA"));
+    q.fieldByName("CODIGO_ALMOXARIFADO").setAsFloat(6);
+
+    a.db.exec(QStringLiteral("CREATE TRIGGER RECUSA_LOTE BEFORE %1 ON DURVO_MAT__SOLICITACAO_LOTE"
+                             " BEGIN SELECT RAISE(ABORT, 'ORA-20001: lote bloqueado'); END")
+                  .arg(novo ? QStringLiteral("INSERT") : QStringLiteral("UPDATE")));
+    const QStringList lotes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE"));
+    const QStringList solicitacoes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+
+    QString erro;
+    try {
+        grava(q);
+    } catch (const dbe::Error &e) {
+        erro = e.message();
+    }
+    QVERIFY2(erro.contains(QStringLiteral("lote bloqueado")), qPrintable(erro));
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE")), lotes);
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), solicitacoes);
+    QVERIFY(!a.tela->MainTable->database()->inTransaction());
+    QCOMPARE(q.state(), dbe::DataSetState::Edit);
+    QCOMPARE(q.fieldByName("DESCRICAO").asString(), QStringLiteral("MANUTENÇÃO DA PRENSA"));
+    QCOMPARE(q.fieldByName("CODIGO_ALMOXARIFADO").asFloat(), 6.0);
+
+    a.db.exec(QStringLiteral("DROP TRIGGER RECUSA_LOTE"));
+    grava(q);
+    QCOMPARE(q.state(), dbe::DataSetState::Browse);
+    QVERIFY(!q.updatesPending());
+    const QString id = q.fieldByName("ID_SOLICITACAO_LOTE").asString();
+    QCOMPARE(a.db.value(QStringLiteral("SELECT DESCRICAO || '/' || CODIGO_ALMOXARIFADO FROM DURVO_MAT__SOLICITACAO_LOTE"
+                                       " WHERE ID_SOLICITACAO_LOTE = ?1"), {id}).toString(),
+             QStringLiteral("MANUTENÇÃO DA PRENSA/6"));
+    // The requests take the header only from a change of their own batch.
+    QCOMPARE(a.db.value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE CODIGO_ALMOXARIFADO = 6")).toInt(),
+             novo ? 0 : 2);
+}
+
 // --- failures ----------------------------------------------------------------------------------
 
 void TstSolicitacaoCompraLote::utilizaBaixaNulo()
@@ -914,7 +1171,7 @@ void TstSolicitacaoCompraLote::sequenciaInexistente()
     a.editorLote->aoNovo = [](dbe::Query &q) { q.insert(); };
     QSignalSpy aberturas(tela.MainTable, &dbe::Query::opened);
     QTest::mouseClick(tela.B_Novo, Qt::LeftButton);
-    QCOMPARE(a.erros, QStringList({"Sequence DURVO_MAT.SQ_SOLICITACAO_LOTE não existe!"}));
+    QCOMPARE(QStringList(a.erros), QStringList({"Sequence DURVO_MAT.SQ_SOLICITACAO_LOTE não existe!"}));
     QCOMPARE(tela.MainTable->state(), dbe::DataSetState::Browse);
     QCOMPARE(a.linhas(), 1);
     QVERIFY(!tela.MainTable->updatesPending());
@@ -986,11 +1243,7 @@ void TstSolicitacaoCompraLote::entregaAosEditores()
     } else if (comando == QLatin1String("exclui")) {
         QTest::keyClick(&tela, Qt::Key_Delete, Qt::ControlModifier);
     } else {
-        ui::DataGrid *grid = tela.cxGridPrincipal;
-        const QRect celula = grid->visualRect(grid->model()->index(linha, 1));
-        // Item views take a double click after the press that selected the cell.
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+        a.duploClique(linha);
     }
     QCOMPARE(a.chamadas, chamadas);
     QCOMPARE(aberturas.count(), 1);
@@ -1007,8 +1260,58 @@ void TstSolicitacaoCompraLote::editorDeSolicitacaoLiberadoNaFalha()
     QSignalSpy aberturas(tela.MainTable, &dbe::Query::opened);
     QTest::mouseClick(tela.B_Altera, Qt::LeftButton);
     QCOMPARE(a.chamadas.last(), QStringLiteral("liberado"));
-    QCOMPARE(a.erros, QStringList({"Falha do editor"}));
+    QCOMPARE(QStringList(a.erros), QStringList({"Falha do editor"}));
     QCOMPARE(aberturas.count(), 0);
+}
+
+void TstSolicitacaoCompraLote::semEditorOUsuarioEhAvisado_data()
+{
+    QTest::addColumn<QString>("comando");     // "novo", "altera", "exclui", "duplo clique"
+    QTest::addColumn<int>("linha");           // rows, newest first: single 30, batch 20
+    QTest::addColumn<QString>("mensagem");
+    const QString lote = QStringLiteral("O editor de lotes de solicitação não está disponível nesta versão.");
+    const QString avulsa = QStringLiteral("O editor de solicitações de compra não está disponível nesta versão.");
+    QTest::newRow("novo") << "novo" << 0 << lote;
+    QTest::newRow("altera o lote") << "altera" << 1 << lote;
+    QTest::newRow("exclui o lote") << "exclui" << 1 << lote;
+    QTest::newRow("altera a avulsa") << "altera" << 0 << avulsa;
+    QTest::newRow("exclui a avulsa") << "exclui" << 0 << avulsa;
+    QTest::newRow("duplo clique no lote") << "duplo clique" << 1 << lote;
+}
+
+// Until the editors come, each command that needs one says so, once, and changes nothing.
+void TstSolicitacaoCompraLote::semEditorOUsuarioEhAvisado()
+{
+    QFETCH(QString, comando);
+    QFETCH(int, linha);
+    QFETCH(QString, mensagem);
+
+    Ambiente a;
+    insereLote(a.db, 20, hoje().addDays(-1));
+    insereSolicitacao(a.db, {.numero = 11, .lote = 20, .origem = "L"});
+    insereSolicitacao(a.db, {.numero = 30});
+    Tela &tela = a.abre();
+    QCOMPARE(a.linhas(), 2);
+    tela.cxGridPrincipal->setFocus();
+    for (int i = 0; i < linha; ++i)
+        QTest::keyClick(tela.cxGridPrincipal, Qt::Key_Down);
+    {
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Information, mensagem);
+        if (comando == QLatin1String("novo"))
+            QTest::keyClick(&tela, Qt::Key_Insert);
+        else if (comando == QLatin1String("altera"))
+            QTest::keyClick(&tela, Qt::Key_Return, Qt::AltModifier);
+        else if (comando == QLatin1String("exclui"))
+            QTest::keyClick(&tela, Qt::Key_Delete, Qt::ControlModifier);
+        else
+            a.duploClique(linha);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+    }
+    QCOMPARE(tela.MainTable->state(), dbe::DataSetState::Browse);
+    QVERIFY(!tela.MainTable->updatesPending());
+    QCOMPARE(a.linhas(), 2);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
 // --- languages ---------------------------------------------------------------------------------
@@ -1016,30 +1319,45 @@ void TstSolicitacaoCompraLote::editorDeSolicitacaoLiberadoNaFalha()
 void TstSolicitacaoCompraLote::titulosNosTresIdiomas_data()
 {
     QTest::addColumn<int>("idioma");
-    QTest::addColumn<QString>("titulo");
-    QTest::addColumn<QString>("aguardando");
-    QTest::addColumn<QString>("banda");
-    QTest::newRow("português") << 1 << "Solicitação de Compra" << "Aguardando Aprovação" << "Solicitações Relacionadas";
-    QTest::newRow("espanhol") << 2 << "Solicitud de Compra" << "Esperando Aprobación" << "Solicitudes Relacionadas";
-    QTest::newRow("inglês") << 3 << "Purchase Request" << "Awaiting Approval" << "Related Requests";
+    QTest::addColumn<QString>("novo");        // the base screen's button
+    QTest::addColumn<QString>("sair");
+    QTest::newRow("português") << 1 << "&Novo" << "&Sair";
+    QTest::newRow("espanhol") << 2 << "&Nuevo" << "&Salir";
+    QTest::newRow("inglês") << 3 << "&New" << "E&xit";
 }
 
+// The screen's own captions and messages are Portuguese in every language; the base screen's
+// texts follow the language.
 void TstSolicitacaoCompraLote::titulosNosTresIdiomas()
 {
     QFETCH(int, idioma);
-    QFETCH(QString, titulo);
-    QFETCH(QString, aguardando);
-    QFETCH(QString, banda);
+    QFETCH(QString, novo);
+    QFETCH(QString, sair);
 
     Ambiente a;
     Tela &tela = a.abre();
     ui::LanguageDispatcher::instance()->setActiveLanguage(idioma);
-    QCOMPARE(tela.windowTitle(), titulo);
-    QCOMPARE(tela.chkAguardaAprovacao->text(), aguardando);
-    const int coluna = a.modelo().columnOf(QStringLiteral("QUANTIDADE_SOLICITACAO"));
-    QCOMPARE(a.modelo().headerData(coluna, Qt::Horizontal, ui::DataSetModel::BandRole).toString(), banda);
-    ui::LanguageDispatcher::instance()->setActiveLanguage(1);
+    QCOMPARE(tela.B_Novo->caption(), novo);
+    QCOMPARE(tela.B_Sair->caption(), sair);
+    QCOMPARE(tela.Novo1->text(), novo);
     QCOMPARE(tela.windowTitle(), QStringLiteral("Solicitação de Compra"));
+    QCOMPARE(tela.chkAguardaAprovacao->text(), QStringLiteral("Aguardando Aprovação"));
+    QCOMPARE(tela.LabelDataInicial->text(), QStringLiteral("Data inicial"));
+    QCOMPARE(tela.ExecutarConsultaF91->text(), QStringLiteral("Executar Consulta F9"));
+    const int coluna = a.modelo().columnOf(QStringLiteral("QUANTIDADE_SOLICITACAO"));
+    QCOMPARE(a.modelo().headerData(coluna, Qt::Horizontal, ui::DataSetModel::BandRole).toString(),
+             QStringLiteral("Solicitações Relacionadas"));
+    QCOMPARE(a.modelo().headerData(coluna, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Qtde"));
+    QCOMPARE(NomeEmpresa(0), QStringLiteral("<Todas>"));
+    {
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Warning, QStringLiteral("ATENÇÃO! Não foi informada a descrição da Solicitação."));
+        tela.MainTable->insert();
+        QVERIFY_THROWS_EXCEPTION(dbe::Abort, tela.MainTable->post());
+        tela.MainTable->cancel();
+    }
+    ui::LanguageDispatcher::instance()->setActiveLanguage(1);
+    QCOMPARE(tela.B_Novo->caption(), QStringLiteral("&Novo"));
 }
 
 QTEST_MAIN(TstSolicitacaoCompraLote)

@@ -131,4 +131,24 @@ QVariant FixtureDatabase::value(const QString &nativeSql, const QVariantList &ar
     return result;
 }
 
+QStringList FixtureDatabase::tableRows(const QString &table)
+{
+    sqlite3 *db = connection().sqliteHandle();
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
+        throw dbe::Error(QString::fromUtf8(sqlite3_errmsg(db)));
+    QStringList rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList values;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            const QVariant v = columnValue(statement, c);
+            values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        }
+        rows << values.join(QLatin1Char('|'));
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
 } // namespace testsupport

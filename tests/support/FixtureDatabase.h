@@ -62,6 +62,9 @@ public:
     // Native SQLite statements on connection(): positional parameters ?1, ?2, ...
     void exec(const QString &nativeSql, const QVariantList &args = {});
     QVariant value(const QString &nativeSql, const QVariantList &args = {});
+    // Every row of a table (SQLite name), each as its quoted column values joined by "|", in
+    // rowid order: compare before and after to show that nothing of the table changed.
+    QStringList tableRows(const QString &table);
 
 private:
     QTemporaryDir m_folder;

@@ -13,13 +13,13 @@
 #include "engine/Errors.h"
 #include "engine/Query.h"
 #include "engine/Session.h"
-#include "ui/EventGuard.h"
+#include "tests/support/ScreenDriver.h"
 
 struct KitFixture
 {
     std::unique_ptr<dbe::Connection> connection;
     std::unique_ptr<dbe::Database> database;
-    QStringList reportedErrors;
+    testsupport::ReportedErrors reportedErrors;
 
     KitFixture()
     {
@@ -29,13 +29,9 @@ struct KitFixture
         database = std::make_unique<dbe::Database>();
         database->setDatabaseName(QStringLiteral("Data_Base"));
         database->setHandle(connection.get());
-        ui::setExceptionHandler([this](const std::exception &error) {
-            reportedErrors << QString::fromUtf8(error.what());
-        });
     }
     ~KitFixture()
     {
-        ui::setExceptionHandler({});
         database.reset();
         connection.reset();
     }

@@ -26,12 +26,7 @@ struct Form
         return control;
     }
     Form() { layout->addWidget(other); }
-    bool show()
-    {
-        window.show();
-        QApplication::setActiveWindow(&window);
-        return QTest::qWaitForWindowActive(&window);
-    }
+    bool show() { return testsupport::showActive(&window); }
 };
 
 // Types text as a keyboard would, accented letters included.
@@ -159,7 +154,7 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("99"));
         QTest::keyClick(edit, Qt::Key_Tab);
         QCOMPARE(exits, 1);
-        QCOMPARE(db.reportedErrors, QStringList{QStringLiteral("Código inválido")});
+        QCOMPARE(QStringList(db.reportedErrors), QStringList{QStringLiteral("Código inválido")});
         QTRY_VERIFY(edit->hasFocus());
 
         // The silent abort also keeps the focus, without a message.
@@ -424,9 +419,7 @@ private slots:
         QAction *item = ui::addMenuItem(&menu, &window, button, {QKeySequence(Qt::CTRL | Qt::Key_F)});
         int clicks = 0;
         QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(testsupport::showActive(&window));
         QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(clicks, 1);
         button->setEnabled(false);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "tests/ui/KitFixture.h"
+#include "tests/support/ScreenDriver.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSetModel.h"
 #include "ui/DataSource.h"
@@ -117,11 +118,7 @@ private slots:
         auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         ui::DataSource source(nullptr, q.get());
         ui::DataGrid grid;
-        grid.resize(400, 300);
-        grid.setColumns(itemColumns());
-        grid.setDataSource(&source);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(testsupport::showGrid(grid, source, itemColumns(), QSize(400, 300)));
         q->open();
         QCoreApplication::processEvents();
         // Opening and showing costs what is shown, not the whole result.
@@ -217,11 +214,7 @@ private slots:
         auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         ui::DataSource source(nullptr, q.get());
         ui::DataGrid grid;
-        grid.resize(600, 300);
-        grid.setColumns(itemColumns());
-        grid.setDataSource(&source);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(testsupport::showGrid(grid, source, itemColumns(), QSize(600, 300)));
         q->open();
         QCoreApplication::processEvents();
         QCOMPARE(grid.currentRow(), 0);
@@ -251,12 +244,8 @@ private slots:
         auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         ui::DataSource source(nullptr, q.get());
         ui::DataGrid grid;
-        grid.resize(600, 300);
-        grid.setColumns(itemColumns());
-        grid.setDataSource(&source);
         q->open();
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(testsupport::showGrid(grid, source, itemColumns(), QSize(600, 300)));
         QSignalSpy doubleClicked(&grid, &ui::DataGrid::cellDoubleClicked);
         const QPoint where = grid.visualRect(grid.dataModel()->index(1, 2)).center();
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, where);
@@ -307,12 +296,8 @@ private slots:
         auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         ui::DataSource source(nullptr, q.get());
         ui::DataGrid grid;
-        grid.resize(600, 300);
-        grid.setColumns(itemColumns());
-        grid.setDataSource(&source);
         q->open();
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(testsupport::showGrid(grid, source, itemColumns(), QSize(600, 300)));
         DataSetModel *model = grid.dataModel();
         const int column = model->columnOf(QStringLiteral("OBS"));
         QCOMPARE(model->displayText(1, column), multiLine);

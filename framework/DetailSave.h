@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+namespace dbe {
+class Query;
+}
+
+namespace framework {
+
+// The save of a detail screen's row, on its caller's cached-updates query: one transaction
+// holds the post of the row (the query's before-post checks and everything they write, such as
+// a batch header pushed into its requests), the apply of the cached updates and beforeCommit;
+// then it commits and the query forgets the applied changes.
+//
+// On any failure the transaction is rolled back, so no row of the database changed; the row
+// goes back into edit (a row that failed its post keeps its insert or edit state), with what
+// the user typed, and the error propagates. Inside a transaction that a caller already holds,
+// the save writes within it and leaves the commit to that caller.
+void gravaRegistro(dbe::Query &mainTable, const std::function<void()> &beforeCommit = {});
+
+} // namespace framework
