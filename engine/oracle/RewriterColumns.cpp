@@ -1,0 +1,157 @@
+// Result columns: Oracle's names for select items without an alias, and the date columns.
+#include "engine/oracle/Rewriter.h"
+
+namespace dbe::oracle::rewrite {
+
+bool Rewriter::isDatePrimary(int first, int last) const
+{
+    if (!valid(first))
+        return false;
+    if (sym(first, QLatin1String("(")) && match(first) == last)
+        return isDateExpression(first + 1, last - 1);
+    if (kind(first) != TokenKind::Word)
+        return false;
+    const QStringView w = upper(first);
+    if (oneOf(w, {"SYSDATE", "SYSTIMESTAMP"}))
+        return first == last;
+    if (oneOf(w, {"DATE", "TIMESTAMP"}) && last == first + 1)
+        return true;
+    if (!sym(first + 1, QLatin1String("(")) || match(first + 1) != last)
+        return false;
+    const int open = first + 1;
+    const int argEnd = argumentEnd(open + 1, last);
+    if (oneOf(w, {"ADD_MONTHS", "LAST_DAY", "TO_DATE", "NEXT_DAY"}))
+        return true;
+    if (oneOf(w, {"TRUNC", "ROUND"})) {
+        if (argEnd + 1 < last && kind(argEnd + 2) == TokenKind::String)
+            return isDateFormatLiteral(stringLiteralValue(text(argEnd + 2)));
+        return isDateExpression(open + 1, argEnd);
+    }
+    if (oneOf(w, {"NVL", "COALESCE", "GREATEST", "LEAST"}))
+        return isDateExpression(open + 1, argEnd);
+    if (sameText(w, QLatin1String("CAST"))) {
+        for (int i = last - 1; i > open; --i) {
+            if (word(i, QLatin1String("AS")))
+                return word(i + 1, QLatin1String("DATE")) || word(i + 1, QLatin1String("TIMESTAMP"));
+        }
+    }
+    return false;
+}
+
+// A date plus or minus numbers; date - date is a number of days.
+bool Rewriter::isDateExpression(int first, int last) const
+{
+    const int e = unaryPrimaryEnd(first);
+    if (e < 0 || e > last || e != primaryEnd(first) || !isDatePrimary(first, e))
+        return false;
+    int i = e + 1;
+    while (i <= last) {
+        if (!sym(i, QLatin1String("+")) && !sym(i, QLatin1String("-")))
+            return false;
+        const int t = termEnd(i + 1);
+        if (t < 0 || t > last)
+            return false;
+        if (sym(i, QLatin1String("-")) && primaryEnd(i + 1) == t && isDatePrimary(i + 1, t))
+            return false;
+        i = t + 1;
+    }
+    return true;
+}
+
+// Adds Oracle's name to each select item that has no alias, and notes the date columns.
+// Returns the token where the select list ended.
+int Rewriter::handleSelectList(int selectToken, bool collectDates)
+{
+    const int level = depth(selectToken);
+    int s = selectToken + 1;
+    while (word(s, QLatin1String("DISTINCT")) || word(s, QLatin1String("ALL")) || word(s, QLatin1String("UNIQUE"))) {
+        if (word(s, QLatin1String("UNIQUE")))
+            replace(s, QStringLiteral("DISTINCT"));
+        ++s;
+    }
+    int column = 0;
+    while (valid(s)) {
+        const int first = s;
+        int i = s;
+        for (; valid(i); ++i) {
+            if (sym(i, QLatin1String("(")) && match(i) > 0) {
+                i = match(i);
+                continue;
+            }
+            if (depth(i) < level || sym(i, QLatin1String(")")) || sym(i, QLatin1String(",")) || sym(i, QLatin1String(";")))
+                break;
+            if (isWord(i) && depth(i) == level && has(i, SelectListEnd))
+                break;
+        }
+        const int last = i - 1;
+        if (last >= first && !sym(last, QLatin1String("*"))) {
+            // alias?
+            int exprEnd = last;
+            bool hasAlias = false;
+            if (last > first && (kind(last) == TokenKind::Quoted || isOperandWord(last))) {
+                if (word(last - 1, QLatin1String("AS"))) {
+                    hasAlias = true;
+                    exprEnd = last - 2;
+                } else if (isOperandEnd(last - 1) && !sym(last - 1, QLatin1String("."))) {
+                    hasAlias = true;
+                    exprEnd = last - 1;
+                }
+            }
+            if (!hasAlias && !m_procedureCall) {
+                // ' AS "name"', quotes in the name doubled.
+                QString alias;
+                alias.reserve(tok(last).begin + tok(last).length - tok(first).begin + AliasExtra);
+                alias += QLatin1String(" AS \"");
+                auto addName = [&alias](QStringView name) {
+                    if (std::find(name.utf16(), name.utf16() + name.size(), u'"') == name.utf16() + name.size()) {
+                        alias += name;
+                        return;
+                    }
+                    for (QChar c : name) {
+                        if (c == u'"')
+                            alias += c;
+                        alias += c;
+                    }
+                };
+                if (chainEnd(first) == last && (kind(first) == TokenKind::Word || kind(first) == TokenKind::Quoted)
+                    && !isRoutineChain(first, last)) {
+                    // A column: Oracle names it after the column alone.
+                    if (kind(last) == TokenKind::Word)
+                        addName(upper(last));
+                    else
+                        addName(text(last).mid(1, text(last).size() - 2).toString().replace(QLatin1String("\"\""),
+                                                                                            QLatin1String("\"")));
+                } else {
+                    for (int k = first; k <= last; ++k)
+                        addName((kind(k) == TokenKind::Word || kind(k) == TokenKind::Parameter) ? upper(k) : text(k));
+                }
+                alias += u'"';
+                after(last, alias);
+            }
+            if (collectDates && exprEnd >= first && isDateExpression(first, exprEnd))
+                m_result.dateColumns.insert(column);
+        }
+        ++column;
+        if (sym(i, QLatin1String(","))) {
+            s = i + 1;
+            continue;
+        }
+        return i;
+    }
+    return s;
+}
+
+void Rewriter::nameResultColumns()
+{
+    bool first = true;
+    for (int s = 0; s < count(); ++s) {
+        if (!word(s, QLatin1String("SELECT")))
+            continue;
+        const bool collect = first && depth(s) == 0;
+        if (depth(s) == 0)
+            first = false;
+        handleSelectList(s, collect);
+    }
+}
+
+} // namespace dbe::oracle::rewrite
