@@ -391,6 +391,10 @@ void installBuiltins(sqlite3 *db, const BuiltinOptions &options)
     sqlite3_create_function_v2(db, "DBE_STATE_ANCHOR", 0, SQLITE_UTF8, state, stateAnchor, nullptr, nullptr,
                                destroyState);
 
+    // A double-quoted name is always an identifier, as in Oracle: a misspelt "NAME" fails with
+    // "no such column" instead of becoming a text constant.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY", nullptr, nullptr, nullptr);
     state->clockOffsetHours = readClockOffset(db);
