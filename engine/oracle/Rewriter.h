@@ -224,6 +224,12 @@ private:
     void rewriteSpecialSyntax();
     void unqualifySetTargets();
     void rewriteCast(int s);
+    void rewriteListagg(int s);
+    void orderNullsAsOracle();
+    int orderTermsEnd(int by) const;
+    // Oracle's NULL placement of one ORDER BY term [first, last]: its sort direction and
+    // whether NULLs come first; *explicit is set when the term says NULLS FIRST/LAST.
+    bool nullsFirst(int first, int last, bool *descending, int *directionStart) const;
     void rewriteDivision();
     void rewriteConcatenation();
     void wrapCompoundMembers();

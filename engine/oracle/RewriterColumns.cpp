@@ -80,7 +80,8 @@ int Rewriter::handleSelectList(int selectToken, bool collectDates)
             }
             if (depth(i) < level || sym(i, QLatin1String(")")) || sym(i, QLatin1String(",")) || sym(i, QLatin1String(";")))
                 break;
-            if (isWord(i) && depth(i) == level && has(i, SelectListEnd))
+            if (isWord(i) && depth(i) == level && has(i, SelectListEnd)
+                && !(word(i, QLatin1String("GROUP")) && word(i - 1, QLatin1String("WITHIN"))))
                 break;
         }
         const int last = i - 1;

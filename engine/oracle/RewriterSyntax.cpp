@@ -101,12 +101,7 @@ void Rewriter::rewriteSpecialSyntax()
             if (sameText(w, QLatin1String("CAST"))) {
                 rewriteCast(s);
             } else if (sameText(w, QLatin1String("LISTAGG"))) {
-                replace(s, QStringLiteral("GROUP_CONCAT"));
-                if (topLevelArgCount(open) == 1)
-                    before(close, QStringLiteral(", ''"));
-                if (word(close + 1, QLatin1String("WITHIN")) && word(close + 2, QLatin1String("GROUP"))
-                    && sym(close + 3, QLatin1String("(")) && match(close + 3) > 0)
-                    dropRange(close + 1, match(close + 3));
+                rewriteListagg(s);
             } else if (sameText(w, QLatin1String("TO_CHAR")) && topLevelArgCount(open) == 1
                        && isDateExpression(open + 1, close - 1)) {
                 // The session's date format (NLS_DATE_FORMAT of the ERP).

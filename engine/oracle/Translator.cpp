@@ -42,6 +42,7 @@ StatementResult Rewriter::run()
                                        "tables: %1").arg(firstLine(m_sql)));
     }
     coerceParameters();
+    orderNullsAsOracle();
     nameResultColumns();
     m_result.sql = renderAll();
     return m_result;

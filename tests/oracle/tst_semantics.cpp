@@ -43,6 +43,12 @@ private slots:
 
     void doubleQuotesNameColumns_data();
     void doubleQuotesNameColumns();
+    void nullsSortAsInOracle_data();
+    void nullsSortAsInOracle();
+    void listaggKeepsItsOrder_data();
+    void listaggKeepsItsOrder();
+    void listaggOverflow_data();
+    void listaggOverflow();
 
 private:
     Outcome run(const QString &sql, const QVariantMap &params = {});
@@ -156,6 +162,159 @@ void TestSemantics::doubleQuotesNameColumns()
     // DDL too: a double-quoted name in a constraint is a column, not a text.
     QVERIFY_THROWS_EXCEPTION(dbe::Error, m_connection->execute(QStringLiteral(
                                              "CREATE TABLE DURVO.DQS_TESTE (A VARCHAR2(1) CHECK (A <> \"X\"))")));
+}
+
+// --- NULL order ---------------------------------------------------------------------------
+
+void TestSemantics::nullsSortAsInOracle_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("rows");
+    // RAZAO_SOCIAL: 'Durvo Matriz' (1), 'Filial Sul' (5), 'Filial Norte' (12), NULL (40).
+    // VALOR: 12.5 (1), NULL (5), 7 (12), 12.5 (40).
+    QTest::newRow("ascending: NULLs last") << "SELECT razao_social FROM durvo_fis.empresa ORDER BY razao_social"
+                                           << "Durvo Matriz|Filial Norte|Filial Sul|<null>";
+    QTest::newRow("ASC written") << "SELECT razao_social FROM durvo_fis.empresa ORDER BY razao_social ASC"
+                                 << "Durvo Matriz|Filial Norte|Filial Sul|<null>";
+    QTest::newRow("descending: NULLs first") << "SELECT razao_social FROM durvo_fis.empresa ORDER BY razao_social DESC"
+                                             << "<null>|Filial Sul|Filial Norte|Durvo Matriz";
+    QTest::newRow("NULLS FIRST kept") << "SELECT razao_social FROM durvo_fis.empresa ORDER BY razao_social NULLS FIRST"
+                                      << "<null>|Durvo Matriz|Filial Norte|Filial Sul";
+    QTest::newRow("DESC NULLS LAST kept")
+        << "SELECT razao_social FROM durvo_fis.empresa ORDER BY razao_social DESC NULLS LAST"
+        << "Filial Sul|Filial Norte|Durvo Matriz|<null>";
+    QTest::newRow("several terms") << "SELECT codigo_empresa FROM durvo_fis.empresa ORDER BY valor DESC, codigo_empresa"
+                                   << "5|1|40|12";
+    QTest::newRow("ordinal") << "SELECT codigo_empresa, valor FROM durvo_fis.empresa ORDER BY 2, 1 DESC"
+                             << "12|40|1|5";
+    QTest::newRow("title click on an inline view")
+        << "SELECT * FROM (SELECT e.razao_social \"Nome\", e.codigo_empresa \"Código\" FROM durvo_fis.empresa e\n"
+           "/* Clausula ORDER BY */\nORDER BY e.codigo_empresa) ORDER BY \"Nome\" DESC"
+        << "<null>|Filial Sul|Filial Norte|Durvo Matriz";
+    QTest::newRow("inside an inline view")
+        << "SELECT \"Nome\" FROM (SELECT razao_social \"Nome\" FROM durvo_fis.empresa ORDER BY razao_social) "
+           "WHERE 1 = 1"
+        << "Durvo Matriz|Filial Norte|Filial Sul|<null>";
+    QTest::newRow("analytic ORDER BY")
+        << "SELECT ROW_NUMBER() OVER (ORDER BY valor, codigo_empresa) || '-' || codigo_empresa FROM durvo_fis.empresa "
+           "ORDER BY codigo_empresa"
+        << "2-1|4-5|1-12|3-40";
+    QTest::newRow("analytic ORDER BY DESC")
+        << "SELECT ROW_NUMBER() OVER (PARTITION BY 1 ORDER BY valor DESC, codigo_empresa) FROM durvo_fis.empresa "
+           "ORDER BY codigo_empresa"
+        << "2|1|4|3";
+    QTest::newRow("compound query")
+        << "SELECT valor FROM durvo_fis.empresa WHERE codigo_empresa < 10 UNION ALL "
+           "SELECT valor FROM durvo_fis.empresa WHERE codigo_empresa > 10 ORDER BY 1 DESC"
+        << "<null>|12.5|12.5|7";
+}
+
+void TestSemantics::nullsSortAsInOracle()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, rows);
+    const Outcome outcome = run(sql);
+    QCOMPARE(outcome.error, QString());
+    QCOMPARE(outcome.rows, rows);
+}
+
+// --- LISTAGG --------------------------------------------------------------------------------
+
+void TestSemantics::listaggKeepsItsOrder_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("ascending text") << "SELECT LISTAGG(razao_social, ', ') WITHIN GROUP (ORDER BY razao_social) "
+                                       "FROM durvo_fis.empresa"
+                                    << "Durvo Matriz, Filial Norte, Filial Sul";
+    QTest::newRow("descending number")
+        << "SELECT LISTAGG(codigo_empresa, ';') WITHIN GROUP (ORDER BY codigo_empresa DESC) FROM durvo_fis.empresa"
+        << "40;12;5;1";
+    QTest::newRow("numbers compare as numbers")
+        << "SELECT LISTAGG(codigo_texto, ',') WITHIN GROUP (ORDER BY codigo_empresa) FROM durvo_fis.empresa"
+        << "1,05,A12,40";
+    QTest::newRow("NULL keys last ascending, several keys")
+        << "SELECT LISTAGG(codigo_empresa, ',') WITHIN GROUP (ORDER BY valor, codigo_empresa DESC) "
+           "FROM durvo_fis.empresa"
+        << "12,40,1,5";
+    QTest::newRow("NULL keys first descending")
+        << "SELECT LISTAGG(codigo_empresa, ',') WITHIN GROUP (ORDER BY valor DESC, codigo_empresa) "
+           "FROM durvo_fis.empresa"
+        << "5,1,40,12";
+    QTest::newRow("NULLS LAST written")
+        << "SELECT LISTAGG(codigo_empresa, ',') WITHIN GROUP (ORDER BY valor DESC NULLS LAST, codigo_empresa) "
+           "FROM durvo_fis.empresa"
+        << "1,40,12,5";
+    QTest::newRow("expression key")
+        << "SELECT LISTAGG(codigo_empresa, ',') WITHIN GROUP (ORDER BY MOD(codigo_empresa, 10), codigo_empresa) "
+           "FROM durvo_fis.empresa"
+        << "40,1,12,5";
+    QTest::newRow("NULL values skipped, no separator")
+        << "SELECT LISTAGG(valor) WITHIN GROUP (ORDER BY codigo_empresa) FROM durvo_fis.empresa" << "12.5712.5";
+    QTest::newRow("per group")
+        << "SELECT LISTAGG(codigo_empresa, ',') WITHIN GROUP (ORDER BY codigo_empresa DESC) || '/' "
+           "FROM durvo_fis.empresa GROUP BY valor ORDER BY MIN(codigo_empresa)"
+        << "40,1/";
+    QTest::newRow("no rows") << "SELECT LISTAGG(razao_social, ',') WITHIN GROUP (ORDER BY razao_social) "
+                                "FROM durvo_fis.empresa WHERE 1 = 0"
+                             << "<null>";
+}
+
+void TestSemantics::listaggKeepsItsOrder()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, result);
+    for (const Outcome &outcome : {run(sql), runC(sql.toUtf8().constData())}) {
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(outcome.rows.section(u'|', 0, 0), result);
+    }
+}
+
+void TestSemantics::listaggOverflow_data()
+{
+    // 500 values of 9 bytes ("Item 0001" ...) joined by ',': 4999 bytes, over Oracle's 4000.
+    QTest::addColumn<QString>("clause");
+    QTest::addColumn<QString>("tail");       // what the result ends with
+    QTest::addColumn<int>("kept");           // whole values kept
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no clause") << "" << "" << 0 << "ORA-01489: result of string concatenation is too long";
+    QTest::newRow("ON OVERFLOW ERROR") << "ON OVERFLOW ERROR" << "" << 0
+                                       << "ORA-01489: result of string concatenation is too long";
+    // Kept values k with separators: 10k bytes, then "..." and "(500-k)": 10k + 3 + 5 <= 4000.
+    QTest::newRow("TRUNCATE, count by default") << "ON OVERFLOW TRUNCATE" << ",...(101)" << 399 << "";
+    QTest::newRow("TRUNCATE WITH COUNT") << "ON OVERFLOW TRUNCATE '~' WITH COUNT" << ",~(101)" << 399 << "";
+    QTest::newRow("TRUNCATE WITHOUT COUNT") << "ON OVERFLOW TRUNCATE WITHOUT COUNT" << ",..." << 399 << "";
+    QTest::newRow("TRUNCATE with a long indicator")
+        << "ON OVERFLOW TRUNCATE ' [mais itens omitidos]' WITHOUT COUNT" << ", [mais itens omitidos]" << 397 << "";
+}
+
+void TestSemantics::listaggOverflow()
+{
+    QFETCH(QString, clause);
+    QFETCH(QString, tail);
+    QFETCH(int, kept);
+    QFETCH(QString, error);
+    m_connection->execute(QStringLiteral("CREATE TABLE DURVO.ITEM_TESTE (N NUMBER, NOME VARCHAR2(20))"));
+    m_connection->startTransaction();
+    for (int i = 500; i >= 1; --i)
+        m_connection->execute(QStringLiteral("INSERT INTO DURVO.ITEM_TESTE VALUES (:n, :nome)"),
+                              {{QStringLiteral("N"), i},
+                               {QStringLiteral("NOME"), QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0'))}});
+    m_connection->commit();
+    const QString sql = QStringLiteral("SELECT LISTAGG(nome, ',' %1) WITHIN GROUP (ORDER BY n) FROM durvo.item_teste")
+                            .arg(clause);
+    const Outcome outcome = run(sql);
+    if (!error.isEmpty()) {
+        QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
+        return;
+    }
+    QCOMPARE(outcome.error, QString());
+    QVERIFY(outcome.rows.toUtf8().size() <= 4000);
+    QVERIFY2(outcome.rows.endsWith(tail), qPrintable(outcome.rows.right(40)));
+    const QStringList values = outcome.rows.left(outcome.rows.size() - tail.size()).split(u',');
+    QCOMPARE(values.size(), kept);
+    QCOMPARE(values.first(), QStringLiteral("Item 0001"));
+    QCOMPARE(values.last(), QStringLiteral("Item %1").arg(kept, 4, 10, QLatin1Char('0')));
 }
 
 QTEST_GUILESS_MAIN(TestSemantics)

@@ -614,7 +614,7 @@ void TestTranslator::exactText_data()
     add("quotes, comment and parameters",
         "select a.x, 'it''s' || :p from durvo_mat.solicitacao_compra a where a.y = :y -- a.y = :z\n order by 1",
         {"SELECT A.X AS \"X\", DBE_CONCAT('it''s' , :P) AS \"'it''s'||:P\" FROM DURVO_MAT__SOLICITACAO_COMPRA A "
-         "WHERE A.Y = :Y -- a.y = :z\n ORDER BY 1"});
+         "WHERE A.Y = :Y -- a.y = :z\n ORDER BY 1 NULLS LAST"});
     add("alternative quotes and empty text",
         "SELECT q'[a'b]', N'x', '' FROM DUAL",
         {"SELECT 'a''b' AS \"q'[a'b]'\", 'x' AS \"N'x'\", NULL AS \"''\" FROM DUAL"});
@@ -671,7 +671,7 @@ void TestTranslator::exactText_data()
     add("schema-qualified columns and mixed case",
         "Select DURVO_MAT.Solicitacao_Compra.Ano, s.Numero From Durvo_Mat.Solicitacao_Compra s Order By 1",
         {"SELECT SOLICITACAO_COMPRA.ANO AS \"ANO\", S.NUMERO AS \"NUMERO\" FROM DURVO_MAT__SOLICITACAO_COMPRA S "
-         "ORDER BY 1"});
+         "ORDER BY 1 NULLS LAST"});
     add("for update",
         "SELECT a FROM durvo.t WHERE id = :id FOR UPDATE NOWAIT",
         {"SELECT A AS \"A\" FROM DURVO__T T WHERE ID = :ID   "});
