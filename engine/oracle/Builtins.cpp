@@ -388,6 +388,7 @@ void installBuiltins(sqlite3 *db, const BuiltinOptions &options)
     for (const PerConnection &f : functions)
         sqlite3_create_function_v2(db, f.name, f.argumentCount, SQLITE_UTF8 | f.flags, state, f.function, nullptr,
                                    nullptr, nullptr);
+    registerSessionFunctions(db, state);
     sqlite3_create_function_v2(db, "DBE_STATE_ANCHOR", 0, SQLITE_UTF8, state, stateAnchor, nullptr, nullptr,
                                destroyState);
 
@@ -421,6 +422,20 @@ void releaseBuiltins(sqlite3 *db)
     }
     if (state)
         state->finalizeStatements();
+}
+
+void setNlsParameter(sqlite3 *db, const QString &name, const QString &value)
+{
+    ConnectionState *state = connectionState(db);
+    if (!state)
+        return;
+    const QString key = name.trimmed().toUpper();
+    if (key == QLatin1String("NLS_NUMERIC_CHARACTERS") && value.size() == 2 && value[0] != value[1]) {
+        state->decimalCharacter = value[0];
+        state->groupCharacter = value[1];
+    } else if (key == QLatin1String("NLS_DATE_FORMAT") && !value.trimmed().isEmpty()) {
+        state->dateFormat = value.trimmed();
+    }
 }
 
 void reloadSettings(sqlite3 *db)

@@ -984,7 +984,56 @@ const FunctionEntry Functions[] = {
     {"DBE_EXTRACT", 2, guarded<fnExtract>},
 };
 
+// --- the session's NLS settings -------------------------------------------------------------
+
+const ConnectionState &sessionOf(sqlite3_context *ctx)
+{
+    return *static_cast<const ConnectionState *>(sqlite3_user_data(ctx));
+}
+
+// Text where a number is expected, read with the session's decimal character: Oracle's implicit
+// conversion (and TO_NUMBER without a mask). Text that is no number fails with ORA-01722.
+void fnSessionNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    double value = 0;
+    if (!parseNumber(textOf(argv[0]), sessionOf(ctx).decimalCharacter, &value))
+        fail("ORA-01722: invalid number");
+    resultNumber(ctx, value);
+}
+
+// A date where text is expected: the session's date format (NLS_DATE_FORMAT).
+void fnDateText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    resultText(ctx, formatDate(sqlite3_value_double(argv[0]), sessionOf(ctx).dateFormat));
+}
+
 } // namespace
+
+void registerSessionFunctions(sqlite3 *db, ConnectionState *state)
+{
+    // Deterministic within a statement, so a conversion of a constant runs once.
+    constexpr int Flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db, "TO_NUMBER", 1, Flags, state, guarded<fnSessionNumber>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "DBE_TO_NUMBER", 1, Flags, state, guarded<fnSessionNumber>, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "DBE_DATE_TEXT", 1, Flags, state, guarded<fnDateText>, nullptr, nullptr, nullptr);
+}
 
 void registerOracleFunctions(sqlite3 *db)
 {

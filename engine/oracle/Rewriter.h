@@ -9,11 +9,15 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <QVarLengthArray>
+#include <optional>
 #include <vector>
 
 #include "engine/oracle/Keywords.h"
 #include "engine/oracle/Tokenizer.h"
+
+struct sqlite3;
 
 namespace dbe::oracle::rewrite {
 
@@ -39,6 +43,24 @@ extern thread_local std::vector<RoutineAnswer> *t_routineAnswers;
 
 // isRoutine(), noted for the running translation.
 bool routineKnown(const QString &qualifiedName);
+
+// What a value is, as far as the translation can prove it: Oracle converts text where the other
+// side of a comparison is a number or a date, and a date where text is expected.
+enum class ValueType : unsigned char { Unknown, Number, Text, Date, Null, Parameter };
+
+// The declared type of a column of the connection the running translation is for, noted like
+// the routine answers: a shared translation is reused only where the answers still hold.
+// Nothing when there is no such table or column (or no connection).
+struct ColumnAnswer
+{
+    QString table;
+    QString column;
+    std::optional<ValueType> type;
+};
+extern thread_local sqlite3 *t_schemaDb;
+extern thread_local std::vector<ColumnAnswer> *t_columnAnswers;
+std::optional<ValueType> declaredColumnType(sqlite3 *db, const QString &table, const QString &column);
+std::optional<ValueType> columnKnown(const QString &table, const QString &column);
 
 
 struct Edit
@@ -234,9 +256,41 @@ private:
     void rewriteConcatenation();
     void wrapCompoundMembers();
     void rewriteOuterJoins();
-    void coerceParameters();
+    void datesInTextContext();
+    void convertComparedText();
+    void convertPair(int leftFirst, int leftLast, int rightFirst, int rightLast);
+    void wrapOnce(int first, int last, const QString &function);
     void nameResultColumns();
-    int handleSelectList(int selectToken, bool collectDates);
+    void handleSelectList(int selectToken, bool collectDates);
+
+    // --- value types (RewriterTypes.cpp) ----------------------------------------------------
+    struct FromItem
+    {
+        QString name;       // alias, or the table's bare name
+        QString table;      // the SQLite table, or empty for an inline view
+        int subquery = -1;  // the inline view's SELECT token
+    };
+    struct SelectItem
+    {
+        int first;
+        int last;           // the expression, without its alias
+        int end;            // the item's last token, its alias included
+        QString name;       // the output column's name (empty: an expression without alias)
+        bool star;
+        bool aliased;
+    };
+    void buildScopes();
+    // Copies: the caches grow while a type is worked out.
+    std::vector<FromItem> fromItems(int select);
+    std::vector<SelectItem> selectItems(int select);
+    ValueType exprType(int first, int last, int nesting = 0);
+    ValueType primaryType(int first, int last, int nesting);
+    ValueType callType(int first, int last, int nesting);
+    ValueType columnType(int first, int last, int nesting);
+    std::optional<ValueType> typeInSelect(int select, const QString &name, int nesting);
+    std::optional<ValueType> typeInItem(const FromItem &item, const QString &name, int nesting);
+    int additiveEnd(int s) const;
+    QString nameOf(int s) const;
 
     // --- outer joins, step by step ----------------------------------------------------------
     struct SelectClauses
@@ -273,6 +327,12 @@ private:
     std::vector<bool> m_concatDone;
     bool m_procedureCall = false;
     StatementResult m_result;
+    bool m_scopesBuilt = false;
+    std::vector<int> m_owner;           // the SELECT each token belongs to, or -1
+    std::vector<int> m_parentSelect;    // for a SELECT token: the SELECT around it, or -1
+    QHash<int, std::vector<FromItem>> m_from;
+    QHash<int, std::vector<SelectItem>> m_items;
+    std::vector<std::pair<int, int>> m_wrapped;
 };
 
 

@@ -59,46 +59,20 @@ bool Rewriter::isDateExpression(int first, int last) const
 }
 
 // Adds Oracle's name to each select item that has no alias, and notes the date columns.
-// Returns the token where the select list ended.
-int Rewriter::handleSelectList(int selectToken, bool collectDates)
+void Rewriter::handleSelectList(int selectToken, bool collectDates)
 {
-    const int level = depth(selectToken);
-    int s = selectToken + 1;
-    while (word(s, QLatin1String("DISTINCT")) || word(s, QLatin1String("ALL")) || word(s, QLatin1String("UNIQUE"))) {
+    for (int s = selectToken + 1;
+         word(s, QLatin1String("DISTINCT")) || word(s, QLatin1String("ALL")) || word(s, QLatin1String("UNIQUE")); ++s) {
         if (word(s, QLatin1String("UNIQUE")))
             replace(s, QStringLiteral("DISTINCT"));
-        ++s;
     }
     int column = 0;
-    while (valid(s)) {
-        const int first = s;
-        int i = s;
-        for (; valid(i); ++i) {
-            if (sym(i, QLatin1String("(")) && match(i) > 0) {
-                i = match(i);
-                continue;
-            }
-            if (depth(i) < level || sym(i, QLatin1String(")")) || sym(i, QLatin1String(",")) || sym(i, QLatin1String(";")))
-                break;
-            if (isWord(i) && depth(i) == level && has(i, SelectListEnd)
-                && !(word(i, QLatin1String("GROUP")) && word(i - 1, QLatin1String("WITHIN"))))
-                break;
-        }
-        const int last = i - 1;
-        if (last >= first && !sym(last, QLatin1String("*"))) {
-            // alias?
-            int exprEnd = last;
-            bool hasAlias = false;
-            if (last > first && (kind(last) == TokenKind::Quoted || isOperandWord(last))) {
-                if (word(last - 1, QLatin1String("AS"))) {
-                    hasAlias = true;
-                    exprEnd = last - 2;
-                } else if (isOperandEnd(last - 1) && !sym(last - 1, QLatin1String("."))) {
-                    hasAlias = true;
-                    exprEnd = last - 1;
-                }
-            }
-            if (!hasAlias && !m_procedureCall) {
+    for (const SelectItem &item : selectItems(selectToken)) {
+        const int first = item.first;
+        const int last = item.end;
+        const int exprEnd = item.last;
+        if (!item.star) {
+            if (!item.aliased && !m_procedureCall) {
                 // ' AS "name"', quotes in the name doubled.
                 QString alias;
                 alias.reserve(tok(last).begin + tok(last).length - tok(first).begin + AliasExtra);
@@ -129,17 +103,24 @@ int Rewriter::handleSelectList(int selectToken, bool collectDates)
                 alias += u'"';
                 after(last, alias);
             }
-            if (collectDates && exprEnd >= first && isDateExpression(first, exprEnd))
+            if (collectDates && exprEnd >= first
+                && (isDateExpression(first, exprEnd) || exprType(first, exprEnd) == ValueType::Date))
                 m_result.dateColumns.insert(column);
+        } else if (collectDates && last == first) {
+            // SELECT * FROM (inline view): the view's date expressions are this list's columns.
+            const std::vector<FromItem> from = fromItems(selectToken);
+            if (from.size() == 1 && from.front().subquery >= 0) {
+                const std::vector<SelectItem> items = selectItems(from.front().subquery);
+                for (const SelectItem &viewItem : items) {
+                    if (!viewItem.star && exprType(viewItem.first, viewItem.last) == ValueType::Date)
+                        m_result.dateColumns.insert(column);
+                    ++column;
+                }
+                --column;
+            }
         }
         ++column;
-        if (sym(i, QLatin1String(","))) {
-            s = i + 1;
-            continue;
-        }
-        return i;
     }
-    return s;
 }
 
 void Rewriter::nameResultColumns()

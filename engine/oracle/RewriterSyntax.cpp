@@ -102,10 +102,6 @@ void Rewriter::rewriteSpecialSyntax()
                 rewriteCast(s);
             } else if (sameText(w, QLatin1String("LISTAGG"))) {
                 rewriteListagg(s);
-            } else if (sameText(w, QLatin1String("TO_CHAR")) && topLevelArgCount(open) == 1
-                       && isDateExpression(open + 1, close - 1)) {
-                // The session's date format (NLS_DATE_FORMAT of the ERP).
-                before(close, QStringLiteral(", 'DD/MM/YYYY'"));
             } else if (sameText(w, QLatin1String("WM_CONCAT"))) {
                 replace(s, QStringLiteral("GROUP_CONCAT"));
             } else if (sameText(w, QLatin1String("EXTRACT")) && isWord(open + 1)
@@ -276,29 +272,4 @@ void Rewriter::rewriteConcatenation()
     }
 }
 
-// ":p = 0": a parameter bound as text meets a number with no column to give it a type; Oracle
-// converts the text, SQLite would compare text with number and find them different.
-void Rewriter::coerceParameters()
-{
-    auto isComparison = [&](int k) {
-        return sym(k, QLatin1String("=")) || sym(k, QLatin1String("<>")) || sym(k, QLatin1String("!="))
-            || sym(k, QLatin1String("^=")) || sym(k, QLatin1String("<")) || sym(k, QLatin1String(">"))
-            || sym(k, QLatin1String("<=")) || sym(k, QLatin1String(">="));
-    };
-    // A lone operand: nothing of higher precedence glued to it.
-    auto lone = [&](int k, int other) {
-        const int outer = k < other ? k - 1 : k + 1;
-        return !(sym(outer, QLatin1String("+")) || sym(outer, QLatin1String("-")) || sym(outer, QLatin1String("*"))
-                 || sym(outer, QLatin1String("/")) || sym(outer, QLatin1String("||")) || sym(outer, QLatin1String(".")));
-    };
-    for (int s = 1; s + 1 < count(); ++s) {
-        if (!isComparison(s))
-            continue;
-        for (const auto &[parameter, number] : {std::pair{s - 1, s + 1}, std::pair{s + 1, s - 1}}) {
-            if (kind(parameter) == TokenKind::Parameter && kind(number) == TokenKind::Number && lone(parameter, s)
-                && lone(number, s))
-                wrap(parameter, parameter, QStringLiteral("TO_NUMBER("), QStringLiteral(")"));
-        }
-    }
-}
 } // namespace dbe::oracle::rewrite

@@ -32,8 +32,10 @@ StatementResult Rewriter::run()
     rewriteSpecialSyntax();
     unqualifySetTargets();
     wrapCompoundMembers();
+    datesInTextContext();
     rewriteDivision();
     rewriteConcatenation();
+    convertComparedText();
     rewriteOuterJoins();
     for (int s = 0; s + 2 < count(); ++s) {
         if (sym(s, QLatin1String("(")) && sym(s + 1, QLatin1String("+")) && sym(s + 2, QLatin1String(")"))
@@ -41,7 +43,6 @@ StatementResult Rewriter::run()
             throw Error(QStringLiteral("Outer join (+) is translated only in the WHERE conditions of comma-joined "
                                        "tables: %1").arg(firstLine(m_sql)));
     }
-    coerceParameters();
     orderNullsAsOracle();
     nameResultColumns();
     m_result.sql = renderAll();
@@ -326,11 +327,13 @@ Translation translateText(const QString &oracleSql)
 }
 
 // Translations shared by every connection of the process: a text translates the same way on
-// any connection, as long as the routines it relied on are registered as they were.
+// any connection, as long as the routines it relied on are registered as they were and the
+// columns it looked up have the declared types they had.
 struct SharedTranslation
 {
     Translation translation;
     std::vector<RoutineAnswer> routineAnswers;
+    std::vector<ColumnAnswer> columnAnswers;
 };
 
 // Like a connection's own cache: bounded, and emptied when full.
@@ -348,25 +351,45 @@ SharedTranslations &sharedTranslations()
     return shared;
 }
 
-// Notes the routine answers of one translation on this thread.
-class RoutineAnswerRecorder
+// Notes the routine and column answers of one translation on this thread, and gives the
+// translation its connection.
+class AnswerRecorder
 {
 public:
-    explicit RoutineAnswerRecorder(std::vector<RoutineAnswer> *answers) : m_previous(t_routineAnswers)
+    AnswerRecorder(SharedTranslation *made, sqlite3 *db)
+        : m_routines(t_routineAnswers), m_columns(t_columnAnswers), m_db(t_schemaDb)
     {
-        t_routineAnswers = answers;
+        t_routineAnswers = &made->routineAnswers;
+        t_columnAnswers = &made->columnAnswers;
+        t_schemaDb = db;
     }
-    ~RoutineAnswerRecorder() { t_routineAnswers = m_previous; }
-    RoutineAnswerRecorder(const RoutineAnswerRecorder &) = delete;
-    RoutineAnswerRecorder &operator=(const RoutineAnswerRecorder &) = delete;
+    ~AnswerRecorder()
+    {
+        t_routineAnswers = m_routines;
+        t_columnAnswers = m_columns;
+        t_schemaDb = m_db;
+    }
+    AnswerRecorder(const AnswerRecorder &) = delete;
+    AnswerRecorder &operator=(const AnswerRecorder &) = delete;
 
 private:
-    std::vector<RoutineAnswer> *m_previous;
+    std::vector<RoutineAnswer> *m_routines;
+    std::vector<ColumnAnswer> *m_columns;
+    sqlite3 *m_db;
 };
+
+bool stillHolds(const SharedTranslation &found, sqlite3 *db)
+{
+    return std::all_of(found.routineAnswers.begin(), found.routineAnswers.end(),
+                       [](const RoutineAnswer &a) { return isRoutine(a.name) == a.routine; })
+        && std::all_of(found.columnAnswers.begin(), found.columnAnswers.end(), [db](const ColumnAnswer &a) {
+               return declaredColumnType(db, a.table, a.column) == a.type;
+           });
+}
 
 } // namespace
 
-Translation translate(const QString &oracleSql)
+Translation translate(const QString &oracleSql, sqlite3 *db)
 {
     SharedTranslations &shared = sharedTranslations();
     SharedTranslation found;
@@ -379,13 +402,12 @@ Translation translate(const QString &oracleSql)
             hit = true;
         }
     }
-    if (hit && std::all_of(found.routineAnswers.begin(), found.routineAnswers.end(),
-                           [](const RoutineAnswer &a) { return isRoutine(a.name) == a.routine; }))
+    if (hit && stillHolds(found, db))
         return found.translation;
 
     SharedTranslation made;
     {
-        RoutineAnswerRecorder recorder(&made.routineAnswers);
+        AnswerRecorder recorder(&made, db);
         made.translation = translateText(oracleSql);     // a failure is not kept: it throws again
     }
     std::lock_guard<std::mutex> lock(shared.mutex);

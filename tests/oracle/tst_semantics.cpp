@@ -8,8 +8,10 @@
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
+#include "engine/Routines.h"
 #include "engine/Session.h"
 #include "engine/dbengine_c.h"
+#include "engine/oracle/Translator.h"
 
 namespace {
 
@@ -30,6 +32,18 @@ struct Outcome
     QString error;
 };
 
+// Text values for :1, :2, ...: as named parameters of a query, and as the C interface takes them.
+std::pair<QVariantMap, QList<QByteArray>> textParameters(const QStringList &values)
+{
+    QVariantMap params;
+    QList<QByteArray> texts;
+    for (int i = 0; i < values.size(); ++i) {
+        params.insert(QString::number(i + 1), values[i]);
+        texts << values[i].toUtf8();
+    }
+    return {params, texts};
+}
+
 } // namespace
 
 class TestSemantics : public QObject
@@ -49,11 +63,18 @@ private slots:
     void listaggKeepsItsOrder();
     void listaggOverflow_data();
     void listaggOverflow();
+    void textComparedWithNumbers_data();
+    void textComparedWithNumbers();
+    void datesReadAsText_data();
+    void datesReadAsText();
+    void dateExpressionsAreDates_data();
+    void dateExpressionsAreDates();
 
 private:
     Outcome run(const QString &sql, const QVariantMap &params = {});
     // Through the C interface: the first value of the first row, text parameters :1, :2, ...
-    Outcome runC(const char *sql, const QList<QByteArray> &values = {});
+    // With `nls`, the session's NLS parameters are set first (BEGIN DURVO.SET_NLS_PARAMETERS; END;).
+    Outcome runC(const char *sql, const QList<QByteArray> &values = {}, bool nls = false);
 
     QTemporaryDir m_dir;
     QString m_file;
@@ -64,6 +85,12 @@ void TestSemantics::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qputenv("DBE_PLUGINS", "");
+    // As the development database's routine does: the session's Brazilian numeric characters.
+    dbe::registerRoutine(QStringLiteral("DURVO.SET_NLS_PARAMETERS"), 0, [](dbe::RoutineContext &ctx, const QVariantList &) {
+        dbe::oracle::setNlsParameter(ctx.connection().sqliteHandle(), QStringLiteral("NLS_NUMERIC_CHARACTERS"),
+                                     QStringLiteral(",."));
+        return QVariant();
+    });
 }
 
 void TestSemantics::init()
@@ -104,7 +131,7 @@ Outcome TestSemantics::run(const QString &sql, const QVariantMap &params)
     return outcome;
 }
 
-Outcome TestSemantics::runC(const char *sql, const QList<QByteArray> &values)
+Outcome TestSemantics::runC(const char *sql, const QList<QByteArray> &values, bool nls)
 {
     void *db = nullptr;
     const QByteArray params = (QStringLiteral("DRIVER=SQLITE\nDATABASE=") + m_file + QStringLiteral("\nUSER NAME=ana")).toUtf8();
@@ -117,7 +144,9 @@ Outcome TestSemantics::runC(const char *sql, const QList<QByteArray> &values)
     for (const QByteArray &v : values)
         raw.push_back(v.constData());
     char *text = nullptr;
-    if (dbe_query(db, sql, int(raw.size()), raw.data(), &text) != 0)
+    if (nls && dbe_exec(db, "BEGIN DURVO.SET_NLS_PARAMETERS; END;", 0, nullptr) != 0)
+        outcome.error = QString::fromUtf8(dbe_error());
+    else if (dbe_query(db, sql, int(raw.size()), raw.data(), &text) != 0)
         outcome.error = QString::fromUtf8(dbe_error());
     else
         outcome.rows = text ? QString::fromUtf8(text) : QStringLiteral("<null>");
@@ -315,6 +344,186 @@ void TestSemantics::listaggOverflow()
     QCOMPARE(values.size(), kept);
     QCOMPARE(values.first(), QStringLiteral("Item 0001"));
     QCOMPARE(values.last(), QStringLiteral("Item %1").arg(kept, 4, 10, QLatin1Char('0')));
+}
+
+// --- text compared with numbers -------------------------------------------------------------
+
+namespace {
+
+// The companies a condition selects, as one text ("1|5"), or NULL when none.
+QString companiesWhere(const char *condition)
+{
+    return QStringLiteral("SELECT LISTAGG(codigo_empresa, '|') WITHIN GROUP (ORDER BY codigo_empresa) "
+                          "FROM durvo_fis.empresa e WHERE ")
+        + QLatin1String(condition);
+}
+
+} // namespace
+
+void TestSemantics::textComparedWithNumbers_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("values");    // bound as text to :1, :2, ...
+    QTest::addColumn<bool>("brazilian");        // NLS_NUMERIC_CHARACTERS ',.' set first
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("error");
+    const QString invalid = QStringLiteral("ORA-01722: invalid number");
+    // CODIGO_EMPRESA 1, 5, 12, 40; VALOR 12.5, NULL, 7, 12.5; CODIGO_TEXTO '1', '05', 'A12', '40'.
+    QTest::newRow("column = '12'") << companiesWhere("codigo_empresa = '12'") << QStringList() << false << "12" << "";
+    QTest::newRow("'12,5', decimal comma of the session")
+        << companiesWhere("valor = '12,5'") << QStringList() << true << "1|40" << "";
+    QTest::newRow("'12,5', decimal point of the session")
+        << companiesWhere("valor = '12,5'") << QStringList() << false << "" << invalid;
+    QTest::newRow("'12.5', decimal point of the session")
+        << companiesWhere("valor = '12.5'") << QStringList() << false << "1|40" << "";
+    QTest::newRow("'12.5', decimal comma of the session")
+        << companiesWhere("valor = '12.5'") << QStringList() << true << "" << invalid;
+    QTest::newRow("column = 'abc'") << companiesWhere("codigo_empresa = 'abc'") << QStringList() << false << ""
+                                    << invalid;
+    QTest::newRow("bound text") << companiesWhere("codigo_empresa = :1") << QStringList{"5"} << false << "5" << "";
+    QTest::newRow("bound text that is no number")
+        << companiesWhere("codigo_empresa = :1") << QStringList{"cinco"} << false << "" << invalid;
+    QTest::newRow("bound decimal comma") << companiesWhere("valor = :1") << QStringList{"7,0"} << true << "12" << "";
+    QTest::newRow("NVL(column, 0) = :p") << companiesWhere("NVL(valor, 0) = :1") << QStringList{"0"} << false << "5"
+                                         << "";
+    QTest::newRow("arithmetic = :p") << companiesWhere("codigo_empresa * 2 = :1") << QStringList{"24"} << false << "12"
+                                     << "";
+    QTest::newRow("alias of an inline view")
+        << "SELECT * FROM (SELECT e.razao_social \"Nome\", e.codigo_empresa \"Código\" FROM durvo_fis.empresa e) "
+           "WHERE \"Código\" = :1"
+        << QStringList{"12"} << false << "Filial Norte" << "";
+    QTest::newRow("alias of an inline view, no number")
+        << "SELECT * FROM (SELECT e.razao_social \"Nome\", e.codigo_empresa \"Código\" FROM durvo_fis.empresa e) "
+           "WHERE \"Código\" = :1"
+        << QStringList{"Filial"} << false << "" << invalid;
+    QTest::newRow("expression alias through two inline views")
+        << "SELECT \"Nome\" FROM (SELECT * FROM (SELECT razao_social \"Nome\", NVL(valor, 0) \"Valor\" "
+           "FROM durvo_fis.empresa)) WHERE \"Valor\" = :1"
+        << QStringList{"0"} << false << "Filial Sul" << "";
+    QTest::newRow("UPPER of the alias stays text")
+        << "SELECT LISTAGG(\"Nome\", '|') WITHIN GROUP (ORDER BY \"Código\") FROM (SELECT e.razao_social \"Nome\", "
+           "e.codigo_empresa \"Código\" FROM durvo_fis.empresa e) WHERE UPPER(\"Código\") LIKE :1"
+        << QStringList{"1%"} << false << "Durvo Matriz|Filial Norte" << "";
+    QTest::newRow("IN list") << companiesWhere("codigo_empresa IN ('1', :1, 40)") << QStringList{"5"} << false
+                             << "1|5|40" << "";
+    QTest::newRow("IN list, no number") << companiesWhere("codigo_empresa IN (1, 'x')") << QStringList() << false << ""
+                                        << invalid;
+    QTest::newRow("BETWEEN") << companiesWhere("codigo_empresa BETWEEN '2' AND :1") << QStringList{"12"} << false
+                             << "5|12" << "";
+    QTest::newRow("<>") << companiesWhere("NVL(valor, 0) <> '12.5'") << QStringList() << false << "5|12" << "";
+    QTest::newRow("<") << companiesWhere("NVL(codigo_empresa, 0) < '12'") << QStringList() << false << "1|5" << "";
+    QTest::newRow("text column against a number converts the column")
+        << companiesWhere("codigo_texto = 40") << QStringList() << false << "" << invalid;
+    QTest::newRow("text column against text stays text")
+        << companiesWhere("codigo_texto = '5'") << QStringList() << false << "<null>" << "";
+    QTest::newRow("text column against bound text stays text")
+        << companiesWhere("codigo_texto = :1") << QStringList{"05"} << false << "5" << "";
+    QTest::newRow("both sides text") << companiesWhere("'10' < '9' AND codigo_empresa = 1") << QStringList() << false
+                                     << "1" << "";
+    QTest::newRow("NULL matches nothing") << companiesWhere("codigo_empresa = NULL OR valor = :1")
+                                          << QStringList{""} << false << "<null>" << "";
+}
+
+void TestSemantics::textComparedWithNumbers()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, values);
+    QFETCH(bool, brazilian);
+    QFETCH(QString, result);
+    QFETCH(QString, error);
+    if (brazilian)
+        m_connection->execute(QStringLiteral("BEGIN DURVO.SET_NLS_PARAMETERS; END;"));
+    const auto [params, texts] = textParameters(values);
+    for (const Outcome &outcome : {run(sql, params), runC(sql.toUtf8().constData(), texts, brazilian)}) {
+        if (error.isEmpty()) {
+            QCOMPARE(outcome.error, QString());
+            QCOMPARE(outcome.rows, result);
+        } else {
+            QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error + QLatin1String(" / ") + outcome.rows));
+        }
+    }
+}
+
+// --- dates ----------------------------------------------------------------------------------
+
+void TestSemantics::datesReadAsText_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("result");
+    // DATA_ABERTURA: 15/03/2024 10:30 (1), 01/02/2023 (5), NULL (12), 15/03/2022 (40).
+    QTest::newRow("||") << "SELECT 'Aberta em ' || data_abertura FROM durvo_fis.empresa WHERE codigo_empresa = 1"
+                        << QStringList() << "Aberta em 15/03/2024";
+    QTest::newRow("TO_CHAR without a mask") << "SELECT TO_CHAR(data_abertura) FROM durvo_fis.empresa "
+                                               "WHERE codigo_empresa = 5"
+                                            << QStringList() << "01/02/2023";
+    QTest::newRow("TO_CHAR with a mask") << "SELECT TO_CHAR(data_abertura, 'YYYY-MM') FROM durvo_fis.empresa "
+                                            "WHERE codigo_empresa = 5"
+                                         << QStringList() << "2023-02";
+    QTest::newRow("UPPER(alias) LIKE through an inline view")
+        << "SELECT LISTAGG(\"Código\", '|') WITHIN GROUP (ORDER BY \"Código\") FROM (SELECT e.codigo_empresa "
+           "\"Código\", e.data_abertura \"Data Abertura\" FROM durvo_fis.empresa e) "
+           "WHERE UPPER(\"Data Abertura\") LIKE '15/03%'"
+        << QStringList() << "1|40";
+    QTest::newRow("lookup search on a date column")
+        << "SELECT * FROM (SELECT e.razao_social \"Nome\", e.data_abertura \"Data Abertura\" FROM durvo_fis.empresa e) "
+           "WHERE \"Data Abertura\" LIKE :1"
+        << QStringList{"%/2023"} << "Filial Sul";
+    QTest::newRow("SUBSTR of a date") << "SELECT SUBSTR(data_abertura, 4) FROM durvo_fis.empresa WHERE codigo_empresa = 40"
+                                      << QStringList() << "03/2022";
+    QTest::newRow("date column = text") << "SELECT codigo_empresa FROM durvo_fis.empresa WHERE data_abertura = '01/02/2023'"
+                                        << QStringList() << "5";
+    QTest::newRow("date column >= bound text")
+        << "SELECT LISTAGG(codigo_empresa, '|') WITHIN GROUP (ORDER BY codigo_empresa) FROM durvo_fis.empresa "
+           "WHERE data_abertura >= :1"
+        << QStringList{"01/01/2023"} << "1|5";
+    QTest::newRow("NULL date") << "SELECT 'x' || data_abertura FROM durvo_fis.empresa WHERE codigo_empresa = 12"
+                               << QStringList() << "x";
+}
+
+void TestSemantics::datesReadAsText()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, values);
+    QFETCH(QString, result);
+    const auto [params, texts] = textParameters(values);
+    for (const Outcome &outcome : {run(sql, params), runC(sql.toUtf8().constData(), texts)}) {
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(outcome.rows, result);
+    }
+}
+
+void TestSemantics::dateExpressionsAreDates_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("result");     // as the C interface writes a date, or a number
+    QTest::newRow("column") << "data_abertura" << "2024-03-15 10:30:00";
+    QTest::newRow("TRUNC") << "TRUNC(data_abertura)" << "2024-03-15 00:00:00";
+    QTest::newRow("TRUNC to the month") << "TRUNC(e.data_abertura, 'MM')" << "2024-03-01 00:00:00";
+    QTest::newRow("ADD_MONTHS") << "ADD_MONTHS(data_abertura, 1)" << "2024-04-15 10:30:00";
+    QTest::newRow("NVL") << "NVL(data_abertura, SYSDATE)" << "2024-03-15 10:30:00";
+    QTest::newRow("plus days") << "data_abertura + 1" << "2024-03-16 10:30:00";
+    QTest::newRow("minus days") << "e.data_abertura - 0.5" << "2024-03-14 22:30:00";
+    QTest::newRow("LAST_DAY") << "LAST_DAY(data_abertura)" << "2024-03-31 10:30:00";
+    QTest::newRow("GREATEST") << "GREATEST(data_abertura, TO_DATE('01/01/2024', 'DD/MM/YYYY'))"
+                              << "2024-03-15 10:30:00";
+    QTest::newRow("CASE") << "CASE WHEN codigo_empresa = 1 THEN TRUNC(data_abertura) END" << "2024-03-15 00:00:00";
+    QTest::newRow("date - date is a number") << "data_abertura - TRUNC(data_abertura)" << "0.4375";
+    QTest::newRow("TRUNC of a number") << "TRUNC(valor)" << "12";
+}
+
+void TestSemantics::dateExpressionsAreDates()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, result);
+    const QString direct = QStringLiteral("SELECT %1 FROM durvo_fis.empresa e WHERE codigo_empresa = 1").arg(expression);
+    const QString throughView = QStringLiteral("SELECT * FROM (SELECT %1 \"Valor\" FROM durvo_fis.empresa e "
+                                               "WHERE codigo_empresa = 1)").arg(expression);
+    for (const QString &sql : {direct, throughView}) {
+        const Outcome outcome = runC(sql.toUtf8().constData());
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(outcome.rows, result);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSemantics)
