@@ -283,6 +283,8 @@ private:
     // Copies: the caches grow while a type is worked out.
     std::vector<FromItem> fromItems(int select);
     std::vector<SelectItem> selectItems(int select);
+    // Whether every FROM item of the SELECT is a table (no inline view).
+    bool fromTablesOnly(int select);
     ValueType exprType(int first, int last, int nesting = 0);
     ValueType primaryType(int first, int last, int nesting);
     ValueType callType(int first, int last, int nesting);

@@ -103,8 +103,11 @@ void Rewriter::handleSelectList(int selectToken, bool collectDates)
                 alias += u'"';
                 after(last, alias);
             }
+            // A column of a table needs no mark: the engine types it by its declared type.
+            const bool tableColumn = chainEnd(first) == exprEnd && !sym(exprEnd + 1, QLatin1String("("))
+                && (kind(first) == TokenKind::Word || kind(first) == TokenKind::Quoted) && fromTablesOnly(selectToken);
             if (collectDates && exprEnd >= first
-                && (isDateExpression(first, exprEnd) || exprType(first, exprEnd) == ValueType::Date))
+                && (isDateExpression(first, exprEnd) || (!tableColumn && exprType(first, exprEnd) == ValueType::Date)))
                 m_result.dateColumns.insert(column);
         } else if (collectDates && last == first) {
             // SELECT * FROM (inline view): the view's date expressions are this list's columns.

@@ -198,6 +198,12 @@ std::vector<Rewriter::FromItem> Rewriter::fromItems(int select)
     return *m_from.insert(select, std::move(items));
 }
 
+bool Rewriter::fromTablesOnly(int select)
+{
+    const std::vector<FromItem> items = fromItems(select);
+    return std::all_of(items.begin(), items.end(), [](const FromItem &item) { return !item.table.isEmpty(); });
+}
+
 std::vector<Rewriter::SelectItem> Rewriter::selectItems(int select)
 {
     auto it = m_items.find(select);
