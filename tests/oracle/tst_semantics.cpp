@@ -69,6 +69,7 @@ private slots:
     void datesReadAsText();
     void dateExpressionsAreDates_data();
     void dateExpressionsAreDates();
+    void sharedTranslationsFollowEachSchema();
 
 private:
     Outcome run(const QString &sql, const QVariantMap &params = {});
@@ -524,6 +525,29 @@ void TestSemantics::dateExpressionsAreDates()
         QCOMPARE(outcome.error, QString());
         QCOMPARE(outcome.rows, result);
     }
+}
+
+// One text, two files whose column has another declared type: each connection gets the
+// conversion its own schema calls for, though translations are shared by the process.
+void TestSemantics::sharedTranslationsFollowEachSchema()
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM durvo_fis.empresa WHERE codigo_empresa = '01'");
+    QCOMPARE(run(sql).rows, QStringLiteral("1"));       // NUMBER: '01' is 1
+
+    const QString textFile = m_dir.filePath(QStringLiteral("text_codes.db"));
+    auto other = dbe::Connection::open(dbe::Session::defaultSession(),
+                                       {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + textFile,
+                                        QStringLiteral("USER NAME=ana")});
+    other->execute(QStringLiteral("CREATE TABLE DURVO_FIS.EMPRESA (CODIGO_EMPRESA VARCHAR2(4), RAZAO_SOCIAL VARCHAR2(60))"));
+    other->execute(QStringLiteral("INSERT INTO DURVO_FIS.EMPRESA VALUES ('1', 'Texto')"));
+    other.reset();
+    const QString numberFile = std::exchange(m_file, textFile);
+    const Outcome onText = runC(sql.toUtf8().constData());
+    m_file = numberFile;
+    QCOMPARE(onText.error, QString());
+    QCOMPARE(onText.rows, QStringLiteral("0"));         // VARCHAR2: '01' is not '1'
+
+    QCOMPARE(run(sql).rows, QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestSemantics)
