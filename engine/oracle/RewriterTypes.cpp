@@ -541,7 +541,7 @@ void Rewriter::wrapOnce(int first, int last, const QString &function)
 }
 
 // A date where Oracle expects text reads in the session's date format: TO_CHAR(date), text
-// functions, ||, LIKE.
+// functions, ||, LIKE. Text where it expects a number (arithmetic) converts to a number.
 void Rewriter::datesInTextContext()
 {
     const QString dateText = QStringLiteral("DBE_DATE_TEXT");
@@ -568,7 +568,15 @@ void Rewriter::datesInTextContext()
             }
             continue;
         }
-        if (sym(s, QLatin1String("||"))) {
+        const bool arithmetic = sym(s, QLatin1String("+")) || sym(s, QLatin1String("-")) || sym(s, QLatin1String("*"))
+            || sym(s, QLatin1String("/"));
+        if (arithmetic && isOperandEnd(s - 1)) {
+            // Text in arithmetic converts as Oracle converts it (literals: rewriteDivision).
+            for (const auto &[first, last] : {std::pair{primaryStartBackward(s - 1), s - 1}, std::pair{s + 1, primaryEnd(s + 1)}}) {
+                if (first >= 0 && last >= first && kind(first) != TokenKind::String && textLike(exprType(first, last)))
+                    wrapOnce(first, last, QStringLiteral("DBE_TO_NUMBER"));
+            }
+        } else if (sym(s, QLatin1String("||"))) {
             wrapDate(primaryStartBackward(s - 1), s - 1);
             wrapDate(s + 1, primaryEnd(s + 1));
         } else if (word(s, QLatin1String("LIKE"))) {

@@ -421,6 +421,10 @@ void TestSemantics::textComparedWithNumbers_data()
         << companiesWhere("codigo_texto = :1") << QStringList{"05"} << false << "5" << "";
     QTest::newRow("both sides text") << companiesWhere("'10' < '9' AND codigo_empresa = 1") << QStringList() << false
                                      << "1" << "";
+    QTest::newRow("text column in arithmetic")
+        << companiesWhere("codigo_texto + 0 > 0") << QStringList() << false << "" << invalid;
+    QTest::newRow("bound text in arithmetic")
+        << companiesWhere("codigo_empresa = :1 * 2") << QStringList{"2,5"} << true << "5" << "";
     QTest::newRow("NULL matches nothing") << companiesWhere("codigo_empresa = NULL OR valor = :1")
                                           << QStringList{""} << false << "<null>" << "";
 }
