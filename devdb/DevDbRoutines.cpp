@@ -15,6 +15,7 @@
 #include "engine/DateTime.h"
 #include "engine/Errors.h"
 #include "engine/Routines.h"
+#include "engine/oracle/Translator.h"
 #include "devdb/SqliteUtil.h"
 
 namespace devdb {
@@ -98,18 +99,27 @@ double sumOrZero(const QVariant &value)
 
 // --- DURVO ------------------------------------------------------------------------------------
 
-QVariant setNlsParameters(RoutineContext &context, const QVariantList &)
+// The session's NLS parameters (DURVO.PARAMETRO_NLS), applied to the connection: its decimal
+// and group characters (NLS_NUMERIC_CHARACTERS ",.") decide how text converts to a number, its
+// date format how a date reads as text.
+QVariantMap applyNlsParameters(sqlite3 *db)
 {
     // One row per parameter; \x1f and \x1e never occur in the values.
-    const QVariant rows = context.queryValue(QStringLiteral(
+    const QVariant rows = sqlite::scalar(db, QStringLiteral(
         "SELECT group_concat(NOME || char(31) || COALESCE(VALOR, ''), char(30)) "
         "FROM DURVO__PARAMETRO_NLS"));
     QVariantMap parameters;
     for (const QString &row : rows.toString().split(QChar(30), Qt::SkipEmptyParts)) {
         const QStringList pair = row.split(QChar(31));
         parameters.insert(pair.value(0), pair.value(1));
+        dbe::oracle::setNlsParameter(db, pair.value(0), pair.value(1));
     }
-    context.state().insert(nlsKey, parameters);
+    return parameters;
+}
+
+QVariant setNlsParameters(RoutineContext &context, const QVariantList &)
+{
+    context.state().insert(nlsKey, applyNlsParameters(context.connection().sqliteHandle()));
     return {};
 }
 
@@ -372,8 +382,12 @@ void prepareConnection(dbe::Connection &connection)
     const bool isDevelopmentDatabase = sqlite::scalar(db, QStringLiteral(
         "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'DURVO_MAT__SOLICITACAO_COMPRA'"))
                                            .isValid();
-    if (isDevelopmentDatabase)
+    if (isDevelopmentDatabase) {
         sqlite::exec(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        // The ERP's sessions are Brazilian from the start (the client's language), as
+        // SET_NLS_PARAMETERS makes them again.
+        applyNlsParameters(db);
+    }
 
     // The session company starts from the connection's "DEFAULT COMPANY" parameter, or 1.
     bool ok = false;

@@ -202,7 +202,7 @@ const oracle::Translation &ConnectionPrivate::translation(const QString &oracleS
     auto it = translations.constFind(oracleSql);
     if (it != translations.constEnd())
         return *it;
-    oracle::Translation t = oracle::translate(oracleSql);
+    oracle::Translation t = oracle::translate(oracleSql, q->m_sqlite);
     if (translations.size() > 4000)
         translations.clear();
     return *translations.insert(oracleSql, std::move(t));

@@ -388,9 +388,14 @@ void installBuiltins(sqlite3 *db, const BuiltinOptions &options)
     for (const PerConnection &f : functions)
         sqlite3_create_function_v2(db, f.name, f.argumentCount, SQLITE_UTF8 | f.flags, state, f.function, nullptr,
                                    nullptr, nullptr);
+    registerSessionFunctions(db, state);
     sqlite3_create_function_v2(db, "DBE_STATE_ANCHOR", 0, SQLITE_UTF8, state, stateAnchor, nullptr, nullptr,
                                destroyState);
 
+    // A double-quoted name is always an identifier, as in Oracle: a misspelt "NAME" fails with
+    // "no such column" instead of becoming a text constant.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY", nullptr, nullptr, nullptr);
     state->clockOffsetHours = readClockOffset(db);
@@ -417,6 +422,20 @@ void releaseBuiltins(sqlite3 *db)
     }
     if (state)
         state->finalizeStatements();
+}
+
+void setNlsParameter(sqlite3 *db, const QString &name, const QString &value)
+{
+    ConnectionState *state = connectionState(db);
+    if (!state)
+        return;
+    const QString key = name.trimmed().toUpper();
+    if (key == QLatin1String("NLS_NUMERIC_CHARACTERS") && value.size() == 2 && value[0] != value[1]) {
+        state->decimalCharacter = value[0];
+        state->groupCharacter = value[1];
+    } else if (key == QLatin1String("NLS_DATE_FORMAT") && !value.trimmed().isEmpty()) {
+        state->dateFormat = value.trimmed();
+    }
 }
 
 void reloadSettings(sqlite3 *db)

@@ -34,6 +34,12 @@ struct ConnectionState
     Connection *connection = nullptr;
     QString userName;
     double clockOffsetHours = 0;
+    // The session's NLS settings that change results: the decimal and group characters of text
+    // read as a number, and the format of a date read as text. Oracle's own defaults until
+    // setNlsParameter() changes them.
+    QChar decimalCharacter = u'.';
+    QChar groupCharacter = u',';
+    QString dateFormat = QStringLiteral("DD/MM/YYYY");
     QHash<QString, double> currentValues;           // CURRVAL of each sequence used
     QHash<QString, sqlite3_stmt *> statements;      // prepared once per text
 
@@ -52,6 +58,10 @@ ConnectionState *connectionState(sqlite3 *db);
 
 // The Oracle functions of the translation (NVL, DECODE, TO_CHAR, DBE_CONCAT, ...).
 void registerOracleFunctions(sqlite3 *db);
+
+// The functions that follow the session's NLS settings (TO_NUMBER of text, DBE_TO_NUMBER,
+// DBE_DATE_TEXT), bound to the connection's state.
+void registerSessionFunctions(sqlite3 *db, ConnectionState *state);
 
 // Installs one registered routine on every open connection (done by registerRoutine).
 void installRoutineEverywhere(const QString &oracleName);

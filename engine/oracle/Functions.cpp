@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/Errors.h"
 #include "engine/oracle/Builtins.h"
@@ -723,6 +725,189 @@ void fnExtract(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultNumber(ctx, extractField(dateOf(argv[1]), textOf(argv[0])));
 }
 
+// --- LISTAGG --------------------------------------------------------------------------------
+
+// Oracle's VARCHAR2 limit for the result of LISTAGG, in bytes.
+constexpr qsizetype ListaggLimit = 4000;
+// Flags of a sort key (the translation writes them).
+constexpr int KeyDescending = 1;
+constexpr int KeyNullsFirst = 2;
+// DBE_LISTAGG(x, sep, truncate, indicator, withCount, key1, flags1, ...)
+constexpr int ListaggFixedArguments = 5;
+
+struct SortKey
+{
+    int type = SQLITE_NULL;     // SQLITE_NULL, SQLITE_FLOAT (numbers) or SQLITE_TEXT
+    double number = 0;
+    QString text;
+};
+
+struct ListaggRow
+{
+    QString value;
+    std::vector<SortKey> keys;
+};
+
+struct ListaggState
+{
+    std::vector<ListaggRow> rows;
+    std::vector<int> keyFlags;
+    QString separator;
+    QString indicator;
+    bool truncate = false;
+    bool withCount = true;
+    bool failed = false;
+};
+
+SortKey sortKeyOf(sqlite3_value *v)
+{
+    SortKey key;
+    if (isNull(v))
+        return key;
+    if (isNumeric(v)) {
+        key.type = SQLITE_FLOAT;
+        key.number = sqlite3_value_double(v);
+    } else {
+        key.type = SQLITE_TEXT;
+        key.text = textOf(v);
+    }
+    return key;
+}
+
+// -1, 0, 1 as Oracle orders two values of one key: NULLs by the flags, numbers before text.
+int compareKeys(const SortKey &a, const SortKey &b, int flags)
+{
+    const bool aNull = a.type == SQLITE_NULL;
+    const bool bNull = b.type == SQLITE_NULL;
+    if (aNull || bNull) {
+        if (aNull && bNull)
+            return 0;
+        const int nullSide = (flags & KeyNullsFirst) ? -1 : 1;
+        return aNull ? nullSide : -nullSide;
+    }
+    int c = 0;
+    if (a.type != b.type)
+        c = a.type == SQLITE_FLOAT ? -1 : 1;
+    else if (a.type == SQLITE_FLOAT)
+        c = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    else
+        c = a.text.compare(b.text);
+    c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return (flags & KeyDescending) ? -c : c;
+}
+
+ListaggState *listaggState(sqlite3_context *ctx, bool create)
+{
+    auto **slot = static_cast<ListaggState **>(sqlite3_aggregate_context(ctx, create ? sizeof(ListaggState *) : 0));
+    if (!slot)
+        return nullptr;
+    if (!*slot && create)
+        *slot = new ListaggState;
+    return *slot;
+}
+
+void fnListaggStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    ListaggState *state = listaggState(ctx, true);
+    if (!state || argc < ListaggFixedArguments)
+        return;
+    if (state->rows.empty()) {
+        state->separator = isNull(argv[1]) ? QString() : textOf(argv[1]);
+        state->truncate = sqlite3_value_int(argv[2]) != 0;
+        state->indicator = isNull(argv[3]) ? QString() : textOf(argv[3]);
+        state->withCount = sqlite3_value_int(argv[4]) != 0;
+        state->keyFlags.clear();
+        for (int i = ListaggFixedArguments + 1; i < argc; i += 2)
+            state->keyFlags.push_back(sqlite3_value_int(argv[i]));
+    }
+    // NULL values take no part, as in Oracle.
+    if (isNull(argv[0]))
+        return;
+    ListaggRow row;
+    row.value = textOf(argv[0]);
+    for (int i = ListaggFixedArguments; i + 1 < argc; i += 2)
+        row.keys.push_back(sortKeyOf(argv[i]));
+    state->rows.push_back(std::move(row));
+}
+
+// The values joined; past the limit, whole values only, then the indicator and "(omitted)".
+QString joinListagg(const ListaggState &state)
+{
+    const qsizetype separatorBytes = state.separator.toUtf8().size();
+    std::vector<qsizetype> bytes;
+    bytes.reserve(state.rows.size());
+    qsizetype total = 0;
+    for (size_t i = 0; i < state.rows.size(); ++i) {
+        bytes.push_back(state.rows[i].value.toUtf8().size());
+        total += bytes.back() + (i > 0 ? separatorBytes : 0);
+    }
+    size_t kept = state.rows.size();
+    QString tail;
+    if (total > ListaggLimit) {
+        if (!state.truncate)
+            fail("ORA-01489: result of string concatenation is too long");
+        // Each kept value is followed by the separator, then the indicator and the count.
+        const qsizetype indicatorBytes = state.indicator.toUtf8().size();
+        qsizetype used = 0;
+        kept = 0;
+        while (kept < state.rows.size()) {
+            const qsizetype next = used + bytes[kept] + separatorBytes;
+            const size_t omitted = state.rows.size() - kept - 1;
+            const qsizetype countBytes
+                = state.withCount ? QByteArray::number(qulonglong(omitted)).size() + 2 : 0;
+            if (next + indicatorBytes + countBytes > ListaggLimit)
+                break;
+            used = next;
+            ++kept;
+        }
+        tail = state.separator + state.indicator;
+        if (state.withCount)
+            tail += QStringLiteral("(%1)").arg(state.rows.size() - kept);
+    }
+    QString out;
+    for (size_t i = 0; i < kept; ++i) {
+        if (i > 0)
+            out += state.separator;
+        out += state.rows[i].value;
+    }
+    if (!tail.isEmpty())
+        out += kept > 0 ? tail : tail.mid(state.separator.size());
+    return out;
+}
+
+void fnListaggFinal(sqlite3_context *ctx)
+{
+    ListaggState *state = listaggState(ctx, false);
+    if (!state) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    try {
+        const std::vector<int> flags = state->keyFlags;
+        std::stable_sort(state->rows.begin(), state->rows.end(), [&](const ListaggRow &a, const ListaggRow &b) {
+            for (size_t k = 0; k < flags.size() && k < a.keys.size(); ++k) {
+                const int c = compareKeys(a.keys[k], b.keys[k], flags[k]);
+                if (c != 0)
+                    return c < 0;
+            }
+            return false;
+        });
+        resultText(ctx, joinListagg(*state));
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+    delete state;
+}
+
+void fnListaggGuardedStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    try {
+        fnListaggStep(ctx, argc, argv);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
 struct FunctionEntry
 {
     const char *name;
@@ -799,7 +984,56 @@ const FunctionEntry Functions[] = {
     {"DBE_EXTRACT", 2, guarded<fnExtract>},
 };
 
+// --- the session's NLS settings -------------------------------------------------------------
+
+const ConnectionState &sessionOf(sqlite3_context *ctx)
+{
+    return *static_cast<const ConnectionState *>(sqlite3_user_data(ctx));
+}
+
+// Text where a number is expected, read with the session's decimal character: Oracle's implicit
+// conversion (and TO_NUMBER without a mask). Text that is no number fails with ORA-01722.
+void fnSessionNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    double value = 0;
+    if (!parseNumber(textOf(argv[0]), sessionOf(ctx).decimalCharacter, &value))
+        fail("ORA-01722: invalid number");
+    resultNumber(ctx, value);
+}
+
+// A date where text is expected: the session's date format (NLS_DATE_FORMAT).
+void fnDateText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    resultText(ctx, formatDate(sqlite3_value_double(argv[0]), sessionOf(ctx).dateFormat));
+}
+
 } // namespace
+
+void registerSessionFunctions(sqlite3 *db, ConnectionState *state)
+{
+    // Deterministic within a statement, so a conversion of a constant runs once.
+    constexpr int Flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db, "TO_NUMBER", 1, Flags, state, guarded<fnSessionNumber>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "DBE_TO_NUMBER", 1, Flags, state, guarded<fnSessionNumber>, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "DBE_DATE_TEXT", 1, Flags, state, guarded<fnDateText>, nullptr, nullptr, nullptr);
+}
 
 void registerOracleFunctions(sqlite3 *db)
 {
@@ -807,6 +1041,8 @@ void registerOracleFunctions(sqlite3 *db)
     constexpr int Flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     for (const FunctionEntry &f : Functions)
         sqlite3_create_function_v2(db, f.name, f.argumentCount, Flags, nullptr, f.function, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "DBE_LISTAGG", -1, Flags, nullptr, nullptr, fnListaggGuardedStep, fnListaggFinal,
+                               nullptr);
 }
 
 } // namespace dbe::oracle

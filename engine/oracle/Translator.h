@@ -27,8 +27,11 @@ struct Translation
     bool isSelect = false;
 };
 
-// Throws dbe::Error for syntax it cannot translate.
-DBENGINE_EXPORT Translation translate(const QString &oracleSql);
+// Throws dbe::Error for syntax it cannot translate. `db`, the connection the statement is for,
+// gives the declared types of its tables' columns (text compared with a NUMBER column converts,
+// a DATE column reads as a date where text is expected); without it only literals and
+// functions tell a value's type.
+DBENGINE_EXPORT Translation translate(const QString &oracleSql, sqlite3 *db = nullptr);
 
 // The name a schema-qualified object or routine gets inside the SQLite file:
 // "DURVO_MAT.SOLICITACAO_COMPRA" -> "DURVO_MAT__SOLICITACAO_COMPRA".
@@ -46,6 +49,12 @@ DBENGINE_EXPORT void installBuiltins(sqlite3 *db, Connection &connection);
 // queries). Call it before closing the connection: SQLite refuses to close while any are left.
 // Finalizing every statement of the handle (sqlite3_next_stmt) does the same; either order is safe.
 DBENGINE_EXPORT void releaseBuiltins(sqlite3 *db);
+
+// Sets one of the session's NLS parameters on an open connection, as ALTER SESSION SET does on
+// Oracle: NLS_NUMERIC_CHARACTERS (",." : decimal comma, group dot), which decides how text
+// converts to a number, and NLS_DATE_FORMAT ("DD/MM/YYYY"), how a date reads as text. Other
+// names are ignored. Until set, a connection uses '.' and ',' and DD/MM/YYYY.
+DBENGINE_EXPORT void setNlsParameter(sqlite3 *db, const QString &name, const QString &value);
 
 // Re-reads DBE_SETTINGS (the clock offset, row CLOCK_OFFSET_HOURS) of an open connection.
 DBENGINE_EXPORT void reloadSettings(sqlite3 *db);

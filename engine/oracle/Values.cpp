@@ -339,11 +339,21 @@ QString numberText(double value)
 bool parseNumber(QStringView input, double *value)
 {
     const QStringView text = input.trimmed();
+    const bool decimalComma = !text.contains(u'.') && text.count(u',') == 1;
+    return parseNumber(text, decimalComma ? u',' : u'.', value);
+}
+
+bool parseNumber(QStringView input, QChar decimal, double *value)
+{
+    const QStringView text = input.trimmed();
     if (text.isEmpty())
         return false;
     QString normal = text.toString();
-    if (!normal.contains(u'.') && normal.count(u',') == 1)
-        normal.replace(u',', u'.');
+    if (decimal != u'.') {
+        if (normal.contains(u'.'))
+            return false;
+        normal.replace(decimal, u'.');
+    }
     int i = 0;
     const int n = int(normal.size());
     if (i < n && (normal[i] == u'+' || normal[i] == u'-'))

@@ -30,6 +30,9 @@ QString numberText(double value);
 // Oracle's implicit conversion of text to a number (blanks around, sign, decimal point,
 // exponent; a lone ',' is taken as the Brazilian decimal comma). False when it is no number.
 bool parseNumber(QStringView text, double *value);
+// The same with the session's decimal character only (NLS_NUMERIC_CHARACTERS): "12,5" is a
+// number when it is ',', "12.5" when it is '.'; group characters are no part of a number.
+bool parseNumber(QStringView text, QChar decimal, double *value);
 
 // Decimal rounding and truncation at `digits` places after the point (negative: before it),
 // exact for values written with up to 15 significant digits. Rounding is half away from zero.

@@ -83,7 +83,6 @@ void TestFunctions::value_data()
     addValue("POWER", "POWER(2, 10)", 1024);
     addValue("SIGN", "SIGN(-7)", -1);
     addValue("TO_NUMBER", "TO_NUMBER(' 42 ')", 42);
-    addValue("TO_NUMBER decimal comma", "TO_NUMBER('12,5')", 12.5);
     addValue("TO_NUMBER decimal point", "TO_NUMBER('-0.25')", -0.25);
     addValue("TO_NUMBER with mask", "TO_NUMBER('1.234,56', '9G999D99')", 1234.56);
     addValue("TO_NUMBER of NULL", "TO_NUMBER(NULL)", Null);
@@ -231,6 +230,8 @@ void TestFunctions::error_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("TO_NUMBER of text") << "TO_NUMBER('abc')" << "ORA-01722: invalid number";
+    // The session's decimal character is '.' until NLS_NUMERIC_CHARACTERS says otherwise.
+    QTest::newRow("TO_NUMBER with a decimal comma") << "TO_NUMBER('12,5')" << "ORA-01722: invalid number";
     QTest::newRow("implicit number") << "'12a' + 1" << "ORA-01722: invalid number";
     QTest::newRow("division by zero") << "1 / 0" << "ORA-01476: divisor is equal to zero";
     QTest::newRow("division by a zero expression") << "1 / (2 - 2)" << "ORA-01476: divisor is equal to zero";

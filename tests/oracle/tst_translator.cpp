@@ -289,8 +289,8 @@ void TestTranslator::dateColumns_data()
            "LAST_DAY(SYSDATE), TO_DATE(:d, 'DD/MM/YYYY'), CAST(:d AS DATE), TRUNC(2.5), TRUNC(SYSDATE, 'MM'), "
            "NVL(TRUNC(SYSDATE), SYSDATE), TO_CHAR(SYSDATE, 'DD') FROM DUAL"
         << QList<int>{0, 1, 2, 4, 6, 7, 8, 10, 11};
-    QTest::newRow("only the outer select counts")
-        << "SELECT X.D, SYSDATE + 1 FROM (SELECT SYSDATE D FROM DUAL) X" << QList<int>{1};
+    QTest::newRow("only the outer select counts, its columns typed through the inline view")
+        << "SELECT X.D, SYSDATE + 1, 2 FROM (SELECT SYSDATE D, 1 N FROM DUAL) X" << QList<int>{0, 1};
     QTest::newRow("no select") << "UPDATE DURVO_MAT.SOLICITACAO_LOTE SET DATA_SOLICITACAO = SYSDATE" << QList<int>{};
 }
 
@@ -614,7 +614,7 @@ void TestTranslator::exactText_data()
     add("quotes, comment and parameters",
         "select a.x, 'it''s' || :p from durvo_mat.solicitacao_compra a where a.y = :y -- a.y = :z\n order by 1",
         {"SELECT A.X AS \"X\", DBE_CONCAT('it''s' , :P) AS \"'it''s'||:P\" FROM DURVO_MAT__SOLICITACAO_COMPRA A "
-         "WHERE A.Y = :Y -- a.y = :z\n ORDER BY 1"});
+         "WHERE A.Y = :Y -- a.y = :z\n ORDER BY 1 NULLS LAST"});
     add("alternative quotes and empty text",
         "SELECT q'[a'b]', N'x', '' FROM DUAL",
         {"SELECT 'a''b' AS \"q'[a'b]'\", 'x' AS \"N'x'\", NULL AS \"''\" FROM DUAL"});
@@ -644,7 +644,7 @@ void TestTranslator::exactText_data()
         {"SELECT * FROM DURVO__A A   LEFT JOIN DURVO__B B ON A.X = B.Y WHERE 1 = 1   AND A.Z = 1"});
     add("trailing semicolon and number parameter",
         "select count(*) from durvo.t where :p = 0 or x = :p;",
-        {"SELECT COUNT(*) AS \"COUNT(*)\" FROM DURVO__T T WHERE TO_NUMBER(:P) = 0 OR X = :P"});
+        {"SELECT COUNT(*) AS \"COUNT(*)\" FROM DURVO__T T WHERE DBE_TO_NUMBER(:P) = 0 OR X = :P"});
     add("block",
         "BEGIN durvo.pkg.proc(:a); durvo.proc2; END;",
         {"SELECT DURVO__PKG__PROC(:A)",
@@ -671,7 +671,7 @@ void TestTranslator::exactText_data()
     add("schema-qualified columns and mixed case",
         "Select DURVO_MAT.Solicitacao_Compra.Ano, s.Numero From Durvo_Mat.Solicitacao_Compra s Order By 1",
         {"SELECT SOLICITACAO_COMPRA.ANO AS \"ANO\", S.NUMERO AS \"NUMERO\" FROM DURVO_MAT__SOLICITACAO_COMPRA S "
-         "ORDER BY 1"});
+         "ORDER BY 1 NULLS LAST"});
     add("for update",
         "SELECT a FROM durvo.t WHERE id = :id FOR UPDATE NOWAIT",
         {"SELECT A AS \"A\" FROM DURVO__T T WHERE ID = :ID   "});

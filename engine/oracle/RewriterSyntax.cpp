@@ -1,0 +1,275 @@
+// Special syntax: CAST, LISTAGG, TRIM, EXTRACT, literals, SET targets, division, ||, parameters.
+#include "engine/oracle/Rewriter.h"
+
+#include "engine/Errors.h"
+#include "engine/oracle/Values.h"
+
+namespace dbe::oracle::rewrite {
+
+void Rewriter::rewriteCast(int s)
+{
+    const int open = s + 1;
+    const int close = match(open);
+    if (close < 0)
+        return;
+    int as = -1;
+    for (int i = open + 1; i < close; ++i) {
+        if (sym(i, QLatin1String("(")) && match(i) > 0) {
+            i = match(i);
+            continue;
+        }
+        if (word(i, QLatin1String("AS")))
+            as = i;
+    }
+    if (as < 0 || !isWord(as + 1))
+        return;
+    const QStringView type = upper(as + 1);
+    QStringList sizes;
+    if (sym(as + 2, QLatin1String("(")) && match(as + 2) > 0) {
+        for (int i = as + 3; i < match(as + 2); ++i) {
+            if (kind(i) == TokenKind::Number)
+                sizes.append(text(i).toString());
+            else if (sym(i, QLatin1String("*")))
+                sizes.append(QString::number(MaxNumberPrecision));
+        }
+    }
+    QString function;
+    QString extra;
+    if (oneOf(type, {"NUMBER", "NUMERIC", "DECIMAL", "DEC"})) {
+        function = QStringLiteral("DBE_NUMBER");
+        if (sizes.size() == 1)
+            extra = QStringLiteral(", %1, 0").arg(sizes[0]);
+        else if (sizes.size() >= 2)
+            extra = QStringLiteral(", %1, %2").arg(sizes[0], sizes[1]);
+    } else if (oneOf(type, {"INTEGER", "INT", "SMALLINT"})) {
+        function = QStringLiteral("DBE_NUMBER");
+        extra = QStringLiteral(", %1, 0").arg(MaxNumberPrecision);
+    } else if (oneOf(type, {"FLOAT", "REAL", "DOUBLE", "BINARY_DOUBLE", "BINARY_FLOAT"})) {
+        function = QStringLiteral("DBE_NUMBER");
+    } else if (oneOf(type, {"VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR"})) {
+        function = QStringLiteral("DBE_VARCHAR");
+        const bool fixed = oneOf(type, {"CHAR", "NCHAR"});
+        const QString size = sizes.isEmpty() ? (fixed ? QStringLiteral("1") : QString()) : sizes[0];
+        if (!size.isEmpty())
+            extra = QStringLiteral(", %1, %2").arg(size, fixed ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (oneOf(type, {"DATE", "TIMESTAMP"})) {
+        function = QStringLiteral("TO_DATE");
+    } else {
+        return;
+    }
+    replace(s, function);
+    replace(as, extra);
+    dropRange(as + 1, close - 1);
+}
+
+void Rewriter::rewriteSpecialSyntax()
+{
+    for (int s = 0; s < count(); ++s) {
+        switch (kind(s)) {
+        case TokenKind::String: {
+            const QStringView t = text(s);
+            const QString value = stringLiteralValue(t);
+            if (value.isEmpty()) {
+                // Oracle has no empty string: '' is NULL.
+                replace(s, QStringLiteral("NULL"));
+            } else if (!t.startsWith(u'\'')) {
+                replace(s, quoteLiteral(value));     // N'...', q'[...]'
+            }
+            if (word(s - 1, QLatin1String("DATE")) || word(s - 1, QLatin1String("TIMESTAMP"))) {
+                bool ok = false;
+                const double days = parseDateLiteral(value, &ok);
+                if (!ok)
+                    throw Error(QStringLiteral("ORA-01861: literal does not match format string"));
+                drop(s - 1);
+                replace(s, numberLiteral(days));
+            }
+            break;
+        }
+        case TokenKind::Word: {
+            const QStringView w = upper(s);
+            const bool call = sym(s + 1, QLatin1String("(")) && match(s + 1) > 0 && !sym(s - 1, QLatin1String("."));
+            if (!call) {
+                if (sameText(w, QLatin1String("FOR")) && word(s + 1, QLatin1String("UPDATE")) && depth(s) == 0) {
+                    // Row locks mean nothing to a single-user file.
+                    dropRange(s, count() - 1);
+                    return;
+                }
+                break;
+            }
+            const int open = s + 1;
+            const int close = match(open);
+            if (sameText(w, QLatin1String("CAST"))) {
+                rewriteCast(s);
+            } else if (sameText(w, QLatin1String("LISTAGG"))) {
+                rewriteListagg(s);
+            } else if (sameText(w, QLatin1String("WM_CONCAT"))) {
+                replace(s, QStringLiteral("GROUP_CONCAT"));
+            } else if (sameText(w, QLatin1String("EXTRACT")) && isWord(open + 1)
+                       && word(open + 2, QLatin1String("FROM"))) {
+                replace(s, QStringLiteral("DBE_EXTRACT"));
+                replace(open + 1, quoteLiteral(upper(open + 1)));
+                replace(open + 2, QStringLiteral(","));
+            } else if (sameText(w, QLatin1String("TRIM"))) {
+                int from = -1;
+                for (int i = open + 1; i < close; ++i) {
+                    if (sym(i, QLatin1String("(")) && match(i) > 0)
+                        i = match(i);
+                    else if (word(i, QLatin1String("FROM")))
+                        from = i;
+                }
+                if (from < 0)
+                    break;
+                // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> DBE_TRIM(mode, c, s)
+                replace(s, QStringLiteral("DBE_TRIM"));
+                int first = open + 1;
+                QString mode = QStringLiteral("'B'");
+                if (word(first, QLatin1String("LEADING")) || word(first, QLatin1String("TRAILING"))
+                    || word(first, QLatin1String("BOTH"))) {
+                    mode = quoteLiteral(upper(first).left(1));
+                    drop(first);
+                    ++first;
+                }
+                after(open, mode + QStringLiteral(", "));
+                replace(from, first == from ? QStringLiteral("' ',") : QStringLiteral(","));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+// UPDATE t x SET x.col = ...: SQLite takes only bare column names as targets.
+void Rewriter::unqualifySetTargets()
+{
+    if (!word(0, QLatin1String("UPDATE")))
+        return;
+    int s = 1;
+    while (valid(s) && !(word(s, QLatin1String("SET")) && depth(s) == 0))
+        ++s;
+    bool atTarget = true;
+    for (++s; valid(s); ++s) {
+        if (depth(s) != 0)
+            continue;
+        if (word(s, QLatin1String("WHERE")) || word(s, QLatin1String("RETURNING")))
+            return;
+        if (sym(s, QLatin1String(","))) {
+            atTarget = true;
+            continue;
+        }
+        if (atTarget && (isWord(s) || kind(s) == TokenKind::Quoted)) {
+            const int e = chainEnd(s);
+            if (e > s && sym(e + 1, QLatin1String("=")))
+                dropRange(s, e - 1);
+            s = e;
+        }
+        atTarget = false;
+    }
+}
+
+// "(SELECT ...) MINUS (SELECT ...)": SQLite takes no parentheses around compound members.
+void Rewriter::wrapCompoundMembers()
+{
+    std::vector<bool> member(size_t(count()), false);
+    auto makeMember = [&](int open) {
+        if (!member[size_t(open)])
+            before(open, QStringLiteral("SELECT * FROM "));
+        member[size_t(open)] = true;
+    };
+    for (int s = 0; s < count(); ++s) {
+        if (!isWord(s) || !has(s, Compound))
+            continue;
+        // The group before the operator is a member only when it starts the member; otherwise it
+        // is a subquery inside the member ("... = (SELECT MAX(...)) UNION ALL ...").
+        const int prev = s - 1;
+        if (sym(prev, QLatin1String(")")) && match(prev) >= 0 && word(match(prev) + 1, QLatin1String("SELECT"))) {
+            const int open = match(prev);
+            const int before_ = open - 1;
+            if (!valid(before_) || sym(before_, QLatin1String("(")) || word(before_, QLatin1String("ALL"))
+                || (isWord(before_) && has(before_, Compound)))
+                makeMember(open);
+        }
+        int next = s + 1;
+        if (word(next, QLatin1String("ALL")))
+            ++next;
+        if (sym(next, QLatin1String("(")) && word(next + 1, QLatin1String("SELECT")))
+            makeMember(next);
+    }
+}
+
+// Oracle divides numbers exactly: 7 / 2 is 3.5, and dividing by zero is an error. A text
+// literal in arithmetic is converted as Oracle converts it (or fails with ORA-01722).
+void Rewriter::rewriteDivision()
+{
+    auto isTextOperand = [&](int k) {
+        return valid(k) && kind(k) == TokenKind::String && !word(k - 1, QLatin1String("DATE"))
+            && !word(k - 1, QLatin1String("TIMESTAMP")) && !replaced(k);
+    };
+    for (int s = 0; s < count(); ++s) {
+        const bool arithmetic = sym(s, QLatin1String("+")) || sym(s, QLatin1String("-")) || sym(s, QLatin1String("*"))
+            || sym(s, QLatin1String("/"));
+        if (!arithmetic || !isOperandEnd(s - 1))
+            continue;
+        for (int k : {s - 1, s + 1}) {
+            if (isTextOperand(k))
+                wrap(k, k, QStringLiteral("TO_NUMBER("), QStringLiteral(")"));
+        }
+    }
+    for (int s = 0; s < count(); ++s) {
+        if (!sym(s, QLatin1String("/")) || !isOperandEnd(s - 1))
+            continue;
+        const int first = s + 1;
+        const int last = unaryPrimaryEnd(first);
+        if (last < 0)
+            continue;
+        if (first == last && kind(first) == TokenKind::Number) {
+            const QStringView t = text(first);
+            bool ok = false;
+            const double value = t.toDouble(&ok);
+            if (ok && value != 0.0) {
+                if (!t.contains(u'.') && !t.contains(u'e') && !t.contains(u'E'))
+                    replace(first, t.toString() + QStringLiteral(".0"));
+                continue;
+            }
+        }
+        wrap(first, last, QStringLiteral("DBE_DIVISOR("), QStringLiteral(")"));
+    }
+}
+
+// a || b: NULL counts as an empty string. In Oracle || binds like + and -, in SQLite tighter
+// than everything, so each chain becomes one function call over its operands.
+void Rewriter::rewriteConcatenation()
+{
+    for (int s = 0; s < count(); ++s) {
+        if (!sym(s, QLatin1String("||")) || m_concatDone[size_t(s)])
+            continue;
+        const int start = additiveStartBackward(s - 1);
+        if (start < 0)
+            continue;
+        int op = s;
+        int end = -1;
+        std::vector<int> operators;
+        while (true) {
+            const int e = termEnd(op + 1);
+            if (e < 0)
+                break;
+            operators.push_back(op);
+            end = e;
+            if (sym(e + 1, QLatin1String("||"))) {
+                op = e + 1;
+                continue;
+            }
+            break;
+        }
+        if (end < 0)
+            continue;
+        for (int o : operators) {
+            replace(o, QStringLiteral(","));
+            m_concatDone[size_t(o)] = true;
+        }
+        wrap(start, end, QStringLiteral("DBE_CONCAT("), QStringLiteral(")"));
+    }
+}
+
+} // namespace dbe::oracle::rewrite
