@@ -12,6 +12,7 @@
 #include "engine/Session.h"
 #include "engine/dbengine_c.h"
 #include "engine/oracle/Translator.h"
+#include "tests/oracle/FileConnection.h"
 
 namespace {
 
@@ -127,9 +128,7 @@ void TestEngine::initTestCase()
 
 std::unique_ptr<dbe::Connection> TestEngine::open(const QString &user)
 {
-    return dbe::Connection::open(dbe::Session::defaultSession(),
-                                 {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + m_file,
-                                  QStringLiteral("USER NAME=") + user});
+    return oracletest::openFile(m_file, user);
 }
 
 void TestEngine::init()
@@ -137,8 +136,7 @@ void TestEngine::init()
     static int counter = 0;
     m_file = m_dir.filePath(QStringLiteral("dev%1.db").arg(++counter));
     m_connection = open();
-    for (const char *statement : Schema)
-        m_connection->execute(QString::fromUtf8(statement));
+    oracletest::createSchema(*m_connection, Schema);
 }
 
 void TestEngine::cleanup()
@@ -148,15 +146,9 @@ void TestEngine::cleanup()
 
 QVariant TestEngine::value(const QString &sql, const QVariantMap &params)
 {
-    dbe::Database database;
-    database.setDatabaseName(QStringLiteral("Data_Base"));
-    database.setHandle(m_connection.get());
-    dbe::Query query;
-    query.setSql(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.paramByName(it.key()).setValue(it.value());
-    query.open();
-    return query.isEmpty() ? QVariant() : query.field(0).value();
+    oracletest::BoundQuery bound(*m_connection, sql, params);
+    bound.query.open();
+    return bound.query.isEmpty() ? QVariant() : bound.query.field(0).value();
 }
 
 void TestEngine::afterConnectStatements()

@@ -12,6 +12,7 @@
 #include "engine/Session.h"
 #include "engine/dbengine_c.h"
 #include "engine/oracle/Translator.h"
+#include "tests/oracle/FileConnection.h"
 
 namespace {
 
@@ -98,11 +99,8 @@ void TestSemantics::init()
 {
     static int counter = 0;
     m_file = m_dir.filePath(QStringLiteral("sem%1.db").arg(++counter));
-    m_connection = dbe::Connection::open(dbe::Session::defaultSession(),
-                                         {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + m_file,
-                                          QStringLiteral("USER NAME=ana")});
-    for (const char *statement : Schema)
-        m_connection->execute(QString::fromUtf8(statement));
+    m_connection = oracletest::openFile(m_file, QStringLiteral("ana"));
+    oracletest::createSchema(*m_connection, Schema);
 }
 
 void TestSemantics::cleanup()
@@ -112,13 +110,8 @@ void TestSemantics::cleanup()
 
 Outcome TestSemantics::run(const QString &sql, const QVariantMap &params)
 {
-    dbe::Database database;
-    database.setDatabaseName(QStringLiteral("Data_Base"));
-    database.setHandle(m_connection.get());
-    dbe::Query query;
-    query.setSql(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.paramByName(it.key()).setValue(it.value());
+    oracletest::BoundQuery bound(*m_connection, sql, params);
+    dbe::Query &query = bound.query;
     Outcome outcome;
     try {
         query.open();
