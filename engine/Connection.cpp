@@ -354,6 +354,25 @@ void ConnectionPrivate::protectCursorsBeforeRollback(qint64 stampAtStart)
         c->bufferRemaining();
 }
 
+void ConnectionPrivate::atomically(const std::function<void()> &work)
+{
+    const bool callerTransaction = q->m_inTransaction;
+    const qint64 stamp = schemaStamp();
+    const QString sp = beginAtomic();
+    try {
+        work();
+    } catch (...) {
+        protectCursorsBeforeRollback(stamp);
+        rollbackAtomic(sp);
+        // The caller's transaction stays begun for the engine even when SQLite rolled it back
+        // itself (its rollback() is then a quiet no-op); without one, none is left behind.
+        q->m_inTransaction = callerTransaction || sqlite3_get_autocommit(q->m_sqlite) == 0;
+        throw;
+    }
+    endAtomic(sp);
+    syncTransactionState();
+}
+
 QString ConnectionPrivate::beginAtomic()
 {
     const QString name = QStringLiteral("dbe_sp%1").arg(++savepointSeq);
@@ -382,6 +401,14 @@ void ConnectionPrivate::syncTransactionState()
 {
     if (q->m_sqlite)
         q->m_inTransaction = sqlite3_get_autocommit(q->m_sqlite) == 0;
+}
+
+void ConnectionPrivate::syncAfterError()
+{
+    // A transaction SQLite ended by itself stays "begun" for the engine until the caller's
+    // rollback() (a quiet no-op then) or commit() (an error then) ends it.
+    if (q->m_sqlite && sqlite3_get_autocommit(q->m_sqlite) == 0)
+        q->m_inTransaction = true;
 }
 
 // Named parameters for Qt's drivers: the statement with every ":name" spelt upper case, so one
@@ -607,26 +634,23 @@ int Connection::execute(const QString &sql, const QVariantMap &params)
     if (t.statements.isEmpty())
         return 0;
     if (t.statements.size() == 1 && !t.isBlock) {
-        const int n = d->run(t.statements.front(), params, line);
+        int n;
+        try {
+            n = d->run(t.statements.front(), params, line);
+        } catch (...) {
+            d->syncAfterError();
+            throw;
+        }
         d->syncTransactionState();
         return n;
     }
     // A block runs all or nothing, inside a savepoint of its own.
     const QStringList statements = t.statements;   // the cache may change under us
-    const qint64 stamp = d->schemaStamp();
-    const QString sp = d->beginAtomic();
     int total = 0;
-    try {
+    d->atomically([&] {
         for (const QString &s : statements)
             total += d->run(s, params, line);
-    } catch (...) {
-        d->protectCursorsBeforeRollback(stamp);
-        d->rollbackAtomic(sp);
-        d->syncTransactionState();
-        throw;
-    }
-    d->endAtomic(sp);
-    d->syncTransactionState();
+    });
     return total;
 }
 
@@ -661,8 +685,18 @@ std::unique_ptr<Cursor> Connection::select(const QString &sql, const QVariantMap
     return std::make_unique<SqliteCursor>(this, native, stmt, dateColumns, line);
 }
 
+bool Connection::inTransaction() const
+{
+    // SQLite's own state: a statement that failed with a full disk, an I/O error or no memory
+    // may have rolled the whole transaction back already.
+    if (m_sqlite)
+        return sqlite3_get_autocommit(m_sqlite) == 0;
+    return m_inTransaction;
+}
+
 void Connection::startTransaction()
 {
+    d->syncTransactionState();
     if (m_inTransaction)
         throw Error(QStringLiteral("A transaction is already active"));
     if (!m_sqlite) {
@@ -678,31 +712,60 @@ void Connection::startTransaction()
 
 void Connection::commit()
 {
-    if (!m_inTransaction)
-        throw Error(QStringLiteral("No transaction is active"));
     if (!m_sqlite) {
+        if (!m_inTransaction)
+            throw Error(QStringLiteral("No transaction is active"));
         if (!d->qdb.commit())
             throw DatabaseError(d->qdb.lastError().text(), QStringLiteral("COMMIT"));
         m_inTransaction = false;
         return;
     }
-    // SQLite keeps pending reads alive across COMMIT.
-    d->execNative("COMMIT");
+    if (!inTransaction()) {
+        // Committing what the database already threw away would lose the caller's work
+        // silently: say so, unless no transaction was ever started.
+        const bool endedByDatabase = m_inTransaction;
+        m_inTransaction = false;
+        if (endedByDatabase)
+            throw Error(QStringLiteral("The database rolled the transaction back"));
+        throw Error(QStringLiteral("No transaction is active"));
+    }
+    // SQLite keeps pending reads alive across COMMIT. A failed COMMIT (a busy reader, a full
+    // disk) may leave the transaction open or roll it back; a rollback() then finds out which.
+    try {
+        d->execNative("COMMIT");
+    } catch (...) {
+        d->syncAfterError();
+        throw;
+    }
     d->syncTransactionState();
 }
 
 void Connection::rollback()
 {
-    if (!m_inTransaction)
-        throw Error(QStringLiteral("No transaction is active"));
     if (!m_sqlite) {
+        if (!m_inTransaction)
+            throw Error(QStringLiteral("No transaction is active"));
         if (!d->qdb.rollback())
             throw DatabaseError(d->qdb.lastError().text(), QStringLiteral("ROLLBACK"));
         m_inTransaction = false;
         return;
     }
+    if (!inTransaction()) {
+        // The database rolled back itself after a failed statement: nothing left to undo, and
+        // the error that caused it is the one the caller reports.
+        const bool endedByDatabase = m_inTransaction;
+        m_inTransaction = false;
+        if (endedByDatabase)
+            return;
+        throw Error(QStringLiteral("No transaction is active"));
+    }
     d->protectCursorsBeforeRollback(d->stampAtBegin);
-    d->execNative("ROLLBACK");
+    try {
+        d->execNative("ROLLBACK");
+    } catch (...) {
+        d->syncTransactionState();
+        throw;
+    }
     d->syncTransactionState();
 }
 

@@ -1013,15 +1013,10 @@ void Query::applyUpdates()
     std::sort(entries.begin(), entries.end(),
               [](const Entry &a, const Entry &b) { return a.stamp < b.stamp; });
 
-    Connection &c = *d->connection;
-    const bool atomic = c.sqliteHandle() != nullptr && !c.inTransaction();
-    QString sp;
-    qint64 stamp = 0;
-    if (atomic) {
-        stamp = c.d->schemaStamp();
-        sp = c.d->beginAtomic();
-    }
-    try {
+    // Every apply runs in a savepoint of its own: a failing statement undoes the ones before
+    // it even inside the caller's transaction (which may then still commit), and the rows stay
+    // pending so the user can correct and retry.
+    const auto apply = [&] {
         QVariantList nulls;
         for (int i = 0; i < d->fieldCount; ++i)
             nulls.append(QVariant());
@@ -1048,18 +1043,12 @@ void Query::applyUpdates()
             }
             }
         }
-    } catch (...) {
-        if (atomic) {
-            c.d->protectCursorsBeforeRollback(stamp);
-            c.d->rollbackAtomic(sp);
-            c.d->syncTransactionState();
-        }
-        throw;
-    }
-    if (atomic) {
-        c.d->endAtomic(sp);
-        c.d->syncTransactionState();
-    }
+    };
+    Connection &c = *d->connection;
+    if (c.sqliteHandle())
+        c.d->atomically(apply);
+    else
+        apply();   // other drivers: the caller's transaction is the unit
 }
 
 void Query::commitUpdates()
