@@ -6,7 +6,6 @@
 #include "tests/engine/EngineFixture.h"
 #include "engine/DateTime.h"
 #include "engine/Field.h"
-#include "engine/oracle/Translator.h"
 
 using namespace dbe;
 
@@ -35,6 +34,7 @@ private slots:
     void unconvertibleValueFails();
 
     void databaseRefusingValueRaises();
+    void translatorDateColumns_data();
     void translatorDateColumns();
     void valueTypes();
     void largeRows();
@@ -318,25 +318,40 @@ void TestEngineCore::databaseRefusingValueRaises()
     QCOMPARE(f.count("N"), 1);
 }
 
+void TestEngineCore::translatorDateColumns_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("monthsAhead");   // -1: the clock itself; else midnight, months ahead
+    QTest::newRow("SYSDATE") << "SYSDATE" << -1;
+    QTest::newRow("TRUNC(SYSDATE)") << "TRUNC(SYSDATE)" << 0;
+    QTest::newRow("ADD_MONTHS") << "ADD_MONTHS(TRUNC(SYSDATE), 2)" << 2;
+}
+
 void TestEngineCore::translatorDateColumns()
 {
-    // Expressions SQLite cannot type (SYSDATE, ADD_MONTHS ...) are dates when the Oracle layer
-    // says so.
-    const QString sql = QStringLiteral("SELECT SYSDATE AS AGORA FROM DUAL");
-    oracle::Translation t;
-    try {
-        t = oracle::translate(sql);
-    } catch (const Error &) {
-    }
-    if (!t.dateColumns.contains(0))
-        QSKIP("The Oracle layer in this build does not mark SYSDATE as a date");
+    // Expressions SQLite cannot type (SYSDATE, ADD_MONTHS ...) are dates because the Oracle
+    // layer says so. The clock is read before and after the query: a run across midnight
+    // accepts either day, never a third one.
+    QFETCH(QString, expression);
+    QFETCH(int, monthsAhead);
     EngineFixture f;
     Query q;
-    q.setSql(sql);
+    q.setSql(QStringLiteral("SELECT %1 AS AGORA FROM DUAL").arg(expression));
+    const QDateTime before = QDateTime::currentDateTime();
     q.open();
+    const QDateTime after = QDateTime::currentDateTime();
     QCOMPARE(q.field(0).dataType(), FieldType::DateTime);
     QCOMPARE(q.field(0).value().typeId(), int(QMetaType::QDateTime));
-    QVERIFY(qAbs(q.field(0).asDateTime().secsTo(QDateTime::currentDateTime())) < 24 * 3600 * 400);
+    const QDateTime value = q.field(0).asDateTime();
+    if (monthsAhead < 0) {
+        QVERIFY2(value >= before.addSecs(-1) && value <= after.addSecs(1),
+                 qPrintable(value.toString(Qt::ISODateWithMs)));
+    } else {
+        QCOMPARE(value.time(), QTime(0, 0));
+        QVERIFY2(value.date() == before.date().addMonths(monthsAhead) ||
+                     value.date() == after.date().addMonths(monthsAhead),
+                 qPrintable(value.toString(Qt::ISODate)));
+    }
 }
 
 void TestEngineCore::valueTypes()

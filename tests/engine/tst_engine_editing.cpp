@@ -413,9 +413,11 @@ void TestEngineEditing::cachedUpdatesApply()
     // nothing reached the database yet
     QCOMPARE(f.scalar("SELECT NOME FROM ITENS WHERE ID = 1"), QStringLiteral("Item 1"));
     QCOMPARE(f.count("ITENS"), 3);
-    f.database->startTransaction();
-    q.applyUpdates();
-    f.database->commit();
+    {
+        Transaction save(*f.database);   // one save, one transaction
+        q.applyUpdates();
+        save.commit();
+    }
     q.commitUpdates();
     QVERIFY(!q.updatesPending());
     QCOMPARE(f.scalar("SELECT NOME FROM ITENS WHERE ID = 1"), QStringLiteral("alterado"));

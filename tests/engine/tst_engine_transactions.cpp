@@ -163,8 +163,7 @@ void TestEngineTransactions::blockRunsAllOrNothing()
         "  INSERT INTO ITENS (ID, NOME) VALUES (10, 'a');\n"
         "  INSERT INTO ITENS (ID, NOME) VALUES (1, 'duplicate key');\n"
         "END;");
-    if (!oracle::translate(block).isBlock)
-        QSKIP("The Oracle layer in this build does not translate PL/SQL blocks yet");
+    QVERIFY(oracle::translate(block).isBlock);
     EngineFixture f;
     f.createItems(1);
     const QString message = errorOf([&] { f.connection->execute(block); });
@@ -183,8 +182,7 @@ void TestEngineTransactions::blockInsideCallerTransaction()
         "  INSERT INTO ITENS (ID) VALUES (20);\n"
         "  INSERT INTO ITENS (ID) VALUES (1);\n"
         "END;");
-    if (!oracle::translate(block).isBlock)
-        QSKIP("The Oracle layer in this build does not translate PL/SQL blocks yet");
+    QVERIFY(oracle::translate(block).isBlock);
     EngineFixture f;
     f.createItems(1);
     f.connection->startTransaction();
