@@ -227,6 +227,11 @@ struct ChunkPool
         const uintptr_t rawEnd = start + size * 2;
         if (rawEnd > end)
             munmap(reinterpret_cast<void *>(end), rawEnd - end);
+#ifdef MADV_HUGEPAGE
+        // Where huge pages are given only on request, ask: a chunk then costs one page fault
+        // instead of 512.
+        madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
+#endif
         return reinterpret_cast<char *>(aligned);
     }
     void give(char *p)
