@@ -276,5 +276,7 @@ DBE_INTERNAL FieldType fieldTypeFromDeclared(const char *declared);
 // Number/text conversions shared by fields and the C interface.
 DBE_INTERNAL QString formatNumber(double v);   // '.' decimal point, no exponent, integral without ".0"
 DBE_INTERNAL bool parseNumber(const QString &text, double *out);   // '.' or ',' as decimal point
+// True for the numeric QMetaType ids a QVariant may hold (double, float, the integer types).
+DBE_INTERNAL bool isNumericType(int typeId);
 
 } // namespace dbe

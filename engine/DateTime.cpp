@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Cursor.h"
 #include "engine/Errors.h"
 
 namespace dbe {
@@ -145,22 +146,13 @@ QDateTime variantToDateTime(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QDateTime();
+    if (isNumericType(value.typeId()))
+        return fromDays(value.toDouble());
     switch (value.typeId()) {
     case QMetaType::QDateTime:
         return value.toDateTime();
     case QMetaType::QDate:
         return QDateTime(value.toDate(), QTime(0, 0));
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return fromDays(value.toDouble());
     case QMetaType::QString:
     case QMetaType::QByteArray: {
         bool ok = false;

@@ -48,25 +48,6 @@ bool isNullVariant(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-bool isNumericType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 double variantToDouble(const QVariant &v)
 {
     if (isNullVariant(v))

@@ -153,7 +153,6 @@ public:
 // Text of a value as Field::asString gives it.
 DBE_INTERNAL QString variantText(const QVariant &v);
 DBE_INTERNAL bool isNullVariant(const QVariant &v);
-DBE_INTERNAL bool isNumericType(int typeId);
 // Number of a value as Field::asFloat gives it; text that is no number throws.
 DBE_INTERNAL double variantToDouble(const QVariant &v);
 

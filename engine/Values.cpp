@@ -138,6 +138,25 @@ FieldType fieldTypeFromDeclared(const QString &declared)
     return fieldTypeFromDeclared(declared.toUtf8().constData());
 }
 
+bool isNumericType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString formatNumber(double v)
 {
     if (std::isnan(v))
