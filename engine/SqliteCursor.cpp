@@ -87,10 +87,10 @@ bool SqliteCursor::readRow()
     uint32_t *lengths = m_lengths.data();
     const char **texts = m_texts.data();
     size_t size = m_codec.fixedSize();
-    columnValues(st, values, n);
     // First pass: types, and the bytes of text and blob values.
     for (int c = 0; c < n; ++c) {
-        sqlite3_value *v = values[c];
+        sqlite3_value *v = sqlite3_column_value(st, c);
+        values[c] = v;
         switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER: tags[c] = TagInteger; break;
         case SQLITE_FLOAT: tags[c] = TagFloat; break;
@@ -142,34 +142,6 @@ bool SqliteCursor::readRow()
     if (!m_typesSettled)
         settleTypes(row);
     return true;
-}
-
-void SqliteCursor::columnValues(sqlite3_stmt *st, sqlite3_value **values, int n)
-{
-    // SQLite keeps a result row as one array of values. Once a row has shown every column's
-    // value at a fixed distance from the first one's, a row costs two calls instead of one per
-    // column: the first and the last column's, and the last must still sit where the array puts
-    // it (else every column is asked for, as on the first row).
-    if (m_stride != 0 && n >= 3) {
-        char *first = reinterpret_cast<char *>(sqlite3_column_value(st, 0));
-        char *last = reinterpret_cast<char *>(sqlite3_column_value(st, n - 1));
-        if (last == first + m_stride * (n - 1)) {
-            for (int c = 0; c < n; ++c)
-                values[c] = reinterpret_cast<sqlite3_value *>(first + m_stride * c);
-            return;
-        }
-    }
-    for (int c = 0; c < n; ++c)
-        values[c] = sqlite3_column_value(st, c);
-    if (m_stride != 0 || n < 3)
-        return;
-    const ptrdiff_t stride = reinterpret_cast<char *>(values[1]) - reinterpret_cast<char *>(values[0]);
-    if (stride <= 0)
-        return;
-    for (int c = 2; c < n; ++c)
-        if (reinterpret_cast<char *>(values[c]) != reinterpret_cast<char *>(values[0]) + stride * c)
-            return;
-    m_stride = stride;
 }
 
 void SqliteCursor::settleTypes(const char *row)

@@ -3,7 +3,6 @@
 
 #include <QSet>
 #include <QString>
-#include <cstddef>
 #include <sqlite3.h>
 #include <vector>
 
@@ -28,8 +27,6 @@ protected:
 private:
     // One row into the arena, with the connection's mutex held.
     bool readRow();
-    // The current row's column values (read with the connection's mutex held).
-    void columnValues(sqlite3_stmt *st, sqlite3_value **values, int n);
     // Columns without a declared type take their type from the first row.
     void settleTypes(const char *row);
 
@@ -40,7 +37,6 @@ private:
     std::vector<uint8_t> m_tags;
     std::vector<uint32_t> m_lengths;
     std::vector<const char *> m_texts;
-    ptrdiff_t m_stride = 0;   // bytes between two columns' values in SQLite's result row; 0: unknown
 };
 
 } // namespace dbe
