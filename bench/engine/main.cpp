@@ -4,8 +4,9 @@
 // (12 columns: keys, numbers, text, dates stored as day numbers) and prints, side by side:
 //  (a) the time from Query::open to the first row against sqlite3_prepare + the first step;
 //  (b) the time to read every column of every row through Query (Field::value(), next())
-//      against stepping the same statement and turning every column into the value a Qt
-//      program works with (double, QString, QDateTime in a QVariant), as Query delivers them.
+//      against stepping the same statement with SQLite's C API and reading every column with
+//      sqlite3_column_* (C values: no Qt object). For information only, a third side also turns
+//      every raw value into the Qt value Query gives (double, QString, QDateTime in a QVariant).
 // Both sides start without a read transaction of the connection (a statement left pending by
 // one side would spare the other SQLite's file locking).
 // Usage: bench-engine [rows] [runs]   (defaults: 1000000 rows, 5 timed runs)
@@ -168,9 +169,10 @@ QDateTime rawDate(double days)
     return QDateTime::fromMSecsSinceEpoch(qint64(days * double(MsPerDay) + 0.5) - EpochDay * MsPerDay, Qt::UTC);
 }
 
-// (b) raw: every column of every row, turned into a value. With `cValuesOnly` the values
-// stay C values (sqlite3_column_* only, no QString or QDateTime): what SQLite alone costs.
-Elapsed rawReadAll(sqlite3 *db, bool cValuesOnly, double *checksum, long *rows)
+// (b) raw: steps the statement on `db` and adds up `read(statement, column, isDate)` of every
+// column of every row.
+template<typename ReadColumn>
+Elapsed rawStepAll(sqlite3 *db, ReadColumn read, double *checksum, long *rows)
 {
     Timer t;
     t.start();
@@ -184,51 +186,71 @@ Elapsed rawReadAll(sqlite3 *db, bool cValuesOnly, double *checksum, long *rows)
     long count = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         ++count;
-        for (int c = 0; c < n; ++c) {
-            const int type = sqlite3_column_type(st, c);
-            if (cValuesOnly) {
-                switch (type) {
-                case SQLITE_INTEGER: sum += isDate[size_t(c)] ? 1 : double(sqlite3_column_int64(st, c)); break;
-                case SQLITE_FLOAT: sum += isDate[size_t(c)] ? 1 : sqlite3_column_double(st, c); break;
-                case SQLITE_TEXT:
-                    sqlite3_column_text(st, c);
-                    sum += sqlite3_column_bytes(st, c);
-                    break;
-                default: sum += 1; break;
-                }
-                continue;
-            }
-            QVariant v;
-            switch (type) {
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT:
-                if (isDate[size_t(c)])
-                    v = rawDate(sqlite3_column_double(st, c));
-                else if (type == SQLITE_INTEGER)
-                    v = double(sqlite3_column_int64(st, c));
-                else
-                    v = sqlite3_column_double(st, c);
-                break;
-            case SQLITE_TEXT: {
-                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-                v = QString::fromUtf8(text, sqlite3_column_bytes(st, c));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const char *blob = static_cast<const char *>(sqlite3_column_blob(st, c));
-                v = QByteArray(blob, sqlite3_column_bytes(st, c));
-                break;
-            }
-            default: break;
-            }
-            sum += weight(v);
-        }
+        for (int c = 0; c < n; ++c)
+            sum += read(st, c, isDate[size_t(c)] != 0);
     }
     sqlite3_finalize(st);
     const Elapsed e = t.elapsed();
     *checksum = sum;
     *rows = count;
     return e;
+}
+
+// (b) raw SQLite: every column read with sqlite3_column_* as a C value. Dates count 1 in the
+// checksum (the Query side sees a QDateTime there), but are read all the same.
+Elapsed rawReadAll(sqlite3 *db, double *checksum, long *rows)
+{
+    auto read = [](sqlite3_stmt *st, int c, bool isDate) {
+        double v = 1;
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: v = double(sqlite3_column_int64(st, c)); break;
+        case SQLITE_FLOAT: v = sqlite3_column_double(st, c); break;
+        case SQLITE_TEXT:
+            sqlite3_column_text(st, c);
+            v = sqlite3_column_bytes(st, c);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_column_blob(st, c);
+            v = sqlite3_column_bytes(st, c);
+            break;
+        default: break;
+        }
+        return isDate ? 1 : v;
+    };
+    return rawStepAll(db, read, checksum, rows);
+}
+
+// For information: raw SQLite with every value turned into the Qt value Query gives.
+Elapsed rawReadAllQt(sqlite3 *db, double *checksum, long *rows)
+{
+    auto read = [](sqlite3_stmt *st, int c, bool isDate) {
+        const int type = sqlite3_column_type(st, c);
+        QVariant v;
+        switch (type) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            if (isDate)
+                v = rawDate(sqlite3_column_double(st, c));
+            else if (type == SQLITE_INTEGER)
+                v = double(sqlite3_column_int64(st, c));
+            else
+                v = sqlite3_column_double(st, c);
+            break;
+        case SQLITE_TEXT: {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+            v = QString::fromUtf8(text, sqlite3_column_bytes(st, c));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const char *blob = static_cast<const char *>(sqlite3_column_blob(st, c));
+            v = QByteArray(blob, sqlite3_column_bytes(st, c));
+            break;
+        }
+        default: break;
+        }
+        return weight(v);
+    };
+    return rawStepAll(db, read, checksum, rows);
 }
 
 Elapsed queryReadAll(dbe::Query &q, double *checksum, long *rows)
@@ -327,20 +349,22 @@ int main(int argc, char **argv)
 
     // (b) every column of every row, after one untimed pass of each side (file pages in the
     // OS cache, SQLite's page cache, the engine's row memory pool).
-    double rawSum = 0, querySum = 0, cSum = 0;
-    long rawRows = 0, queryRows = 0, cRows = 0;
-    rawReadAll(raw, false, &rawSum, &rawRows);
+    double rawSum = 0, querySum = 0, qtSum = 0;
+    long rawRows = 0, queryRows = 0, qtRows = 0;
+    rawReadAll(raw, &rawSum, &rawRows);
     queryReadAll(query, &querySum, &queryRows);
-    std::vector<double> rawAllWall, rawAllCpu, queryAllWall, queryAllCpu, cAllCpu;
+    rawReadAllQt(raw, &qtSum, &qtRows);
+    std::vector<double> rawAllWall, rawAllCpu, queryAllWall, queryAllCpu, qtAllWall, qtAllCpu;
     for (int i = 0; i < runs; ++i) {
-        const Elapsed r = rawReadAll(raw, false, &rawSum, &rawRows);
+        const Elapsed r = rawReadAll(raw, &rawSum, &rawRows);
         const Elapsed q = queryReadAll(query, &querySum, &queryRows);
-        const Elapsed c = rawReadAll(raw, true, &cSum, &cRows);
+        const Elapsed v = rawReadAllQt(raw, &qtSum, &qtRows);
         rawAllWall.push_back(r.wallNs);
         rawAllCpu.push_back(r.cpuNs);
         queryAllWall.push_back(q.wallNs);
         queryAllCpu.push_back(q.cpuNs);
-        cAllCpu.push_back(c.cpuNs);
+        qtAllWall.push_back(v.wallNs);
+        qtAllCpu.push_back(v.cpuNs);
     }
 
     auto line = [](const char *label, double q, double r, double unit, const char *unitName) {
@@ -357,18 +381,22 @@ int main(int argc, char **argv)
                 verdict(aw, 1.2), ac, verdict(ac, 1.2));
 
     std::printf("\n(b) read every row and every column (%ld rows, median of %d runs)\n", queryRows, runs);
+    std::printf("                                           Query         raw SQLite    ratio\n");
     line("wall", median(queryAllWall), median(rawAllWall), 1e9, "s ");
     line("CPU", median(queryAllCpu), median(rawAllCpu), 1e9, "s ");
     line("CPU per row", median(queryAllCpu) / double(queryRows), median(rawAllCpu) / double(rawRows), 1, "ns");
     const double bw = median(queryAllWall) / median(rawAllWall), bc = median(queryAllCpu) / median(rawAllCpu);
-    std::printf("    target: at most 1.5x raw -> wall %.2fx %s, CPU %.2fx %s\n", bw, verdict(bw, 1.5), bc,
-                verdict(bc, 1.5));
-    std::printf("    checksums (must be equal): Query %.9g, raw %.9g, raw C values %.9g\n", querySum, rawSum, cSum);
-    line("for scale: raw with C values only, CPU", median(queryAllCpu), median(cAllCpu), 1e9, "s ");
+    std::printf("    target: at most 1.5x raw SQLite (C values) -> wall %.2fx %s, CPU %.2fx %s\n", bw,
+                verdict(bw, 1.5), bc, verdict(bc, 1.5));
+    std::printf("    checksums (must be equal): Query %.9g, raw %.9g, raw made Qt values %.9g\n", querySum, rawSum,
+                qtSum);
+    std::printf("  information only (no target): raw SQLite whose values are made Qt values\n");
+    line("wall", median(queryAllWall), median(qtAllWall), 1e9, "s ");
+    line("CPU", median(queryAllCpu), median(qtAllCpu), 1e9, "s ");
     std::printf("\nQuery side: Query::open, then Field::value() of every field on every row, moving with\n"
                 "next(). Raw side, on the engine's own connection handle: sqlite3_prepare_v2, sqlite3_step,\n"
-                "sqlite3_column_type and the matching sqlite3_column_* of every column, each value made\n"
-                "into what Query gives (QVariant of a double, QString from UTF-8, QDateTime in UTC for\n"
-                "DATE columns). The last line keeps SQLite's C values only (no Qt value), for scale.\n");
+                "sqlite3_column_type and the matching sqlite3_column_* of every column (C values, no Qt\n"
+                "object). The information lines also make each raw value what Query gives (QVariant of\n"
+                "a double, QString from UTF-8, QDateTime in UTC for DATE columns).\n");
     return 0;
 }
