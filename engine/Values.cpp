@@ -2,6 +2,9 @@
 #include <array>
 #include <cstring>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "engine/Cursor.h"
 #include "engine/DateTime.h"
@@ -31,18 +34,47 @@ QVariant RowCodec::dateValue(double days, int col) const
     return cache->get(days);
 }
 
-static bool isAscii(const char *p, uint32_t len)
+// Widens plain ASCII (most codes, names and descriptions) to UTF-16 while checking it, in one
+// pass; false at the first byte that is not ASCII (`out` is then partly written).
+static bool widenAscii(const char *p, uint32_t len, char16_t *out)
 {
-    uint64_t bits = 0;
     uint32_t i = 0;
-    for (; i + 8 <= len; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        bits |= w;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    auto widen16 = [&](uint32_t at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + 8), _mm_unpackhi_epi8(bytes, zero));
+        return true;
+    };
+    if (len >= 16) {
+        for (; i + 16 <= len; i += 16)
+            if (!widen16(i))
+                return false;
+        // The tail as one more block ending at the last byte (rewriting a few units).
+        return i == len || widen16(len - 16);
     }
-    for (; i < len; ++i)
-        bits |= uint8_t(p[i]);
-    return (bits & 0x8080808080808080ull) == 0;
+#endif
+    for (; i < len; ++i) {
+        const uint8_t b = uint8_t(p[i]);
+        if (b & 0x80)
+            return false;
+        out[i] = char16_t(b);
+    }
+    return true;
+}
+
+// Text bytes (UTF-8) as a QString.
+static QString decodeText(const char *p, uint32_t len)
+{
+    if (len == 0)
+        return QString::fromLatin1(p, 0);   // empty, not null
+    QString s(qsizetype(len), Qt::Uninitialized);
+    if (widenAscii(p, len, reinterpret_cast<char16_t *>(s.data())))
+        return s;
+    return QString::fromUtf8(p, qsizetype(len));
 }
 
 QString ShortTextCache::get(const char *p, uint32_t len)
@@ -58,7 +90,7 @@ QString ShortTextCache::get(const char *p, uint32_t len)
     if (std::memcmp(e.key, key, 16) == 0 && !e.value.isNull())
         return e.value;
     std::memcpy(e.key, key, 16);
-    e.value = isAscii(p, len) ? QString::fromLatin1(p, qsizetype(len)) : QString::fromUtf8(p, qsizetype(len));
+    e.value = decodeText(p, len);
     return e.value;
 }
 
@@ -71,10 +103,7 @@ QVariant RowCodec::textValue(const char *row, int col) const
             *texts = std::make_unique<ShortTextCache>();
         return (*texts)->get(p, len);
     }
-    // Plain ASCII (most codes and names) needs no UTF-8 decoding, only widening.
-    if (isAscii(p, len))
-        return QString::fromLatin1(p, qsizetype(len));
-    return QString::fromUtf8(p, qsizetype(len));
+    return decodeText(p, len);
 }
 
 QVariant RowCodec::otherValue(const char *row, int col, FieldType type) const

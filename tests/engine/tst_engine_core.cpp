@@ -37,6 +37,8 @@ private slots:
     void translatorDateColumns_data();
     void translatorDateColumns();
     void valueTypes();
+    void textValues_data();
+    void textValues();
     void largeRows();
     void dateParameterBindsDays();
     void asDateTimeAcceptsDays();
@@ -397,6 +399,53 @@ void TestEngineCore::valueTypes()
     QVERIFY(!q.fieldByName(QStringLiteral("NOME")).value().isValid());
     QCOMPARE(q.fieldByName(QStringLiteral("NOME")).asString(), QString());
     QVERIFY(q.fieldByName(QStringLiteral("ANEXO")).isNull());
+}
+
+void TestEngineCore::textValues_data()
+{
+    // Plain ASCII is widened 16 bytes at a time, the last block ending at the last byte; any
+    // other byte, wherever it falls, must send the text to UTF-8 decoding.
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one letter (cached)") << QStringLiteral("S");
+    QTest::newRow("accented short (cached)") << QStringLiteral("Pé");
+    QTest::newRow("15 ASCII") << QStringLiteral("ABCDEFGHIJKLMNO");
+    QTest::newRow("16 ASCII") << QStringLiteral("ABCDEFGHIJKLMNOP");
+    QTest::newRow("17 ASCII") << QStringLiteral("ABCDEFGHIJKLMNOPQ");
+    QTest::newRow("32 ASCII") << QStringLiteral("Material de consumo numero 12345");
+    QTest::newRow("33 ASCII") << QStringLiteral("Material de consumo numero 123456");
+    QTest::newRow("accent in the first block") << QStringLiteral("Ação de compra de material de escritório");
+    QTest::newRow("accent in the second block") << QStringLiteral("Material de consumo: caneta ç azul");
+    QTest::newRow("accent only in the tail") << QStringLiteral("ABCDEFGHIJKLMNOPQé");
+    QTest::newRow("accent ending the only block") << QStringLiteral("ABCDEFGHIJKLMNé");
+    QTest::newRow("four-byte character at the end") << QStringLiteral("Entrega no almoxarifado \U0001F4E6");
+}
+
+void TestEngineCore::textValues()
+{
+    QFETCH(QString, text);
+    EngineFixture f;
+    f.exec("CREATE TABLE TEXTOS (N NUMBER, T VARCHAR2(100))");
+    sqlite3_stmt *st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(f.connection->sqliteHandle(), "INSERT INTO TEXTOS VALUES (?, ?)", -1, &st, nullptr),
+             SQLITE_OK);
+    const QByteArray utf8 = text.toUtf8();
+    for (int n = 1; n <= 2; ++n) {   // the second read of a short text comes from the cache
+        sqlite3_bind_int(st, 1, n);
+        sqlite3_bind_text(st, 2, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+        QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    Query q;
+    q.setSql(QStringLiteral("SELECT T FROM TEXTOS ORDER BY N"));
+    q.open();
+    for (int n = 1; n <= 2; ++n) {
+        const QVariant v = q.field(0).value();
+        QCOMPARE(v.typeId(), int(QMetaType::QString));
+        QCOMPARE(v.toString(), text);
+        q.next();
+    }
+    QVERIFY(q.eof());
 }
 
 void TestEngineCore::largeRows()
