@@ -76,15 +76,22 @@ struct DBE_INTERNAL ShortTextCache
 };
 
 // Dates repeat too (delivery dates, days of a period): the values built last, by day number,
-// one cache per date column (so a column of time stamps does not push out the others).
+// one cache per date column (so a column of time stamps does not push out the others). A
+// column whose values hardly repeat (time stamps to the second) leaves its cache aside for a
+// while after a sample with few hits: looking up and storing would only add to building.
 struct DBE_INTERNAL DateCache
 {
     struct Entry
     {
-        uint64_t bits = 0;
+        uint64_t bits = ~uint64_t(0);   // a NaN no day number has: empty (fromDays gives the same)
         QDateTime value;
     };
+    static constexpr uint32_t Sample = 4096;   // lookups judged at a time
+    static constexpr uint32_t Pause = 65536;   // values built directly after a poor sample
     Entry entries[2048];
+    uint32_t lookups = 0;
+    uint32_t hits = 0;
+    uint32_t bypass = 0;
     QDateTime get(double days);
 };
 

@@ -14,11 +14,22 @@ namespace dbe {
 
 QDateTime DateCache::get(double days)
 {
+    if (bypass > 0) {
+        --bypass;
+        return fromDays(days);
+    }
+    if (++lookups == Sample) {
+        if (hits < Sample / 8)
+            bypass = Pause;
+        lookups = hits = 0;
+    }
     uint64_t bits;
     std::memcpy(&bits, &days, 8);
     Entry &e = entries[size_t((bits * 0x9E3779B97F4A7C15ull) >> 53)];
-    if (e.bits == bits && e.value.isValid())
+    if (e.bits == bits) {
+        ++hits;
         return e.value;
+    }
     e.bits = bits;
     e.value = fromDays(days);
     return e.value;

@@ -40,6 +40,7 @@ private slots:
     void textValues_data();
     void textValues();
     void largeRows();
+    void dateColumnsOverManyRows();
     void dateParameterBindsDays();
     void asDateTimeAcceptsDays();
     void asStringFormats_data();
@@ -478,6 +479,45 @@ void TestEngineCore::largeRows()
     }
     QCOMPARE(rows, 300);
     QVERIFY(q.rowValue(99, 1).toByteArray() == big);
+}
+
+void TestEngineCore::dateColumnsOverManyRows()
+{
+    // Time stamps that never repeat next to dates that do, over enough rows for each date
+    // column's cache to be judged, set aside and taken up again: every value must stay the
+    // one its day number gives, the stamp to the second and the date at midnight.
+    EngineFixture f;
+    f.exec("CREATE TABLE DATAS (ID NUMBER, CARIMBO DATE, ENTREGA DATE)");
+    constexpr int Rows = 80000;
+    auto stampSecond = [](int i) { return (i * 7919) % 86400; };
+    sqlite3_stmt *st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(f.connection->sqliteHandle(), "INSERT INTO DATAS VALUES (?, ?, ?)", -1, &st, nullptr),
+             SQLITE_OK);
+    f.exec("BEGIN");
+    for (int i = 0; i < Rows; ++i) {
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_double(st, 2, 44000 + i % 1500 + stampSecond(i) / 86400.0);
+        sqlite3_bind_int(st, 3, 44030 + i % 700);
+        QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    f.exec("COMMIT");
+    const QDate dayZero(1899, 12, 30);
+    Query q;
+    q.setSql(QStringLiteral("SELECT ID, CARIMBO, ENTREGA FROM DATAS ORDER BY ID"));
+    q.open();
+    int i = 0;
+    for (; !q.eof(); q.next(), ++i) {
+        const QDateTime stamp = q.field(1).value().toDateTime();
+        const QDateTime delivery = q.field(2).value().toDateTime();
+        if (stamp.date() != dayZero.addDays(44000 + i % 1500)
+            || stamp.time() != QTime::fromMSecsSinceStartOfDay(stampSecond(i) * 1000)
+            || delivery != QDateTime(dayZero.addDays(44030 + i % 700), QTime(0, 0)))
+            QFAIL(qPrintable(QStringLiteral("row %1: %2 / %3").arg(i).arg(stamp.toString(Qt::ISODate),
+                                                                           delivery.toString(Qt::ISODate))));
+    }
+    QCOMPARE(i, Rows);
 }
 
 void TestEngineCore::dateParameterBindsDays()
