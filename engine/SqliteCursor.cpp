@@ -1,5 +1,6 @@
 #include "engine/SqliteCursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/Connection.h"
@@ -25,10 +26,7 @@ SqliteCursor::SqliteCursor(Connection *connection, QString nativeSql, sqlite3_st
         types.push_back(t);
     }
     setColumns(names, std::move(types));
-    m_values.resize(size_t(n));
-    m_tags.resize(size_t(n));
-    m_lengths.resize(size_t(n));
-    m_texts.resize(size_t(n));
+    m_scratch.resize(m_codec.fixedSize() + 256);
     connection->attachCursor(this);
 }
 
@@ -80,64 +78,58 @@ bool SqliteCursor::readRow()
         finish();
         throw DatabaseError(message, m_line);
     }
+    // One pass over the columns writes the encoded row into a scratch buffer (the size of its
+    // text is known only at the end), which then goes to the arena in one copy.
     sqlite3_stmt *st = m_stmt;
     const int n = m_codec.columns;
-    sqlite3_value **values = m_values.data();
-    uint8_t *tags = m_tags.data();
-    uint32_t *lengths = m_lengths.data();
-    const char **texts = m_texts.data();
+    const size_t slotBase = m_codec.slotBase;
+    char *buf = m_scratch.data();
+    size_t capacity = m_scratch.size();
     size_t size = m_codec.fixedSize();
-    // First pass: types, and the bytes of text and blob values.
     for (int c = 0; c < n; ++c) {
         sqlite3_value *v = sqlite3_column_value(st, c);
-        values[c] = v;
-        switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: tags[c] = TagInteger; break;
-        case SQLITE_FLOAT: tags[c] = TagFloat; break;
-        case SQLITE_TEXT:
-            tags[c] = TagText;
-            texts[c] = reinterpret_cast<const char *>(sqlite3_value_text(v));
-            lengths[c] = uint32_t(sqlite3_value_bytes(v));
-            size += lengths[c];
-            break;
-        case SQLITE_BLOB:
-            tags[c] = TagBlob;
-            texts[c] = static_cast<const char *>(sqlite3_value_blob(v));
-            lengths[c] = uint32_t(sqlite3_value_bytes(v));
-            size += lengths[c];
-            break;
-        default: tags[c] = TagNull; break;
-        }
-    }
-    // Second pass: the row itself.
-    char *row = m_arena.alloc(size);
-    std::memcpy(row, tags, size_t(n));
-    char *slot = row + m_codec.slotBase;
-    uint32_t offset = uint32_t(m_codec.fixedSize());
-    for (int c = 0; c < n; ++c, slot += 8) {
-        switch (tags[c]) {
-        case TagInteger: {
-            const int64_t i = sqlite3_value_int64(values[c]);
+        char *slot = buf + slotBase + size_t(c) * 8;
+        const int type = sqlite3_value_type(v);
+        switch (type) {
+        case SQLITE_INTEGER: {
+            buf[c] = char(TagInteger);
+            const int64_t i = sqlite3_value_int64(v);
             std::memcpy(slot, &i, 8);
             break;
         }
-        case TagFloat: {
-            const double d = sqlite3_value_double(values[c]);
+        case SQLITE_FLOAT: {
+            buf[c] = char(TagFloat);
+            const double d = sqlite3_value_double(v);
             std::memcpy(slot, &d, 8);
             break;
         }
-        case TagText:
-        case TagBlob:
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const bool text = type == SQLITE_TEXT;
+            buf[c] = char(text ? TagText : TagBlob);
+            // The pointer first, then the length (of the value in that form).
+            const char *bytes = text ? reinterpret_cast<const char *>(sqlite3_value_text(v))
+                                     : static_cast<const char *>(sqlite3_value_blob(v));
+            const uint32_t length = uint32_t(sqlite3_value_bytes(v));
+            if (size + length > capacity) {
+                capacity = std::max(size + length, capacity * 2);
+                m_scratch.resize(capacity);
+                buf = m_scratch.data();
+                slot = buf + slotBase + size_t(c) * 8;
+            }
+            const uint32_t offset = uint32_t(size);
             std::memcpy(slot, &offset, 4);
-            std::memcpy(slot + 4, &lengths[c], 4);
-            if (lengths[c])
-                std::memcpy(row + offset, texts[c], lengths[c]);
-            offset += lengths[c];
-            break;
-        default:
+            std::memcpy(slot + 4, &length, 4);
+            if (length)
+                std::memcpy(buf + size, bytes, length);
+            size += length;
             break;
         }
+        default: buf[c] = char(TagNull); break;
+        }
     }
+    char *row = m_arena.alloc(size);
+    std::memcpy(row, buf, size);
     m_rows.push_back(row);
     if (!m_typesSettled)
         settleTypes(row);

@@ -33,10 +33,7 @@ private:
     QString m_native;
     QString m_line;
     sqlite3_stmt *m_stmt;
-    std::vector<sqlite3_value *> m_values;
-    std::vector<uint8_t> m_tags;
-    std::vector<uint32_t> m_lengths;
-    std::vector<const char *> m_texts;
+    std::vector<char> m_scratch;   // the row being read, before it goes to the arena
 };
 
 } // namespace dbe
