@@ -61,6 +61,27 @@ private:
     size_t m_left = 0;
 };
 
+// The lists of rows of a large result (a pointer or two per row: 8 and 16 MB for a million
+// rows) are mapped on their own once they reach 1 MB and ask for huge pages, so filling them
+// costs one page fault per 2 MB instead of 512; smaller lists come from malloc.
+DBE_INTERNAL void *allocRowList(size_t bytes);
+DBE_INTERNAL void freeRowList(void *p, size_t bytes);
+
+template<typename T>
+struct RowListAllocator
+{
+    using value_type = T;
+    RowListAllocator() = default;
+    template<typename U>
+    RowListAllocator(const RowListAllocator<U> &) {}
+    T *allocate(size_t n) { return static_cast<T *>(allocRowList(n * sizeof(T))); }
+    void deallocate(T *p, size_t n) { freeRowList(p, n * sizeof(T)); }
+    template<typename U>
+    bool operator==(const RowListAllocator<U> &) const { return true; }
+};
+template<typename T>
+using RowList = std::vector<T, RowListAllocator<T>>;
+
 // Short texts (flags such as 'S'/'N', units, states) repeat from row to row; handing out a
 // shared copy of a QString costs a reference count instead of an allocation. A small
 // direct-mapped cache, owned by one query (so by one thread).
@@ -269,7 +290,7 @@ protected:
     RowCodec m_codec;
     RowArena m_arena;
     RowWriter m_writer;
-    std::vector<const char *> m_rows;
+    RowList<const char *> m_rows;
     QStringList m_names;
     std::vector<FieldType> m_types;
     bool m_typesSettled = false;

@@ -1073,7 +1073,7 @@ void Query::cancelUpdates()
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
         cancel();
     if (d->hasSnapshot) {
-        std::vector<Row> rows = std::move(d->snapshot);
+        RowList<Row> rows = std::move(d->snapshot);
         for (size_t i = d->snapshotConsumed; i < d->consumed; ++i)
             rows.push_back(Row{d->cursor->row(i), -1});
         d->rows = std::move(rows);

@@ -249,10 +249,40 @@ bool parseNumber(const QString &input, double *out)
 // Row memory
 
 #include <QMutex>
+#include <cstdlib>
 #include <sys/mman.h>
 
 namespace dbe {
 namespace {
+
+constexpr size_t HugePage = size_t(2) << 20;
+constexpr size_t MappedRowList = size_t(1) << 20;   // row lists from this size on are mapped
+
+size_t mappedSize(size_t bytes)
+{
+    return (bytes + HugePage - 1) & ~(HugePage - 1);
+}
+
+// `size` bytes (a multiple of 2 MB) mapped on a 2 MB boundary, as huge pages need; where huge
+// pages are given only on request, asks for them (one page fault per 2 MB instead of 512).
+void *mapHugePages(size_t size)
+{
+    void *raw = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + HugePage - 1) & ~uintptr_t(HugePage - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const uintptr_t end = aligned + size;
+    const uintptr_t rawEnd = start + size + HugePage;
+    if (rawEnd > end)
+        munmap(reinterpret_cast<void *>(end), rawEnd - end);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void *>(aligned);
+}
 
 struct ChunkPool
 {
@@ -273,25 +303,7 @@ struct ChunkPool
                 return p;
             }
         }
-        const size_t size = RowArena::ChunkSize;
-        // Over-allocate to get a 2 MB aligned range, as huge pages need.
-        void *raw = mmap(nullptr, size * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED)
-            throw std::bad_alloc();
-        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-        const uintptr_t aligned = (start + size - 1) & ~uintptr_t(size - 1);
-        if (aligned > start)
-            munmap(raw, aligned - start);
-        const uintptr_t end = aligned + size;
-        const uintptr_t rawEnd = start + size * 2;
-        if (rawEnd > end)
-            munmap(reinterpret_cast<void *>(end), rawEnd - end);
-#ifdef MADV_HUGEPAGE
-        // Where huge pages are given only on request, ask: a chunk then costs one page fault
-        // instead of 512.
-        madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
-#endif
-        return reinterpret_cast<char *>(aligned);
+        return static_cast<char *>(mapHugePages(RowArena::ChunkSize));
     }
     void give(char *p)
     {
@@ -319,6 +331,24 @@ ChunkPool &chunkPool()
 }
 
 } // namespace
+
+void *allocRowList(size_t bytes)
+{
+    if (bytes < MappedRowList) {
+        if (void *p = std::malloc(bytes ? bytes : 1))
+            return p;
+        throw std::bad_alloc();
+    }
+    return mapHugePages(mappedSize(bytes));
+}
+
+void freeRowList(void *p, size_t bytes)
+{
+    if (bytes < MappedRowList)
+        std::free(p);
+    else
+        munmap(p, mappedSize(bytes));
+}
 
 char *RowArena::allocSlow(size_t size)
 {
