@@ -20,6 +20,8 @@
 
 #include "engine/ConnectionPrivate.h"
 #include "engine/Cursor.h"
+#include "engine/QtCursor.h"
+#include "engine/SqliteCursor.h"
 #include "engine/Database.h"
 #include "engine/DateTime.h"
 #include "engine/Errors.h"
@@ -352,6 +354,25 @@ void ConnectionPrivate::protectCursorsBeforeRollback(qint64 stampAtStart)
         c->bufferRemaining();
 }
 
+void ConnectionPrivate::atomically(const std::function<void()> &work)
+{
+    const bool callerTransaction = q->m_inTransaction;
+    const qint64 stamp = schemaStamp();
+    const QString sp = beginAtomic();
+    try {
+        work();
+    } catch (...) {
+        protectCursorsBeforeRollback(stamp);
+        rollbackAtomic(sp);
+        // The caller's transaction stays begun for the engine even when SQLite rolled it back
+        // itself (its rollback() is then a quiet no-op); without one, none is left behind.
+        q->m_inTransaction = callerTransaction || sqlite3_get_autocommit(q->m_sqlite) == 0;
+        throw;
+    }
+    endAtomic(sp);
+    syncTransactionState();
+}
+
 QString ConnectionPrivate::beginAtomic()
 {
     const QString name = QStringLiteral("dbe_sp%1").arg(++savepointSeq);
@@ -382,328 +403,13 @@ void ConnectionPrivate::syncTransactionState()
         q->m_inTransaction = sqlite3_get_autocommit(q->m_sqlite) == 0;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Cursors
-
-Cursor::~Cursor()
+void ConnectionPrivate::syncAfterError()
 {
-    // Derived classes released their statements already.
-    if (m_connection)
-        m_connection->detachCursor(this);
+    // A transaction SQLite ended by itself stays "begun" for the engine until the caller's
+    // rollback() (a quiet no-op then) or commit() (an error then) ends it.
+    if (q->m_sqlite && sqlite3_get_autocommit(q->m_sqlite) == 0)
+        q->m_inTransaction = true;
 }
-
-void Cursor::setColumns(const QStringList &names, std::vector<FieldType> types)
-{
-    // Duplicate names get a suffix, as the original engine did ("CODIGO", "CODIGO_1").
-    QStringList unique;
-    for (const QString &n : names) {
-        QString name = n;
-        int suffix = 0;
-        while (unique.contains(name, Qt::CaseInsensitive))
-            name = n + QLatin1Char('_') + QString::number(++suffix);
-        unique << name;
-    }
-    m_names = unique;
-    m_types = std::move(types);
-    m_codec.setColumns(int(m_names.size()));
-    m_writer.init(m_codec);
-}
-
-void Cursor::finish()
-{
-    m_atEnd = true;
-    release();
-    if (m_connection) {
-        m_connection->detachCursor(this);
-        m_connection = nullptr;
-    }
-}
-
-void Cursor::bufferRemaining()
-{
-    fetchAll();
-}
-
-void Cursor::abandon()
-{
-    m_atEnd = true;
-    release();
-    m_connection = nullptr;
-}
-
-class DBE_INTERNAL SqliteCursor : public Cursor
-{
-public:
-    SqliteCursor(Connection *connection, QString nativeSql, sqlite3_stmt *stmt,
-                 const QSet<int> &dateColumns, QString line)
-        : Cursor(connection), m_native(std::move(nativeSql)), m_line(std::move(line)), m_stmt(stmt)
-    {
-        const int n = sqlite3_column_count(stmt);
-        QStringList names;
-        std::vector<FieldType> types;
-        for (int c = 0; c < n; ++c) {
-            names << QString::fromUtf8(sqlite3_column_name(stmt, c));
-            FieldType t = FieldType::Unknown;
-            if (dateColumns.contains(c))
-                t = FieldType::DateTime;
-            else
-                t = fieldTypeFromDeclared(sqlite3_column_decltype(stmt, c));
-            types.push_back(t);
-        }
-        setColumns(names, std::move(types));
-        m_values.resize(size_t(n));
-        m_tags.resize(size_t(n));
-        m_lengths.resize(size_t(n));
-        m_texts.resize(size_t(n));
-        connection->attachCursor(this);
-    }
-    ~SqliteCursor() override { release(); }
-
-protected:
-    void fetchBatch(size_t count) override
-    {
-        // Holding the connection's (recursive) mutex across the batch turns the locking that
-        // every SQLite call does into cheap re-entries, and protects the column values read
-        // through sqlite3_column_value().
-        sqlite3_mutex *mutex = m_stmt ? sqlite3_db_mutex(sqlite3_db_handle(m_stmt)) : nullptr;
-        sqlite3_mutex_enter(mutex);
-        try {
-            while (!m_atEnd && m_rows.size() < count)
-                if (!readRow())
-                    finish();
-        } catch (...) {
-            sqlite3_mutex_leave(mutex);
-            throw;
-        }
-        sqlite3_mutex_leave(mutex);
-    }
-
-    bool fetchRow() override
-    {
-        sqlite3_mutex *mutex = sqlite3_db_mutex(sqlite3_db_handle(m_stmt));
-        sqlite3_mutex_enter(mutex);
-        bool ok;
-        try {
-            ok = readRow();
-        } catch (...) {
-            sqlite3_mutex_leave(mutex);
-            throw;
-        }
-        sqlite3_mutex_leave(mutex);
-        return ok;
-    }
-
-    // One row into the arena, with the connection's mutex held.
-    bool readRow()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_DONE)
-            return false;
-        if (rc != SQLITE_ROW) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
-            finish();
-            throw DatabaseError(message, m_line);
-        }
-        sqlite3_stmt *st = m_stmt;
-        const int n = m_codec.columns;
-        sqlite3_value **values = m_values.data();
-        uint8_t *tags = m_tags.data();
-        uint32_t *lengths = m_lengths.data();
-        const char **texts = m_texts.data();
-        size_t size = m_codec.fixedSize();
-        // First pass: types, and the bytes of text and blob values.
-        for (int c = 0; c < n; ++c) {
-            sqlite3_value *v = sqlite3_column_value(st, c);
-            values[c] = v;
-            switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER: tags[c] = TagInteger; break;
-            case SQLITE_FLOAT: tags[c] = TagFloat; break;
-            case SQLITE_TEXT:
-                tags[c] = TagText;
-                texts[c] = reinterpret_cast<const char *>(sqlite3_value_text(v));
-                lengths[c] = uint32_t(sqlite3_value_bytes(v));
-                size += lengths[c];
-                break;
-            case SQLITE_BLOB:
-                tags[c] = TagBlob;
-                texts[c] = static_cast<const char *>(sqlite3_value_blob(v));
-                lengths[c] = uint32_t(sqlite3_value_bytes(v));
-                size += lengths[c];
-                break;
-            default: tags[c] = TagNull; break;
-            }
-        }
-        // Second pass: the row itself.
-        char *row = m_arena.alloc(size);
-        std::memcpy(row, tags, size_t(n));
-        char *slot = row + m_codec.slotBase;
-        uint32_t offset = uint32_t(m_codec.fixedSize());
-        for (int c = 0; c < n; ++c, slot += 8) {
-            switch (tags[c]) {
-            case TagInteger: {
-                const int64_t i = sqlite3_value_int64(values[c]);
-                std::memcpy(slot, &i, 8);
-                break;
-            }
-            case TagFloat: {
-                const double d = sqlite3_value_double(values[c]);
-                std::memcpy(slot, &d, 8);
-                break;
-            }
-            case TagText:
-            case TagBlob:
-                std::memcpy(slot, &offset, 4);
-                std::memcpy(slot + 4, &lengths[c], 4);
-                if (lengths[c])
-                    std::memcpy(row + offset, texts[c], lengths[c]);
-                offset += lengths[c];
-                break;
-            default:
-                break;
-            }
-        }
-        m_rows.push_back(row);
-        if (!m_typesSettled)
-            settleTypes(row);
-        return true;
-    }
-
-    void settleTypes(const char *row)
-    {
-        m_typesSettled = true;
-        for (int c = 0; c < m_codec.columns; ++c) {
-            if (m_types[size_t(c)] != FieldType::Unknown)
-                continue;
-            switch (RowCodec::tag(row, c)) {
-            case TagInteger:
-            case TagFloat: m_types[size_t(c)] = FieldType::Float; break;
-            case TagText: m_types[size_t(c)] = FieldType::String; break;
-            case TagBlob: m_types[size_t(c)] = FieldType::Blob; break;
-            default: break;
-            }
-        }
-    }
-
-    void release() override
-    {
-        if (!m_stmt)
-            return;
-        sqlite3_stmt *stmt = m_stmt;
-        m_stmt = nullptr;
-        if (m_connection && m_connection->d)
-            m_connection->d->release(m_native, stmt);
-        else
-            sqlite3_finalize(stmt);
-    }
-
-private:
-    QString m_native;
-    QString m_line;
-    sqlite3_stmt *m_stmt;
-    std::vector<sqlite3_value *> m_values;
-    std::vector<uint8_t> m_tags;
-    std::vector<uint32_t> m_lengths;
-    std::vector<const char *> m_texts;
-};
-
-// Other drivers (Oracle through QOCI, PostgreSQL): Qt's query, forward only.
-class DBE_INTERNAL QtCursor : public Cursor
-{
-public:
-    QtCursor(Connection *connection, QSqlQuery query, QString line)
-        : Cursor(connection), m_query(std::move(query)), m_line(std::move(line))
-    {
-        const QSqlRecord rec = m_query.record();
-        QStringList names;
-        std::vector<FieldType> types;
-        for (int c = 0; c < rec.count(); ++c) {
-            names << rec.fieldName(c).toUpper();
-            FieldType t = FieldType::Unknown;
-            switch (rec.field(c).metaType().id()) {
-            case QMetaType::QDateTime:
-            case QMetaType::QDate:
-            case QMetaType::QTime: t = FieldType::DateTime; break;
-            case QMetaType::QByteArray: t = FieldType::Blob; break;
-            case QMetaType::QString: t = FieldType::String; break;
-            case QMetaType::Double:
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::ULongLong: t = FieldType::Float; break;
-            default: break;
-            }
-            types.push_back(t);
-        }
-        setColumns(names, std::move(types));
-        m_typesSettled = true;
-        connection->attachCursor(this);
-    }
-    ~QtCursor() override { release(); }
-
-protected:
-    bool fetchRow() override
-    {
-        if (!m_active)
-            return false;
-        if (!m_query.next()) {
-            if (m_query.lastError().isValid() && m_query.lastError().type() != QSqlError::NoError) {
-                const QString message = m_query.lastError().databaseText();
-                finish();
-                throw DatabaseError(message, m_line);
-            }
-            return false;
-        }
-        const int n = m_codec.columns;
-        std::vector<QByteArray> keep;
-        keep.reserve(size_t(n));
-        m_writer.begin();
-        for (int c = 0; c < n; ++c) {
-            const QVariant v = m_query.value(c);
-            if (v.isNull() || !v.isValid()) {
-                m_writer.setNull(c);
-                continue;
-            }
-            switch (v.typeId()) {
-            case QMetaType::QDateTime:
-            case QMetaType::QDate:
-                m_writer.setReal(c, toDays(v.toDateTime()));
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                m_writer.setReal(c, v.toDouble());
-                break;
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::ULongLong:
-                m_writer.setInteger(c, v.toLongLong());
-                break;
-            case QMetaType::QByteArray:
-                keep.push_back(v.toByteArray());
-                m_writer.setBytes(c, TagBlob, keep.back().constData(), uint32_t(keep.back().size()));
-                break;
-            default:
-                keep.push_back(v.toString().toUtf8());
-                m_writer.setBytes(c, TagText, keep.back().constData(), uint32_t(keep.back().size()));
-                break;
-            }
-        }
-        m_rows.push_back(m_writer.finish(m_arena));
-        return true;
-    }
-    void release() override
-    {
-        if (m_active) {
-            m_query.finish();
-            m_active = false;
-        }
-    }
-
-private:
-    QSqlQuery m_query;
-    QString m_line;
-    bool m_active = true;
-};
 
 // Named parameters for Qt's drivers: the statement with every ":name" spelt upper case, so one
 // bound value reaches every occurrence.
@@ -928,26 +634,23 @@ int Connection::execute(const QString &sql, const QVariantMap &params)
     if (t.statements.isEmpty())
         return 0;
     if (t.statements.size() == 1 && !t.isBlock) {
-        const int n = d->run(t.statements.front(), params, line);
+        int n;
+        try {
+            n = d->run(t.statements.front(), params, line);
+        } catch (...) {
+            d->syncAfterError();
+            throw;
+        }
         d->syncTransactionState();
         return n;
     }
     // A block runs all or nothing, inside a savepoint of its own.
     const QStringList statements = t.statements;   // the cache may change under us
-    const qint64 stamp = d->schemaStamp();
-    const QString sp = d->beginAtomic();
     int total = 0;
-    try {
+    d->atomically([&] {
         for (const QString &s : statements)
             total += d->run(s, params, line);
-    } catch (...) {
-        d->protectCursorsBeforeRollback(stamp);
-        d->rollbackAtomic(sp);
-        d->syncTransactionState();
-        throw;
-    }
-    d->endAtomic(sp);
-    d->syncTransactionState();
+    });
     return total;
 }
 
@@ -982,8 +685,18 @@ std::unique_ptr<Cursor> Connection::select(const QString &sql, const QVariantMap
     return std::make_unique<SqliteCursor>(this, native, stmt, dateColumns, line);
 }
 
+bool Connection::inTransaction() const
+{
+    // SQLite's own state: a statement that failed with a full disk, an I/O error or no memory
+    // may have rolled the whole transaction back already.
+    if (m_sqlite)
+        return sqlite3_get_autocommit(m_sqlite) == 0;
+    return m_inTransaction;
+}
+
 void Connection::startTransaction()
 {
+    d->syncTransactionState();
     if (m_inTransaction)
         throw Error(QStringLiteral("A transaction is already active"));
     if (!m_sqlite) {
@@ -999,31 +712,60 @@ void Connection::startTransaction()
 
 void Connection::commit()
 {
-    if (!m_inTransaction)
-        throw Error(QStringLiteral("No transaction is active"));
     if (!m_sqlite) {
+        if (!m_inTransaction)
+            throw Error(QStringLiteral("No transaction is active"));
         if (!d->qdb.commit())
             throw DatabaseError(d->qdb.lastError().text(), QStringLiteral("COMMIT"));
         m_inTransaction = false;
         return;
     }
-    // SQLite keeps pending reads alive across COMMIT.
-    d->execNative("COMMIT");
+    if (!inTransaction()) {
+        // Committing what the database already threw away would lose the caller's work
+        // silently: say so, unless no transaction was ever started.
+        const bool endedByDatabase = m_inTransaction;
+        m_inTransaction = false;
+        if (endedByDatabase)
+            throw Error(QStringLiteral("The database rolled the transaction back"));
+        throw Error(QStringLiteral("No transaction is active"));
+    }
+    // SQLite keeps pending reads alive across COMMIT. A failed COMMIT (a busy reader, a full
+    // disk) may leave the transaction open or roll it back; a rollback() then finds out which.
+    try {
+        d->execNative("COMMIT");
+    } catch (...) {
+        d->syncAfterError();
+        throw;
+    }
     d->syncTransactionState();
 }
 
 void Connection::rollback()
 {
-    if (!m_inTransaction)
-        throw Error(QStringLiteral("No transaction is active"));
     if (!m_sqlite) {
+        if (!m_inTransaction)
+            throw Error(QStringLiteral("No transaction is active"));
         if (!d->qdb.rollback())
             throw DatabaseError(d->qdb.lastError().text(), QStringLiteral("ROLLBACK"));
         m_inTransaction = false;
         return;
     }
+    if (!inTransaction()) {
+        // The database rolled back itself after a failed statement: nothing left to undo, and
+        // the error that caused it is the one the caller reports.
+        const bool endedByDatabase = m_inTransaction;
+        m_inTransaction = false;
+        if (endedByDatabase)
+            return;
+        throw Error(QStringLiteral("No transaction is active"));
+    }
     d->protectCursorsBeforeRollback(d->stampAtBegin);
-    d->execNative("ROLLBACK");
+    try {
+        d->execNative("ROLLBACK");
+    } catch (...) {
+        d->syncTransactionState();
+        throw;
+    }
     d->syncTransactionState();
 }
 

@@ -42,11 +42,14 @@ public:
     // Opens a cursor over a SELECT; rows are fetched on demand.
     std::unique_ptr<Cursor> select(const QString &sql, const QVariantMap &params = {});
 
-    // Transactions started by the caller. Nested starts are an error, as on the original engine.
+    // Transactions started by the caller; nested starts are an error. inTransaction() reads the
+    // database's own state, so a transaction the database rolled back itself (full disk, I/O
+    // error, out of memory) reads as ended. rollback() of such a transaction does nothing and
+    // throws nothing; commit() of it throws "The database rolled the transaction back".
     void startTransaction();
     void commit();
     void rollback();
-    bool inTransaction() const { return m_inTransaction; }
+    bool inTransaction() const;
 
     // Native handle for the development database's routines (null on other drivers).
     sqlite3 *sqliteHandle() const { return m_sqlite; }
@@ -75,7 +78,7 @@ private:
     QString m_user;
     QString m_qtConnectionName;
     sqlite3 *m_sqlite = nullptr;
-    bool m_inTransaction = false;
+    bool m_inTransaction = false;   // as the engine last saw it (begun and not yet ended)
     QVariantMap m_routineState;
     QList<Cursor *> m_cursors;
 };

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <sqlite3.h>
 
 #include "engine/Connection.h"
@@ -40,7 +41,10 @@ public:
     [[noreturn]] void throwError(const QString &line, int rc = 0);
     void finalizeAll();
 
-    // Savepoints around work that must be all-or-nothing (PL/SQL blocks, applying updates).
+    // Runs work all or nothing, inside a savepoint of its own (PL/SQL blocks, applying cached
+    // updates): a failure undoes the work only, in or out of the caller's transaction, and
+    // rethrows.
+    void atomically(const std::function<void()> &work);
     QString beginAtomic();
     void endAtomic(const QString &name);
     void rollbackAtomic(const QString &name);
@@ -49,7 +53,12 @@ public:
     // changes (SQLite then aborts pending reads).
     qint64 schemaStamp();
     void protectCursorsBeforeRollback(qint64 stampAtStart);
+    // After a statement that ran: the engine's transaction flag follows SQLite's (so a COMMIT
+    // run as SQL is noticed).
     void syncTransactionState();
+    // After a statement that failed: a transaction SQLite rolled back itself is left for the
+    // caller's rollback() to end quietly.
+    void syncAfterError();
 
     QHash<QString, oracle::Translation> translations;
     QHash<QString, QList<sqlite3_stmt *>> idle;

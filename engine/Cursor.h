@@ -61,6 +61,27 @@ private:
     size_t m_left = 0;
 };
 
+// The lists of rows of a large result (a pointer or two per row: 8 and 16 MB for a million
+// rows) are mapped on their own once they reach 1 MB and ask for huge pages, so filling them
+// costs one page fault per 2 MB instead of 512; smaller lists come from malloc.
+DBE_INTERNAL void *allocRowList(size_t bytes);
+DBE_INTERNAL void freeRowList(void *p, size_t bytes);
+
+template<typename T>
+struct RowListAllocator
+{
+    using value_type = T;
+    RowListAllocator() = default;
+    template<typename U>
+    RowListAllocator(const RowListAllocator<U> &) {}
+    T *allocate(size_t n) { return static_cast<T *>(allocRowList(n * sizeof(T))); }
+    void deallocate(T *p, size_t n) { freeRowList(p, n * sizeof(T)); }
+    template<typename U>
+    bool operator==(const RowListAllocator<U> &) const { return true; }
+};
+template<typename T>
+using RowList = std::vector<T, RowListAllocator<T>>;
+
 // Short texts (flags such as 'S'/'N', units, states) repeat from row to row; handing out a
 // shared copy of a QString costs a reference count instead of an allocation. A small
 // direct-mapped cache, owned by one query (so by one thread).
@@ -76,15 +97,22 @@ struct DBE_INTERNAL ShortTextCache
 };
 
 // Dates repeat too (delivery dates, days of a period): the values built last, by day number,
-// one cache per date column (so a column of time stamps does not push out the others).
+// one cache per date column (so a column of time stamps does not push out the others). A
+// column whose values hardly repeat (time stamps to the second) leaves its cache aside for a
+// while after a sample with few hits: looking up and storing would only add to building.
 struct DBE_INTERNAL DateCache
 {
     struct Entry
     {
-        uint64_t bits = 0;
+        uint64_t bits = ~uint64_t(0);   // a NaN no day number has: empty (fromDays gives the same)
         QDateTime value;
     };
+    static constexpr uint32_t Sample = 4096;   // lookups judged at a time
+    static constexpr uint32_t Pause = 65536;   // values built directly after a poor sample
     Entry entries[2048];
+    uint32_t lookups = 0;
+    uint32_t hits = 0;
+    uint32_t bypass = 0;
     QDateTime get(double days);
 };
 
@@ -262,7 +290,7 @@ protected:
     RowCodec m_codec;
     RowArena m_arena;
     RowWriter m_writer;
-    std::vector<const char *> m_rows;
+    RowList<const char *> m_rows;
     QStringList m_names;
     std::vector<FieldType> m_types;
     bool m_typesSettled = false;
@@ -276,5 +304,7 @@ DBE_INTERNAL FieldType fieldTypeFromDeclared(const char *declared);
 // Number/text conversions shared by fields and the C interface.
 DBE_INTERNAL QString formatNumber(double v);   // '.' decimal point, no exponent, integral without ".0"
 DBE_INTERNAL bool parseNumber(const QString &text, double *out);   // '.' or ',' as decimal point
+// True for the numeric QMetaType ids a QVariant may hold (double, float, the integer types).
+DBE_INTERNAL bool isNumericType(int typeId);
 
 } // namespace dbe

@@ -20,86 +20,6 @@ QList<Session *> allSessions();   // Session.cpp
 // ---------------------------------------------------------------------------------------------
 // helpers
 
-QString variantText(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return formatNumber(v.toDouble());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return QString::number(v.toLongLong());
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (!dt.isValid())
-            return QString();
-        if (dt.time() == QTime(0, 0))
-            return dt.toString(QStringLiteral("dd/MM/yyyy"));
-        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return v.toString();
-    }
-}
-
-static bool isNullVariant(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-static bool isNumericType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-static double variantToDouble(const QVariant &v)
-{
-    if (isNullVariant(v))
-        return 0;
-    if (isNumericType(v.typeId()))
-        return v.toDouble();
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
-        return toDays(variantToDateTime(v));
-    default: {
-        const QString text = v.toString();
-        double d;
-        if (text.trimmed().isEmpty())
-            return 0;
-        if (!parseNumber(text, &d))
-            throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        return d;
-    }
-    }
-}
-
 // Equality used by post() to tell whether an edit changed anything.
 static bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -1075,43 +995,40 @@ void Query::applyUpdates()
     if (!d->update)
         throw Error(QStringLiteral("No update object for the cached updates"));
 
+    // Which statement of the update object a pending row needs.
+    enum class Change { Insert, Modify, Delete };
     struct Entry
     {
         quint64 stamp;
-        int kind;   // 0 insert, 1 modify, 2 delete
+        Change change;
         const RowExt *ext;
         const Row *row;
     };
     std::vector<Entry> entries;
     for (const Row &r : d->rows)
         if (const RowExt *e = d->ext(r); e && e->kind != RowExt::Clean)
-            entries.push_back({e->stamp, e->kind == RowExt::Inserted ? 0 : 1, e, &r});
+            entries.push_back({e->stamp, e->kind == RowExt::Inserted ? Change::Insert : Change::Modify, e, &r});
     for (const auto &del : d->deleted)
-        entries.push_back({del.stamp, 2, d->ext(del.row), &del.row});
+        entries.push_back({del.stamp, Change::Delete, d->ext(del.row), &del.row});
     std::sort(entries.begin(), entries.end(),
               [](const Entry &a, const Entry &b) { return a.stamp < b.stamp; });
 
-    Connection &c = *d->connection;
-    const bool atomic = c.sqliteHandle() != nullptr && !c.inTransaction();
-    QString sp;
-    qint64 stamp = 0;
-    if (atomic) {
-        stamp = c.d->schemaStamp();
-        sp = c.d->beginAtomic();
-    }
-    try {
+    // Every apply runs in a savepoint of its own: a failing statement undoes the ones before
+    // it even inside the caller's transaction (which may then still commit), and the rows stay
+    // pending so the user can correct and retry.
+    const auto apply = [&] {
         QVariantList nulls;
         for (int i = 0; i < d->fieldCount; ++i)
             nulls.append(QVariant());
         for (const Entry &e : entries) {
-            switch (e.kind) {
-            case 0:
+            switch (e.change) {
+            case Change::Insert:
                 d->runUpdate(d->update->insertSql, e.ext->values, nulls);
                 break;
-            case 1:
+            case Change::Modify:
                 d->runUpdate(d->update->modifySql, e.ext->values, e.ext->original);
                 break;
-            default: {
+            case Change::Delete: {
                 QVariantList values, old;
                 if (e.ext) {
                     values = e.ext->values;
@@ -1126,18 +1043,12 @@ void Query::applyUpdates()
             }
             }
         }
-    } catch (...) {
-        if (atomic) {
-            c.d->protectCursorsBeforeRollback(stamp);
-            c.d->rollbackAtomic(sp);
-            c.d->syncTransactionState();
-        }
-        throw;
-    }
-    if (atomic) {
-        c.d->endAtomic(sp);
-        c.d->syncTransactionState();
-    }
+    };
+    Connection &c = *d->connection;
+    if (c.sqliteHandle())
+        c.d->atomically(apply);
+    else
+        apply();   // other drivers: the caller's transaction is the unit
 }
 
 void Query::commitUpdates()
@@ -1162,7 +1073,7 @@ void Query::cancelUpdates()
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
         cancel();
     if (d->hasSnapshot) {
-        std::vector<Row> rows = std::move(d->snapshot);
+        RowList<Row> rows = std::move(d->snapshot);
         for (size_t i = d->snapshotConsumed; i < d->consumed; ++i)
             rows.push_back(Row{d->cursor->row(i), -1});
         d->rows = std::move(rows);
@@ -1226,134 +1137,6 @@ void Query::enableControls()
 bool Query::controlsDisabled() const
 {
     return d->disableCount > 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Field
-
-Field::Field(Query *query, int index, QString name, FieldType type)
-    : m_query(query), m_index(index), m_name(std::move(name)), m_type(type)
-{
-}
-
-QVariant Field::value() const
-{
-    const QueryPrivate *d = m_query->d.get();
-    if (d->state == DataSetState::Browse && d->cur >= 0) {
-        const Row &r = d->rows[size_t(d->cur)];
-        if (r.ext < 0)
-            return d->codec.value(r.data, m_index, m_type);
-        return d->exts[size_t(r.ext)]->values.at(m_index);
-    }
-    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
-        return d->buffer.at(m_index);
-    return QVariant();
-}
-
-void Field::setValue(const QVariant &value)
-{
-    m_query->d->setFieldValue(m_index, value);
-}
-
-bool Field::isNull() const
-{
-    QueryPrivate *d = m_query->d.get();
-    if (d->state == DataSetState::Browse) {
-        if (d->cur < 0)
-            return true;
-        return d->storedIsNull(d->cur, m_index);
-    }
-    if (d->state == DataSetState::Inactive)
-        return true;
-    return isNullVariant(d->buffer[m_index]);
-}
-
-void Field::clear()
-{
-    setValue(QVariant());
-}
-
-QString Field::asString() const
-{
-    return variantText(value());
-}
-
-double Field::asFloat() const
-{
-    return variantToDouble(value());
-}
-
-int Field::asInteger() const
-{
-    const QVariant v = value();
-    if (isNullVariant(v))
-        return 0;
-    if (v.typeId() == QMetaType::QString) {
-        double d;
-        if (!parseNumber(v.toString(), &d))
-            throw Error(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
-        return int(std::llround(d));
-    }
-    return int(std::llround(variantToDouble(v)));
-}
-
-QDateTime Field::asDateTime() const
-{
-    return variantToDateTime(value());
-}
-
-QByteArray Field::asBytes() const
-{
-    const QVariant v = value();
-    if (isNullVariant(v))
-        return QByteArray();
-    if (v.typeId() == QMetaType::QByteArray)
-        return v.toByteArray();
-    return variantText(v).toUtf8();
-}
-
-void Field::setAsString(const QString &v)
-{
-    if (v.isEmpty())
-        setValue(QVariant());
-    else
-        setValue(v);
-}
-
-void Field::setAsFloat(double v)
-{
-    setValue(v);
-}
-
-void Field::setAsInteger(int v)
-{
-    setValue(double(v));
-}
-
-void Field::setAsDateTime(const QDateTime &v)
-{
-    setValue(v.isValid() ? QVariant(v) : QVariant());
-}
-
-QVariant Field::oldValue() const
-{
-    QueryPrivate *d = m_query->d.get();
-    if (d->state == DataSetState::Inactive || d->cur < 0 || size_t(d->cur) >= d->rows.size())
-        return QVariant();
-    return d->storedOldValue(d->cur, m_index);
-}
-
-QVariant Field::newValue() const
-{
-    return value();
-}
-
-bool Field::modified() const
-{
-    QueryPrivate *d = m_query->d.get();
-    if (size_t(m_index) >= d->blobModified.size())
-        return false;
-    return d->blobModified[size_t(m_index)] != 0;
 }
 
 } // namespace dbe

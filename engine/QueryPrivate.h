@@ -52,7 +52,7 @@ public:
     Connection *connection = nullptr;
     std::unique_ptr<Cursor> cursor;
     size_t consumed = 0;                  // cursor rows taken into rows
-    std::vector<Row> rows;                // visible rows
+    RowList<Row> rows;                    // visible rows
     // Changed values of rows; only added to while the result is open (rows and the snapshot
     // refer to them by index).
     std::vector<std::shared_ptr<const RowExt>> exts;
@@ -91,7 +91,7 @@ public:
     quint64 stampSeq = 0;
     int pending = 0;
     bool hasSnapshot = false;
-    std::vector<Row> snapshot;
+    RowList<Row> snapshot;
     size_t snapshotConsumed = 0;
 
     int disableCount = 0;
@@ -149,7 +149,11 @@ public:
     void setState(DataSetState s);
 };
 
+// Values as fields read them (Field.cpp).
 // Text of a value as Field::asString gives it.
 DBE_INTERNAL QString variantText(const QVariant &v);
+DBE_INTERNAL bool isNullVariant(const QVariant &v);
+// Number of a value as Field::asFloat gives it; text that is no number throws.
+DBE_INTERNAL double variantToDouble(const QVariant &v);
 
 } // namespace dbe

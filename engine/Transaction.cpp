@@ -1,13 +1,19 @@
 #include "engine/Transaction.h"
 
+#include "engine/Connection.h"
 #include "engine/Database.h"
 
 namespace dbe {
 
 Transaction::Transaction(Database &database)
-    : m_database(&database)
+    : Transaction(database.connection())
 {
-    m_database->startTransaction();
+}
+
+Transaction::Transaction(Connection &connection)
+    : m_connection(&connection)
+{
+    m_connection->startTransaction();
     m_active = true;
 }
 
@@ -16,10 +22,10 @@ Transaction::~Transaction()
     if (!m_active)
         return;
     try {
-        // The database may have ended the transaction itself (disk full, out of memory); then
-        // there is nothing left to roll back and the error that caused it is already on its way.
-        if (m_database->inTransaction())
-            m_database->rollback();
+        // The connection may be gone (closed under the save) or the database may have ended
+        // the transaction itself: rollback() is then quiet.
+        if (Connection::isOpen(m_connection))
+            m_connection->rollback();
     } catch (...) {
         // A destructor runs during unwinding: the first error is the one the user must see.
     }
@@ -27,15 +33,14 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_database->commit();
+    m_connection->commit();
     m_active = false;
 }
 
 void Transaction::rollback()
 {
     m_active = false;
-    if (m_database->inTransaction())
-        m_database->rollback();
+    m_connection->rollback();
 }
 
 } // namespace dbe

@@ -2,6 +2,9 @@
 #include <array>
 #include <cstring>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "engine/Cursor.h"
 #include "engine/DateTime.h"
@@ -11,11 +14,22 @@ namespace dbe {
 
 QDateTime DateCache::get(double days)
 {
+    if (bypass > 0) {
+        --bypass;
+        return fromDays(days);
+    }
+    if (++lookups == Sample) {
+        if (hits < Sample / 8)
+            bypass = Pause;
+        lookups = hits = 0;
+    }
     uint64_t bits;
     std::memcpy(&bits, &days, 8);
     Entry &e = entries[size_t((bits * 0x9E3779B97F4A7C15ull) >> 53)];
-    if (e.bits == bits && e.value.isValid())
+    if (e.bits == bits) {
+        ++hits;
         return e.value;
+    }
     e.bits = bits;
     e.value = fromDays(days);
     return e.value;
@@ -31,18 +45,47 @@ QVariant RowCodec::dateValue(double days, int col) const
     return cache->get(days);
 }
 
-static bool isAscii(const char *p, uint32_t len)
+// Widens plain ASCII (most codes, names and descriptions) to UTF-16 while checking it, in one
+// pass; false at the first byte that is not ASCII (`out` is then partly written).
+static bool widenAscii(const char *p, uint32_t len, char16_t *out)
 {
-    uint64_t bits = 0;
     uint32_t i = 0;
-    for (; i + 8 <= len; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        bits |= w;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    auto widen16 = [&](uint32_t at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + 8), _mm_unpackhi_epi8(bytes, zero));
+        return true;
+    };
+    if (len >= 16) {
+        for (; i + 16 <= len; i += 16)
+            if (!widen16(i))
+                return false;
+        // The tail as one more block ending at the last byte (rewriting a few units).
+        return i == len || widen16(len - 16);
     }
-    for (; i < len; ++i)
-        bits |= uint8_t(p[i]);
-    return (bits & 0x8080808080808080ull) == 0;
+#endif
+    for (; i < len; ++i) {
+        const uint8_t b = uint8_t(p[i]);
+        if (b & 0x80)
+            return false;
+        out[i] = char16_t(b);
+    }
+    return true;
+}
+
+// Text bytes (UTF-8) as a QString.
+static QString decodeText(const char *p, uint32_t len)
+{
+    if (len == 0)
+        return QString::fromLatin1(p, 0);   // empty, not null
+    QString s(qsizetype(len), Qt::Uninitialized);
+    if (widenAscii(p, len, reinterpret_cast<char16_t *>(s.data())))
+        return s;
+    return QString::fromUtf8(p, qsizetype(len));
 }
 
 QString ShortTextCache::get(const char *p, uint32_t len)
@@ -58,7 +101,7 @@ QString ShortTextCache::get(const char *p, uint32_t len)
     if (std::memcmp(e.key, key, 16) == 0 && !e.value.isNull())
         return e.value;
     std::memcpy(e.key, key, 16);
-    e.value = isAscii(p, len) ? QString::fromLatin1(p, qsizetype(len)) : QString::fromUtf8(p, qsizetype(len));
+    e.value = decodeText(p, len);
     return e.value;
 }
 
@@ -71,10 +114,7 @@ QVariant RowCodec::textValue(const char *row, int col) const
             *texts = std::make_unique<ShortTextCache>();
         return (*texts)->get(p, len);
     }
-    // Plain ASCII (most codes and names) needs no UTF-8 decoding, only widening.
-    if (isAscii(p, len))
-        return QString::fromLatin1(p, qsizetype(len));
-    return QString::fromUtf8(p, qsizetype(len));
+    return decodeText(p, len);
 }
 
 QVariant RowCodec::otherValue(const char *row, int col, FieldType type) const
@@ -138,6 +178,25 @@ FieldType fieldTypeFromDeclared(const QString &declared)
     return fieldTypeFromDeclared(declared.toUtf8().constData());
 }
 
+bool isNumericType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString formatNumber(double v)
 {
     if (std::isnan(v))
@@ -190,10 +249,40 @@ bool parseNumber(const QString &input, double *out)
 // Row memory
 
 #include <QMutex>
+#include <cstdlib>
 #include <sys/mman.h>
 
 namespace dbe {
 namespace {
+
+constexpr size_t HugePage = size_t(2) << 20;
+constexpr size_t MappedRowList = size_t(1) << 20;   // row lists from this size on are mapped
+
+size_t mappedSize(size_t bytes)
+{
+    return (bytes + HugePage - 1) & ~(HugePage - 1);
+}
+
+// `size` bytes (a multiple of 2 MB) mapped on a 2 MB boundary, as huge pages need; where huge
+// pages are given only on request, asks for them (one page fault per 2 MB instead of 512).
+void *mapHugePages(size_t size)
+{
+    void *raw = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + HugePage - 1) & ~uintptr_t(HugePage - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const uintptr_t end = aligned + size;
+    const uintptr_t rawEnd = start + size + HugePage;
+    if (rawEnd > end)
+        munmap(reinterpret_cast<void *>(end), rawEnd - end);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void *>(aligned);
+}
 
 struct ChunkPool
 {
@@ -214,20 +303,7 @@ struct ChunkPool
                 return p;
             }
         }
-        const size_t size = RowArena::ChunkSize;
-        // Over-allocate to get a 2 MB aligned range, as huge pages need.
-        void *raw = mmap(nullptr, size * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED)
-            throw std::bad_alloc();
-        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-        const uintptr_t aligned = (start + size - 1) & ~uintptr_t(size - 1);
-        if (aligned > start)
-            munmap(raw, aligned - start);
-        const uintptr_t end = aligned + size;
-        const uintptr_t rawEnd = start + size * 2;
-        if (rawEnd > end)
-            munmap(reinterpret_cast<void *>(end), rawEnd - end);
-        return reinterpret_cast<char *>(aligned);
+        return static_cast<char *>(mapHugePages(RowArena::ChunkSize));
     }
     void give(char *p)
     {
@@ -255,6 +331,24 @@ ChunkPool &chunkPool()
 }
 
 } // namespace
+
+void *allocRowList(size_t bytes)
+{
+    if (bytes < MappedRowList) {
+        if (void *p = std::malloc(bytes ? bytes : 1))
+            return p;
+        throw std::bad_alloc();
+    }
+    return mapHugePages(mappedSize(bytes));
+}
+
+void freeRowList(void *p, size_t bytes)
+{
+    if (bytes < MappedRowList)
+        std::free(p);
+    else
+        munmap(p, mappedSize(bytes));
+}
 
 char *RowArena::allocSlow(size_t size)
 {

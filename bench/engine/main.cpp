@@ -4,10 +4,15 @@
 // (12 columns: keys, numbers, text, dates stored as day numbers) and prints, side by side:
 //  (a) the time from Query::open to the first row against sqlite3_prepare + the first step;
 //  (b) the time to read every column of every row through Query (Field::value(), next())
-//      against stepping the same statement with sqlite3_column_* of every column.
+//      against stepping the same statement with SQLite's C API and reading every column with
+//      sqlite3_column_* (C values: no Qt object). For information only, a third side also turns
+//      every raw value into the Qt value Query gives (double, QString, QDateTime in a QVariant).
+// Both sides start without a read transaction of the connection (a statement left pending by
+// one side would spare the other SQLite's file locking).
 // Usage: bench-engine [rows] [runs]   (defaults: 1000000 rows, 5 timed runs)
 // BENCH_ENGINE_DB=<file> keeps the generated database there (and reuses it when it exists).
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -146,15 +151,34 @@ Elapsed queryFirstRow(dbe::Query &q)
     return t.elapsed();
 }
 
-// (b) raw: every column of every row.
-Elapsed rawReadAll(sqlite3 *db, double *checksum, long *rows)
+// What both sides add up for a value: numbers as they are, text by its length, anything else
+// (dates, NULL) as 1, so equal sums mean both read the same values.
+double weight(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: return *static_cast<const double *>(v.constData());
+    case QMetaType::QString: return double(static_cast<const QString *>(v.constData())->size());
+    default: return 1;
+    }
+}
+
+// A DATE column's day number as a date-time (UTC: the cheapest correct construction).
+QDateTime rawDate(double days)
+{
+    constexpr qint64 MsPerDay = 86400000, EpochDay = 25569;   // 01/01/1970 in day numbers
+    return QDateTime::fromMSecsSinceEpoch(qint64(days * double(MsPerDay) + 0.5) - EpochDay * MsPerDay, Qt::UTC);
+}
+
+// (b) raw: steps the statement on `db` and adds up `read(statement, column, isDate)` of every
+// column of every row.
+template<typename ReadColumn>
+Elapsed rawStepAll(sqlite3 *db, ReadColumn read, double *checksum, long *rows)
 {
     Timer t;
     t.start();
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
     const int n = sqlite3_column_count(st);
-    // Dates count 1 in the checksum, as the Query side sees QDateTime values.
     std::vector<char> isDate(size_t(n), 0);
     for (int c = 0; c < n; ++c)
         isDate[size_t(c)] = qstrcmp(sqlite3_column_decltype(st, c), "DATE") == 0;
@@ -162,33 +186,71 @@ Elapsed rawReadAll(sqlite3 *db, double *checksum, long *rows)
     long count = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         ++count;
-        for (int c = 0; c < n; ++c) {
-            const int type = sqlite3_column_type(st, c);
-            if (isDate[size_t(c)] && type != SQLITE_NULL) {
-                sqlite3_column_double(st, c);
-                sum += 1;
-                continue;
-            }
-            switch (type) {
-            case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st, c)); break;
-            case SQLITE_FLOAT: sum += sqlite3_column_double(st, c); break;
-            case SQLITE_TEXT:
-                sqlite3_column_text(st, c);
-                sum += sqlite3_column_bytes(st, c);
-                break;
-            case SQLITE_BLOB:
-                sqlite3_column_blob(st, c);
-                sum += sqlite3_column_bytes(st, c);
-                break;
-            default: sum += 1; break;
-            }
-        }
+        for (int c = 0; c < n; ++c)
+            sum += read(st, c, isDate[size_t(c)] != 0);
     }
     sqlite3_finalize(st);
     const Elapsed e = t.elapsed();
     *checksum = sum;
     *rows = count;
     return e;
+}
+
+// (b) raw SQLite: every column read with sqlite3_column_* as a C value. Dates count 1 in the
+// checksum (the Query side sees a QDateTime there), but are read all the same.
+Elapsed rawReadAll(sqlite3 *db, double *checksum, long *rows)
+{
+    auto read = [](sqlite3_stmt *st, int c, bool isDate) {
+        double v = 1;
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: v = double(sqlite3_column_int64(st, c)); break;
+        case SQLITE_FLOAT: v = sqlite3_column_double(st, c); break;
+        case SQLITE_TEXT:
+            sqlite3_column_text(st, c);
+            v = sqlite3_column_bytes(st, c);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_column_blob(st, c);
+            v = sqlite3_column_bytes(st, c);
+            break;
+        default: break;
+        }
+        return isDate ? 1 : v;
+    };
+    return rawStepAll(db, read, checksum, rows);
+}
+
+// For information: raw SQLite with every value turned into the Qt value Query gives.
+Elapsed rawReadAllQt(sqlite3 *db, double *checksum, long *rows)
+{
+    auto read = [](sqlite3_stmt *st, int c, bool isDate) {
+        const int type = sqlite3_column_type(st, c);
+        QVariant v;
+        switch (type) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            if (isDate)
+                v = rawDate(sqlite3_column_double(st, c));
+            else if (type == SQLITE_INTEGER)
+                v = double(sqlite3_column_int64(st, c));
+            else
+                v = sqlite3_column_double(st, c);
+            break;
+        case SQLITE_TEXT: {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+            v = QString::fromUtf8(text, sqlite3_column_bytes(st, c));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const char *blob = static_cast<const char *>(sqlite3_column_blob(st, c));
+            v = QByteArray(blob, sqlite3_column_bytes(st, c));
+            break;
+        }
+        default: break;
+        }
+        return weight(v);
+    };
+    return rawStepAll(db, read, checksum, rows);
 }
 
 Elapsed queryReadAll(dbe::Query &q, double *checksum, long *rows)
@@ -206,13 +268,7 @@ Elapsed queryReadAll(dbe::Query &q, double *checksum, long *rows)
     while (!q.eof()) {
         ++count;
         for (dbe::Field *f : fields) {
-            const QVariant v = f->value();
-            switch (v.typeId()) {
-            case QMetaType::Double: sum += *static_cast<const double *>(v.constData()); break;
-            case QMetaType::QString: sum += static_cast<const QString *>(v.constData())->size(); break;
-            case QMetaType::UnknownType: sum += 1; break;   // NULL
-            default: sum += 1; break;
-            }
+            sum += weight(f->value());
         }
         q.next();
     }
@@ -283,6 +339,7 @@ int main(int argc, char **argv)
     std::vector<double> rawWall, rawCpu, queryWall, queryCpu;
     for (int i = 0; i < 51; ++i) {
         const Elapsed r = rawFirstRow(raw, QByteArray(kSelect)), q = queryFirstRow(query);
+        query.close();   // its pending read must not spare the next raw run the file locking
         rawWall.push_back(r.wallNs);
         rawCpu.push_back(r.cpuNs);
         queryWall.push_back(q.wallNs);
@@ -292,43 +349,54 @@ int main(int argc, char **argv)
 
     // (b) every column of every row, after one untimed pass of each side (file pages in the
     // OS cache, SQLite's page cache, the engine's row memory pool).
-    double rawSum = 0, querySum = 0;
-    long rawRows = 0, queryRows = 0;
+    double rawSum = 0, querySum = 0, qtSum = 0;
+    long rawRows = 0, queryRows = 0, qtRows = 0;
     rawReadAll(raw, &rawSum, &rawRows);
     queryReadAll(query, &querySum, &queryRows);
-    std::vector<double> rawAllWall, rawAllCpu, queryAllWall, queryAllCpu;
+    rawReadAllQt(raw, &qtSum, &qtRows);
+    std::vector<double> rawAllWall, rawAllCpu, queryAllWall, queryAllCpu, qtAllWall, qtAllCpu;
     for (int i = 0; i < runs; ++i) {
         const Elapsed r = rawReadAll(raw, &rawSum, &rawRows);
         const Elapsed q = queryReadAll(query, &querySum, &queryRows);
+        const Elapsed v = rawReadAllQt(raw, &qtSum, &qtRows);
         rawAllWall.push_back(r.wallNs);
         rawAllCpu.push_back(r.cpuNs);
         queryAllWall.push_back(q.wallNs);
         queryAllCpu.push_back(q.cpuNs);
+        qtAllWall.push_back(v.wallNs);
+        qtAllCpu.push_back(v.cpuNs);
     }
 
     auto line = [](const char *label, double q, double r, double unit, const char *unitName) {
         std::printf("    %-34s %9.3f %s %9.3f %s %6.2fx\n", label, q / unit, unitName, r / unit, unitName, q / r);
     };
+    auto verdict = [](double ratio, double target) { return ratio <= target ? "met" : "NOT met"; };
     std::printf("(a) open to first row                      Query         raw SQLite    ratio\n");
     line("new statement text, wall (median)", median(newWall), median(newRawWall), 1e6, "ms");
     line("new statement text, CPU  (median)", median(newCpu), median(newRawCpu), 1e6, "ms");
     line("same text again, wall (median)", median(queryWall), median(rawWall), 1e6, "ms");
     line("same text again, CPU  (median)", median(queryCpu), median(rawCpu), 1e6, "ms");
-    auto meets = [](double q, double r) { return q < 5e6 && q < 1.5 * r; };
-    std::printf("    target: under 5 ms and under 1.5x raw -> new text: %s, same text: %s\n",
-                meets(median(newCpu), median(newRawCpu)) ? "met" : "NOT met",
-                meets(median(queryCpu), median(rawCpu)) ? "met" : "NOT met");
+    const double aw = median(queryWall) / median(rawWall), ac = median(queryCpu) / median(rawCpu);
+    std::printf("    target: same text again at most 1.2x raw -> wall %.2fx %s, CPU %.2fx %s\n", aw,
+                verdict(aw, 1.2), ac, verdict(ac, 1.2));
 
     std::printf("\n(b) read every row and every column (%ld rows, median of %d runs)\n", queryRows, runs);
+    std::printf("                                           Query         raw SQLite    ratio\n");
     line("wall", median(queryAllWall), median(rawAllWall), 1e9, "s ");
     line("CPU", median(queryAllCpu), median(rawAllCpu), 1e9, "s ");
     line("CPU per row", median(queryAllCpu) / double(queryRows), median(rawAllCpu) / double(rawRows), 1, "ns");
     const double bw = median(queryAllWall) / median(rawAllWall), bc = median(queryAllCpu) / median(rawAllCpu);
-    std::printf("    target: at most 1.5x raw -> %s (wall %.2fx, CPU %.2fx)\n",
-                std::max(bw, bc) <= 1.5 ? "met" : (std::min(bw, bc) <= 1.5 ? "met by one measure" : "NOT met"), bw, bc);
-    std::printf("    checksums (must be equal): Query %.9g, raw %.9g\n", querySum, rawSum);
+    std::printf("    target: at most 1.5x raw SQLite (C values) -> wall %.2fx %s, CPU %.2fx %s\n", bw,
+                verdict(bw, 1.5), bc, verdict(bc, 1.5));
+    std::printf("    checksums (must be equal): Query %.9g, raw %.9g, raw made Qt values %.9g\n", querySum, rawSum,
+                qtSum);
+    std::printf("  information only (no target): raw SQLite whose values are made Qt values\n");
+    line("wall", median(queryAllWall), median(qtAllWall), 1e9, "s ");
+    line("CPU", median(queryAllCpu), median(qtAllCpu), 1e9, "s ");
     std::printf("\nQuery side: Query::open, then Field::value() of every field on every row, moving with\n"
-                "next(). Raw side: sqlite3_prepare_v2, sqlite3_step, sqlite3_column_type and the matching\n"
-                "sqlite3_column_* of every column, on the engine's own connection handle.\n");
+                "next(). Raw side, on the engine's own connection handle: sqlite3_prepare_v2, sqlite3_step,\n"
+                "sqlite3_column_type and the matching sqlite3_column_* of every column (C values, no Qt\n"
+                "object). The information lines also make each raw value what Query gives (QVariant of\n"
+                "a double, QString from UTF-8, QDateTime in UTC for DATE columns).\n");
     return 0;
 }

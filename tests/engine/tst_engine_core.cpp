@@ -6,7 +6,6 @@
 #include "tests/engine/EngineFixture.h"
 #include "engine/DateTime.h"
 #include "engine/Field.h"
-#include "engine/oracle/Translator.h"
 
 using namespace dbe;
 
@@ -35,9 +34,13 @@ private slots:
     void unconvertibleValueFails();
 
     void databaseRefusingValueRaises();
+    void translatorDateColumns_data();
     void translatorDateColumns();
     void valueTypes();
+    void textValues_data();
+    void textValues();
     void largeRows();
+    void dateColumnsOverManyRows();
     void dateParameterBindsDays();
     void asDateTimeAcceptsDays();
     void asStringFormats_data();
@@ -318,25 +321,40 @@ void TestEngineCore::databaseRefusingValueRaises()
     QCOMPARE(f.count("N"), 1);
 }
 
+void TestEngineCore::translatorDateColumns_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("monthsAhead");   // -1: the clock itself; else midnight, months ahead
+    QTest::newRow("SYSDATE") << "SYSDATE" << -1;
+    QTest::newRow("TRUNC(SYSDATE)") << "TRUNC(SYSDATE)" << 0;
+    QTest::newRow("ADD_MONTHS") << "ADD_MONTHS(TRUNC(SYSDATE), 2)" << 2;
+}
+
 void TestEngineCore::translatorDateColumns()
 {
-    // Expressions SQLite cannot type (SYSDATE, ADD_MONTHS ...) are dates when the Oracle layer
-    // says so.
-    const QString sql = QStringLiteral("SELECT SYSDATE AS AGORA FROM DUAL");
-    oracle::Translation t;
-    try {
-        t = oracle::translate(sql);
-    } catch (const Error &) {
-    }
-    if (!t.dateColumns.contains(0))
-        QSKIP("The Oracle layer in this build does not mark SYSDATE as a date");
+    // Expressions SQLite cannot type (SYSDATE, ADD_MONTHS ...) are dates because the Oracle
+    // layer says so. The clock is read before and after the query: a run across midnight
+    // accepts either day, never a third one.
+    QFETCH(QString, expression);
+    QFETCH(int, monthsAhead);
     EngineFixture f;
     Query q;
-    q.setSql(sql);
+    q.setSql(QStringLiteral("SELECT %1 AS AGORA FROM DUAL").arg(expression));
+    const QDateTime before = QDateTime::currentDateTime();
     q.open();
+    const QDateTime after = QDateTime::currentDateTime();
     QCOMPARE(q.field(0).dataType(), FieldType::DateTime);
     QCOMPARE(q.field(0).value().typeId(), int(QMetaType::QDateTime));
-    QVERIFY(qAbs(q.field(0).asDateTime().secsTo(QDateTime::currentDateTime())) < 24 * 3600 * 400);
+    const QDateTime value = q.field(0).asDateTime();
+    if (monthsAhead < 0) {
+        QVERIFY2(value >= before.addSecs(-1) && value <= after.addSecs(1),
+                 qPrintable(value.toString(Qt::ISODateWithMs)));
+    } else {
+        QCOMPARE(value.time(), QTime(0, 0));
+        QVERIFY2(value.date() == before.date().addMonths(monthsAhead) ||
+                     value.date() == after.date().addMonths(monthsAhead),
+                 qPrintable(value.toString(Qt::ISODate)));
+    }
 }
 
 void TestEngineCore::valueTypes()
@@ -384,6 +402,53 @@ void TestEngineCore::valueTypes()
     QVERIFY(q.fieldByName(QStringLiteral("ANEXO")).isNull());
 }
 
+void TestEngineCore::textValues_data()
+{
+    // Plain ASCII is widened 16 bytes at a time, the last block ending at the last byte; any
+    // other byte, wherever it falls, must send the text to UTF-8 decoding.
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one letter (cached)") << QStringLiteral("S");
+    QTest::newRow("accented short (cached)") << QStringLiteral("Pé");
+    QTest::newRow("15 ASCII") << QStringLiteral("ABCDEFGHIJKLMNO");
+    QTest::newRow("16 ASCII") << QStringLiteral("ABCDEFGHIJKLMNOP");
+    QTest::newRow("17 ASCII") << QStringLiteral("ABCDEFGHIJKLMNOPQ");
+    QTest::newRow("32 ASCII") << QStringLiteral("Material de consumo numero 12345");
+    QTest::newRow("33 ASCII") << QStringLiteral("Material de consumo numero 123456");
+    QTest::newRow("accent in the first block") << QStringLiteral("Ação de compra de material de escritório");
+    QTest::newRow("accent in the second block") << QStringLiteral("Material de consumo: caneta ç azul");
+    QTest::newRow("accent only in the tail") << QStringLiteral("ABCDEFGHIJKLMNOPQé");
+    QTest::newRow("accent ending the only block") << QStringLiteral("ABCDEFGHIJKLMNé");
+    QTest::newRow("four-byte character at the end") << QStringLiteral("Entrega no almoxarifado \U0001F4E6");
+}
+
+void TestEngineCore::textValues()
+{
+    QFETCH(QString, text);
+    EngineFixture f;
+    f.exec("CREATE TABLE TEXTOS (N NUMBER, T VARCHAR2(100))");
+    sqlite3_stmt *st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(f.connection->sqliteHandle(), "INSERT INTO TEXTOS VALUES (?, ?)", -1, &st, nullptr),
+             SQLITE_OK);
+    const QByteArray utf8 = text.toUtf8();
+    for (int n = 1; n <= 2; ++n) {   // the second read of a short text comes from the cache
+        sqlite3_bind_int(st, 1, n);
+        sqlite3_bind_text(st, 2, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+        QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    Query q;
+    q.setSql(QStringLiteral("SELECT T FROM TEXTOS ORDER BY N"));
+    q.open();
+    for (int n = 1; n <= 2; ++n) {
+        const QVariant v = q.field(0).value();
+        QCOMPARE(v.typeId(), int(QMetaType::QString));
+        QCOMPARE(v.toString(), text);
+        q.next();
+    }
+    QVERIFY(q.eof());
+}
+
 void TestEngineCore::largeRows()
 {
     // Rows bigger than the row store's blocks (2 MB) and many small ones around them.
@@ -414,6 +479,45 @@ void TestEngineCore::largeRows()
     }
     QCOMPARE(rows, 300);
     QVERIFY(q.rowValue(99, 1).toByteArray() == big);
+}
+
+void TestEngineCore::dateColumnsOverManyRows()
+{
+    // Time stamps that never repeat next to dates that do, over enough rows for each date
+    // column's cache to be judged, set aside and taken up again: every value must stay the
+    // one its day number gives, the stamp to the second and the date at midnight.
+    EngineFixture f;
+    f.exec("CREATE TABLE DATAS (ID NUMBER, CARIMBO DATE, ENTREGA DATE)");
+    constexpr int Rows = 80000;
+    auto stampSecond = [](int i) { return (i * 7919) % 86400; };
+    sqlite3_stmt *st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(f.connection->sqliteHandle(), "INSERT INTO DATAS VALUES (?, ?, ?)", -1, &st, nullptr),
+             SQLITE_OK);
+    f.exec("BEGIN");
+    for (int i = 0; i < Rows; ++i) {
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_double(st, 2, 44000 + i % 1500 + stampSecond(i) / 86400.0);
+        sqlite3_bind_int(st, 3, 44030 + i % 700);
+        QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    f.exec("COMMIT");
+    const QDate dayZero(1899, 12, 30);
+    Query q;
+    q.setSql(QStringLiteral("SELECT ID, CARIMBO, ENTREGA FROM DATAS ORDER BY ID"));
+    q.open();
+    int i = 0;
+    for (; !q.eof(); q.next(), ++i) {
+        const QDateTime stamp = q.field(1).value().toDateTime();
+        const QDateTime delivery = q.field(2).value().toDateTime();
+        if (stamp.date() != dayZero.addDays(44000 + i % 1500)
+            || stamp.time() != QTime::fromMSecsSinceStartOfDay(stampSecond(i) * 1000)
+            || delivery != QDateTime(dayZero.addDays(44030 + i % 700), QTime(0, 0)))
+            QFAIL(qPrintable(QStringLiteral("row %1: %2 / %3").arg(i).arg(stamp.toString(Qt::ISODate),
+                                                                           delivery.toString(Qt::ISODate))));
+    }
+    QCOMPARE(i, Rows);
 }
 
 void TestEngineCore::dateParameterBindsDays()

@@ -5,6 +5,7 @@
 
 #include "tests/engine/EngineFixture.h"
 #include "engine/Field.h"
+#include "engine/Transaction.h"
 #include "engine/UpdateSql.h"
 
 using namespace dbe;
@@ -43,6 +44,8 @@ private slots:
     void updateFailedWhenNotExactlyOneRow_data();
     void updateFailedWhenNotExactlyOneRow();
     void applyIsAtomicWithoutTransaction();
+    void applyLeavesNothingInsideCallerTransaction_data();
+    void applyLeavesNothingInsideCallerTransaction();
     void cancelUpdatesRestores();
     void inMemoryTable();
     void applyNeedsUpdateObject();
@@ -54,6 +57,17 @@ static void openItems(Query &q)
 {
     q.setSql(QStringLiteral("SELECT ID, NOME, VALOR, DATA, ANEXO FROM ITENS ORDER BY ID"));
     q.open();
+}
+
+// Cached updates through `upd`, with the first row renamed and posted (one pending change).
+static void renameFirstCached(Query &q, UpdateSql &upd, const QString &name)
+{
+    q.setCachedUpdates(true);
+    q.setUpdateObject(&upd);
+    openItems(q);
+    q.edit();
+    q.fieldByName(QStringLiteral("NOME")).setAsString(name);
+    q.post();
 }
 
 void TestEngineEditing::states_data()
@@ -399,9 +413,11 @@ void TestEngineEditing::cachedUpdatesApply()
     // nothing reached the database yet
     QCOMPARE(f.scalar("SELECT NOME FROM ITENS WHERE ID = 1"), QStringLiteral("Item 1"));
     QCOMPARE(f.count("ITENS"), 3);
-    f.database->startTransaction();
-    q.applyUpdates();
-    f.database->commit();
+    {
+        Transaction save(*f.database);   // one save, one transaction
+        q.applyUpdates();
+        save.commit();
+    }
     q.commitUpdates();
     QVERIFY(!q.updatesPending());
     QCOMPARE(f.scalar("SELECT NOME FROM ITENS WHERE ID = 1"), QStringLiteral("alterado"));
@@ -468,12 +484,7 @@ void TestEngineEditing::updateFailedWhenNotExactlyOneRow()
     UpdateSql upd;
     upd.modifySql = kModify;
     Query q;
-    q.setCachedUpdates(true);
-    q.setUpdateObject(&upd);
-    openItems(q);
-    q.edit();
-    q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("meu"));
-    q.post();
+    renameFirstCached(q, upd, QStringLiteral("meu"));
     if (interference.endsWith(QLatin1String("AND 0")))   // a duplicate key: the WHERE matches 2 rows
         f.exec("INSERT INTO ITENS VALUES (1, 'dup', 1.5, NULL, NULL)");
     else
@@ -491,18 +502,67 @@ void TestEngineEditing::applyIsAtomicWithoutTransaction()
     upd.modifySql = kModify;
     upd.deleteSql = QStringList{QStringLiteral("DELETE FROM ITENS WHERE ID = :OLD_ID + 1000")};   // affects 0 rows
     Query q;
-    q.setCachedUpdates(true);
-    q.setUpdateObject(&upd);
-    openItems(q);
-    q.edit();
-    q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("primeiro"));
-    q.post();
+    renameFirstCached(q, upd, QStringLiteral("primeiro"));
     q.last();
     q.deleteRecord();
     QCOMPARE(errorOf([&] { q.applyUpdates(); }), QStringLiteral("Update failed"));
     QVERIFY(!f.connection->inTransaction());
     // The first statement succeeded but was undone with the failing one.
     QCOMPARE(f.scalar("SELECT NOME FROM ITENS WHERE ID = 1"), QStringLiteral("Item 1"));
+}
+
+void TestEngineEditing::applyLeavesNothingInsideCallerTransaction_data()
+{
+    // The 1st pending change (row 1 renamed) succeeds, the 2nd fails: the caller's own write
+    // before the apply must survive, the apply's 1st statement must not.
+    QTest::addColumn<QStringList>("failingInsert");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("statement hits no row") << QStringList{QStringLiteral("UPDATE ITENS SET NOME = :NOME WHERE ID = -1")}
+                                           << QStringLiteral("Update failed");
+    QTest::newRow("constraint") << kInsert << QStringLiteral("UNIQUE constraint failed: ITENS.ID");
+}
+
+void TestEngineEditing::applyLeavesNothingInsideCallerTransaction()
+{
+    QFETCH(QStringList, failingInsert);
+    QFETCH(QString, error);
+    EngineFixture f;
+    f.createItems(2);
+    UpdateSql upd;
+    upd.modifySql = kModify;
+    upd.insertSql = failingInsert;
+    Query q;
+    renameFirstCached(q, upd, QStringLiteral("primeiro"));
+    q.append();
+    q.fieldByName(QStringLiteral("ID")).setAsInteger(2);   // a key that exists
+    q.post();
+    {
+        Transaction t(*f.database);
+        f.connection->execute(QStringLiteral("UPDATE ITENS SET VALOR = 9 WHERE ID = 2"));
+        const QString message = errorOf([&] { q.applyUpdates(); });
+        QVERIFY2(message.contains(error), qPrintable(message));
+        QVERIFY(f.connection->inTransaction());   // the caller's transaction goes on
+        t.commit();
+    }
+    QCOMPARE(f.scalar("SELECT NOME FROM ITENS WHERE ID = 1"), QStringLiteral("Item 1"));
+    QCOMPARE(f.scalar("SELECT VALOR FROM ITENS WHERE ID = 2"), QStringLiteral("9"));
+    QCOMPARE(f.count("ITENS"), 2);
+    // Still pending: the user corrects the new row and saves again.
+    QVERIFY(q.updatesPending());
+    upd.insertSql = kInsert;
+    q.last();
+    q.edit();
+    q.fieldByName(QStringLiteral("ID")).setAsInteger(3);
+    q.post();
+    {
+        Transaction t(*f.database);
+        q.applyUpdates();
+        t.commit();
+    }
+    q.commitUpdates();
+    QVERIFY(!q.updatesPending());
+    QCOMPARE(f.scalar("SELECT NOME FROM ITENS WHERE ID = 1"), QStringLiteral("primeiro"));
+    QCOMPARE(f.count("ITENS"), 3);
 }
 
 void TestEngineEditing::cancelUpdatesRestores()

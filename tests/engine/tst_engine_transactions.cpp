@@ -4,6 +4,7 @@
 
 #include "tests/engine/EngineFixture.h"
 #include "engine/Field.h"
+#include "engine/Transaction.h"
 #include "engine/oracle/Translator.h"
 
 using namespace dbe;
@@ -25,6 +26,11 @@ private slots:
     void blockRunsAllOrNothing();
     void blockInsideCallerTransaction();
     void failedStatementLeavesNoTransaction();
+
+    void databaseRollsBackItself_data();
+    void databaseRollsBackItself();
+    void scopedTransaction_data();
+    void scopedTransaction();
 };
 
 void TestEngineTransactions::startCommitRollback()
@@ -157,8 +163,7 @@ void TestEngineTransactions::blockRunsAllOrNothing()
         "  INSERT INTO ITENS (ID, NOME) VALUES (10, 'a');\n"
         "  INSERT INTO ITENS (ID, NOME) VALUES (1, 'duplicate key');\n"
         "END;");
-    if (!oracle::translate(block).isBlock)
-        QSKIP("The Oracle layer in this build does not translate PL/SQL blocks yet");
+    QVERIFY(oracle::translate(block).isBlock);
     EngineFixture f;
     f.createItems(1);
     const QString message = errorOf([&] { f.connection->execute(block); });
@@ -177,8 +182,7 @@ void TestEngineTransactions::blockInsideCallerTransaction()
         "  INSERT INTO ITENS (ID) VALUES (20);\n"
         "  INSERT INTO ITENS (ID) VALUES (1);\n"
         "END;");
-    if (!oracle::translate(block).isBlock)
-        QSKIP("The Oracle layer in this build does not translate PL/SQL blocks yet");
+    QVERIFY(oracle::translate(block).isBlock);
     EngineFixture f;
     f.createItems(1);
     f.connection->startTransaction();
@@ -197,6 +201,123 @@ void TestEngineTransactions::failedStatementLeavesNoTransaction()
     QVERIFY(!errorOf([&] { f.connection->execute(QStringLiteral("INSERT INTO ITENS (ID) VALUES (1)")); }).isEmpty());
     QVERIFY(!f.connection->inTransaction());
     QVERIFY(sqlite3_get_autocommit(f.connection->sqliteHandle()));
+}
+
+// A real fault: a file database that may not grow fails an INSERT with SQLITE_FULL, and SQLite
+// then rolls the whole transaction back itself. The caller must see the disk-full message, the
+// engine's state must follow SQLite's, and a result being fetched must go on.
+namespace {
+enum class AfterFault { Rollback, Commit, ScopeExit };
+}
+Q_DECLARE_METATYPE(AfterFault)
+
+void TestEngineTransactions::databaseRollsBackItself_data()
+{
+    QTest::addColumn<AfterFault>("after");
+    QTest::newRow("caller rolls back") << AfterFault::Rollback;
+    QTest::newRow("caller commits anyway") << AfterFault::Commit;
+    QTest::newRow("scoped transaction goes out of scope") << AfterFault::ScopeExit;
+}
+
+void TestEngineTransactions::databaseRollsBackItself()
+{
+    QFETCH(AfterFault, after);
+    QTemporaryDir dir;
+    EngineFixture f(dir.filePath(QStringLiteral("full.db")));
+    f.createItems(2000);
+    Query list;
+    list.setSql(QStringLiteral("SELECT ID, NOME FROM ITENS ORDER BY ID"));
+    list.open();
+    list.next();
+    QVERIFY(list.canFetchMore());
+    f.exec(QByteArray("PRAGMA max_page_count = ").append(QByteArray::number(f.scalar("PRAGMA page_count").toInt() + 4)).constData());
+
+    Connection &c = *f.connection;
+    QString firstError, laterError;
+    {
+        Transaction t(*f.database);
+        c.execute(QStringLiteral("UPDATE ITENS SET NOME = 'mudou' WHERE ID = 1"));
+        try {
+            for (int id = 10000; id < 10100; ++id)
+                c.execute(QStringLiteral("INSERT INTO ITENS (ID, ANEXO) VALUES (:ID, :ANEXO)"),
+                          {{QStringLiteral("ID"), double(id)}, {QStringLiteral("ANEXO"), QByteArray(4000, 'x')}});
+            QFAIL("the database never became full");
+        } catch (const DatabaseError &e) {
+            firstError = e.databaseMessage();
+        }
+        QVERIFY(!c.inTransaction());            // SQLite's own state, not the engine's guess
+        QVERIFY(sqlite3_get_autocommit(c.sqliteHandle()));
+        switch (after) {
+        case AfterFault::Rollback:
+            laterError = errorOf([&] { t.rollback(); });
+            break;
+        case AfterFault::Commit:
+            laterError = errorOf([&] { t.commit(); });
+            break;
+        case AfterFault::ScopeExit:
+            break;
+        }
+    }
+    QCOMPARE(firstError, QStringLiteral("database or disk is full"));
+    if (after == AfterFault::Commit)
+        QCOMPARE(laterError, QStringLiteral("The database rolled the transaction back"));
+    else
+        QCOMPARE(laterError, QString());     // quiet: the first error is the one reported
+    QVERIFY(!c.inTransaction());
+    QCOMPARE(f.scalar("SELECT NOME FROM ITENS WHERE ID = 1"), QStringLiteral("Item 1"));
+    QCOMPARE(f.count("ITENS"), 2000);
+    // The engine is ready for the next save.
+    QCOMPARE(errorOf([&] { c.rollback(); }), QStringLiteral("No transaction is active"));
+    f.exec("PRAGMA max_page_count = 1000000");
+    {
+        Transaction t(c);
+        c.execute(QStringLiteral("UPDATE ITENS SET NOME = 'depois' WHERE ID = 2"));
+        t.commit();
+    }
+    QCOMPARE(f.scalar("SELECT NOME FROM ITENS WHERE ID = 2"), QStringLiteral("depois"));
+    // The result being fetched read on past the fault.
+    int id = list.recNo();
+    while (!list.eof()) {
+        QCOMPARE(list.field(0).asInteger(), id);
+        ++id;
+        list.next();
+    }
+    QCOMPARE(id, 2001);
+}
+
+void TestEngineTransactions::scopedTransaction_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::addColumn<bool>("throwInside");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("committed") << true << false << 2;
+    QTest::newRow("left without commit") << false << false << 1;
+    QTest::newRow("left by an exception") << true << true << 1;
+}
+
+void TestEngineTransactions::scopedTransaction()
+{
+    QFETCH(bool, commit);
+    QFETCH(bool, throwInside);
+    QFETCH(int, rows);
+    EngineFixture f;
+    f.createItems(1);
+    const QString message = errorOf([&] {
+        Transaction t(*f.database);
+        QVERIFY(t.isActive());
+        f.connection->execute(QStringLiteral("INSERT INTO ITENS (ID) VALUES (2)"));
+        if (throwInside)
+            f.connection->execute(QStringLiteral("INSERT INTO ITENS (ID) VALUES (1)"));   // duplicate key
+        if (commit) {
+            t.commit();
+            QVERIFY(!t.isActive());
+        }
+    });
+    QCOMPARE(message.isEmpty(), !throwInside);
+    if (throwInside)
+        QVERIFY2(message.contains(QLatin1String("UNIQUE")), qPrintable(message));
+    QVERIFY(!f.connection->inTransaction());
+    QCOMPARE(f.count("ITENS"), rows);
 }
 
 QTEST_GUILESS_MAIN(TestEngineTransactions)
