@@ -13,7 +13,7 @@ Cursor::~Cursor()
 
 void Cursor::setColumns(const QStringList &names, std::vector<FieldType> types)
 {
-    // Duplicate names get a suffix, as the original engine did ("CODIGO", "CODIGO_1").
+    // Duplicate names get a suffix ("CODIGO", "CODIGO_1"), so every field can be found by name.
     QStringList unique;
     for (const QString &n : names) {
         QString name = n;

@@ -531,7 +531,8 @@ QStringList Query::fieldNames() const
 // ---------------------------------------------------------------------------------------------
 // Query: navigation
 
-// Leaving the row being edited posts it when it was changed, else cancels (as the original).
+// Leaving the row being edited posts it when it was changed, else cancels: moving away never
+// loses what the user typed, and an untouched new row leaves nothing behind.
 static void checkBrowseMode(Query *q, QueryPrivate *d)
 {
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) {

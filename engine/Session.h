@@ -10,8 +10,9 @@ namespace dbe {
 class Connection;
 class Database;
 
-// A named group of connections and database components, like the engine sessions of the
-// original platform. The session "Default" always exists; sessions live for the process.
+// A named group of connections and database components: a database handle belongs to one
+// session and means the same connection to every component of that session (the host's and the
+// module's). The session "Default" always exists; sessions live for the process.
 class DBENGINE_EXPORT Session
 {
 public:
