@@ -7,10 +7,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "data/Utilities.h"
+#include "framework/C_FiltroGlobal2.h"
 #include "framework/FilterCriteria.h"
 #include "framework/ToolbarStrip.h"
 #include "ui/Actions.h"
@@ -20,7 +22,6 @@
 #include "ui/EnterNavigation.h"
 #include "ui/EventGuard.h"
 
-std::function<void(TF_EntryGrid5 &)> TF_EntryGrid5::filterDialog;
 std::function<void(TF_EntryGrid5 &, ui::DataGrid &, const QString &)> TF_EntryGrid5::listingReport;
 
 namespace {
@@ -418,8 +419,18 @@ void TF_EntryGrid5::B_LocalizaClick()
 
 void TF_EntryGrid5::B_FiltroClick()
 {
-    if (filterDialog)
-        filterDialog(*this);
+    // The dialog lives for this one filter and starts from the criteria applied last time.
+    F_FiltroGlobal2 = new TF_FiltroGlobal2(this);
+    const auto release = qScopeGuard([this] {
+        delete F_FiltroGlobal2;
+        F_FiltroGlobal2 = nullptr;
+    });
+    if (!Q_Criterio_Filtro2->isActive())
+        Q_Criterio_Filtro2->open();
+    CopiaCriterios(*F_FiltroGlobal2->Q_Criterio, *Q_Criterio_Filtro2);
+    F_FiltroGlobal2->Filtro(*MainTable);
+    if (F_FiltroGlobal2->OK)
+        CopiaCriterios(*Q_Criterio_Filtro2, *F_FiltroGlobal2->Q_Criterio);
 }
 
 void TF_EntryGrid5::B_PrintClick()

@@ -60,14 +60,15 @@ QVariant midnight(const QDate &date)
     return QDateTime(date, QTime(0, 0));
 }
 
-// A number typed with either decimal character is bound as a number, so a numeric column compares
-// as a number; other text goes as text and the database converts it (or refuses it).
+// A number is bound as a number, so a numeric column compares as a number whatever the statement
+// makes of its type. It reads the Brazilian way ("1.500,5"), or else with a decimal point ("20.5");
+// other text goes as text and the database converts it (or refuses it).
 QVariant numberOrText(const QString &text)
 {
     bool ok = false;
-    double value = QLocale::c().toDouble(text, &ok);
+    double value = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(text, &ok);
     if (!ok)
-        value = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(text, &ok);
+        value = QLocale::c().toDouble(text, &ok);
     return ok ? QVariant(value) : QVariant(text);
 }
 
