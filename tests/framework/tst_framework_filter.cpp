@@ -15,6 +15,7 @@
 #include "framework/C_EntryGrid5.h"
 #include "framework/C_FiltroGlobal2.h"
 #include "framework/FilterCriteria.h"
+#include "purchase/U_SolicitacaoCompraLote.h"
 #include "tests/framework/ScreenFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScriptedMessages.h"
@@ -444,6 +445,50 @@ private slots:
             QCOMPARE(clause.error, framework::CriteriaError::None);
             QCOMPARE(clause.lines.value(2), line);
         }
+    }
+
+    // The request list has no filter button: Ctrl+F (its menu item) still filters its statement,
+    // which keeps its own parameters and order.
+    void requestListFiltersWithCtrlF()
+    {
+        testsupport::FixtureDatabase db(testsupport::FixtureDatabase::Demo);
+        db.bindAlias();
+        testsupport::ReportedErrors errors;
+        ui::ScriptedMessages noMessages;
+        TF_SolicitacaoCompraLote list;
+        QVERIFY(showActive(&list));
+        QVERIFY(list.B_Filtro->isHidden());
+        dbe::Query &rows = *list.MainTable;
+        const auto origins = [&rows] {
+            QStringList values;
+            for (rows.first(); !rows.eof(); rows.next())
+                values << rows.fieldByName(QStringLiteral("ORIGEM")).asString();
+            return values;
+        };
+        const QStringList before = origins();
+        const qsizetype batches = before.count(QStringLiteral("L"));
+        QVERIFY2(batches > 0 && batches < before.size(), qPrintable(before.join(',')));
+        QList<std::pair<QString, QVariant>> parameters;
+        for (const dbe::Param *param : rows.params())
+            parameters.append({param->name(), param->value()});
+        const QString order = rows.sql().last();
+
+        bool opened = false;
+        ui::whenModalOpens([&](QWidget *window) {
+            opened = true;
+            auto *dialog = qobject_cast<TF_FiltroGlobal2 *>(window);
+            QVERIFY(dialog);
+            QVERIFY(showActive(dialog));
+            fill(dialog, {criterion(QStringLiteral("|ORIGEM|IGUAL|L"))});
+            pressOk(dialog);
+        });
+        QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(opened);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QCOMPARE(origins(), QStringList(batches, QStringLiteral("L")));
+        QCOMPARE(rows.sql().last(), order);
+        for (const auto &[name, value] : parameters)
+            QCOMPARE(rows.paramByName(name).value(), value);
     }
 
     void languageSwitchTranslatesTheDialog_data()
