@@ -375,6 +375,29 @@ private slots:
         QCOMPARE(screen.Q_Criterio_Filtro2->fieldByName(QStringLiteral("VALOR1")).asString(), QStringLiteral("Beta"));
     }
 
+    // A statement with a WHERE of its own and no markers gets a second WHERE: the database
+    // cannot prepare it, the test of the new statement says so, and the list stays as it was.
+    void statementTheDatabaseCannotPrepareKeepsTheList()
+    {
+        FilterFixture fx;
+        fx.add(1, QStringLiteral("Alfa"), 10);
+        fx.add(2, QStringLiteral("Beta"), 20);
+        const QStringList own{QStringLiteral("SELECT ID, NOME, VALOR, DATA FROM DURVO_MAT.TESTE_FILTRO WHERE ID > 0")};
+        FilterScreen screen(own);
+        QVERIFY(showActive(&screen));
+        ui::ScriptedMessages messages;
+        messages.expect(ui::MessageType::Error, CriteriaRefused);
+        QVERIFY(runFilter(screen, [&](TF_FiltroGlobal2 *dialog) {
+            fill(dialog, {criterion(QStringLiteral("|NOME|IGUAL|Beta"))});
+            pressOk(dialog);
+        }));
+        QVERIFY(messages.allConsumed());
+        QVERIFY2(fx.reportedErrors.isEmpty(), qPrintable(fx.reportedErrors.join('\n')));
+        QCOMPARE(screen.MainTable->sql(), own);
+        QCOMPARE(screen.ids(), (QList<int>{1, 2}));
+        QVERIFY(screen.Q_Criterio_Filtro2->isEmpty());
+    }
+
     void criteriaAreKeptBetweenFilters()
     {
         FilterFixture fx;
