@@ -7,10 +7,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "data/Utilities.h"
+#include "framework/C_FiltroGlobal2.h"
+#include "framework/FilterCriteria.h"
 #include "framework/ToolbarStrip.h"
 #include "ui/Actions.h"
 #include "ui/MessageService.h"
@@ -19,16 +22,9 @@
 #include "ui/EnterNavigation.h"
 #include "ui/EventGuard.h"
 
-std::function<void(TF_EntryGrid5 &)> TF_EntryGrid5::filterDialog;
 std::function<void(TF_EntryGrid5 &, ui::DataGrid &, const QString &)> TF_EntryGrid5::listingReport;
 
 namespace {
-
-// The statement of the criteria set selects no row; it only fixes the five text columns.
-const char *const CriteriaStatement =
-    "SELECT CAST(NULL AS VARCHAR2(2)) CONECTOR, CAST(NULL AS VARCHAR2(30)) CAMPO, "
-    "CAST(NULL AS VARCHAR2(15)) OPERADOR, CAST(NULL AS VARCHAR2(40)) VALOR1, "
-    "CAST(NULL AS VARCHAR2(40)) VALOR2 FROM DUAL WHERE 1 = 0";
 
 const char *const PermissionStatement =
     "SELECT NVL(durvo.pkg_durvo.get_NO_INSERT,0) NO_INSERT, NVL(durvo.pkg_durvo.get_NO_UPDATE,0) "
@@ -67,9 +63,7 @@ QStringList orderedStatement(const QStringList &lines, const QString &fieldName,
     const bool addWhere = rule == WhereMarkerRule::WhenMissing ? !hadWhere : last <= 0;
     if (addWhere)
         result << where;
-    QString quoted = fieldName;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    QString order = QStringLiteral("ORDER BY \"") + quoted + QLatin1Char('"');
+    QString order = QStringLiteral("ORDER BY ") + quotedName(fieldName);
     if (!direction.isEmpty())
         order += QLatin1Char(' ') + direction;
     result << orderBy << order;
@@ -199,15 +193,9 @@ void TF_EntryGrid5::createComponents()
 
     Q_Criterio_Filtro2 = new dbe::Query(this);
     Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
-    Q_Criterio_Filtro2->setDatabaseName(QStringLiteral("Data_base"));
-    Q_Criterio_Filtro2->setSql(QString::fromLatin1(CriteriaStatement));
-    Q_Criterio_Filtro2->setCachedUpdates(true);
     Upd_Criterio = new dbe::UpdateSql(this);
     Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
-    Upd_Criterio->modifySql = {QStringLiteral("/* inserido para permitir alterar */")};
-    Upd_Criterio->insertSql = {QStringLiteral("/* inserido para permitir inserir */")};
-    Upd_Criterio->deleteSql = {QStringLiteral("/* inserido para permitir excluir */")};
-    Q_Criterio_Filtro2->setUpdateObject(Upd_Criterio);
+    framework::makeCriteriaSet(*Q_Criterio_Filtro2, *Upd_Criterio);
 
     m_keyPreview = new ui::KeyPreview(this, [this](QKeyEvent *event) {
         ui::guard([this, event] { FormKeyPress(event); });
@@ -431,8 +419,18 @@ void TF_EntryGrid5::B_LocalizaClick()
 
 void TF_EntryGrid5::B_FiltroClick()
 {
-    if (filterDialog)
-        filterDialog(*this);
+    // The dialog lives for this one filter and starts from the criteria applied last time.
+    F_FiltroGlobal2 = new TF_FiltroGlobal2(this);
+    const auto release = qScopeGuard([this] {
+        delete F_FiltroGlobal2;
+        F_FiltroGlobal2 = nullptr;
+    });
+    if (!Q_Criterio_Filtro2->isActive())
+        Q_Criterio_Filtro2->open();
+    CopiaCriterios(*F_FiltroGlobal2->Q_Criterio, *Q_Criterio_Filtro2);
+    F_FiltroGlobal2->Filtro(*MainTable);
+    if (F_FiltroGlobal2->OK)
+        CopiaCriterios(*Q_Criterio_Filtro2, *F_FiltroGlobal2->Q_Criterio);
 }
 
 void TF_EntryGrid5::B_PrintClick()

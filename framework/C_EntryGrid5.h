@@ -104,9 +104,8 @@ public:
     void setKeyPreview(bool on);
     bool keyPreview() const;
 
-    // The criteria filter dialog and the listing report come in their own units, which
-    // install themselves here. Until then the filter does nothing, and neither does printing.
-    static std::function<void(TF_EntryGrid5 &screen)> filterDialog;
+    // The listing report comes in its own unit, which installs itself here. Until then
+    // printing does nothing.
     static std::function<void(TF_EntryGrid5 &screen, ui::DataGrid &grid, const QString &title)> listingReport;
 
     // The first of Grid, cxGridTV, cxGridBandTV that is set; null when none.

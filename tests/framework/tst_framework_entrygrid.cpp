@@ -11,6 +11,7 @@
 #include "engine/Database.h"
 #include "engine/Transaction.h"
 #include "tests/framework/ScreenFixture.h"
+#include "tests/support/ModalDriver.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
 #include "engine/UpdateSql.h"
@@ -103,7 +104,6 @@ private slots:
 
     void cleanup()
     {
-        TF_EntryGrid5::filterDialog = nullptr;
         TF_EntryGrid5::listingReport = nullptr;
         ui::LanguageDispatcher::instance()->setActiveLanguage(1);
     }
@@ -217,7 +217,11 @@ private slots:
         QList<std::shared_ptr<QSignalSpy>> spies;
         for (ui::SpeedButton *b : buttons)
             spies << std::make_shared<QSignalSpy>(b, &QAbstractButton::clicked);
+        // The filter opens its modal dialog: cancel it.
+        if (button == QLatin1String("B_Filtro"))
+            ui::whenModalOpens([](QWidget *dialog) { dialog->close(); });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(ui::pendingModalCallbacks(), 0);
         for (int i = 0; i < buttons.size(); ++i)
             QCOMPARE(spies.at(i)->size(), buttons.at(i)->objectName() == button ? 1 : 0);
         QCOMPARE(screen.isVisible(), button != QLatin1String("B_Sair"));
@@ -480,26 +484,19 @@ private slots:
         QCOMPARE(source.recordCount(), 2);
     }
 
-    void filterAndListingUseTheirSeams()
+    // The filter dialog has tests of its own (tst_framework_filter).
+    void listingUsesItsSeam()
     {
         ScreenFixture fx;
         fx.addRows({QStringLiteral("A")});
         ListScreen screen;
         QVERIFY(showActive(&screen));
-        int filters = 0;
         QList<std::pair<ui::DataGrid *, QString>> listings;
-        // Without the units that bring them, both buttons do nothing.
-        ui::clickButton(screen.B_Filtro);
+        // Without the unit that brings it, the button does nothing.
         ui::clickButton(screen.B_Print);
-        TF_EntryGrid5::filterDialog = [&](TF_EntryGrid5 &s) {
-            QCOMPARE(&s, &screen);
-            ++filters;
-        };
         TF_EntryGrid5::listingReport = [&](TF_EntryGrid5 &, ui::DataGrid &grid, const QString &title) {
             listings.append({&grid, title});
         };
-        QTest::keyClick(&screen, Qt::Key_F, Qt::ControlModifier);
-        QCOMPARE(filters, 1);
         ui::clickButton(screen.B_Print);
         QVERIFY(listings.isEmpty());   // no grid set
         auto *other = new ui::DataGrid(&screen);
