@@ -40,11 +40,11 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-// A label whose buddy is the control, and the control's accessible name the caption.
-QLabel *labelFor(QWidget *control, const QString &caption, QWidget *parent)
+// A caption and the name a screen reader announces for its control: the same text.
+void setCaption(QLabel *label, const QString &caption)
 {
-    control->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
-    return ui::captionLabel(caption, control, parent);
+    label->setText(caption);
+    label->buddy()->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
 }
 
 } // namespace
@@ -168,9 +168,12 @@ void TF_PesquisaGlobal5::buildSearchPanel()
     RadioIdentico = new QRadioButton(Panel1);
     RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
 
-    grid->addWidget(labelFor(ComboBox1, tr("C&ampo"), Panel1), 0, 0);
-    grid->addWidget(labelFor(ComboBox2, tr("Com&paração"), Panel1), 0, 1);
-    grid->addWidget(labelFor(Word_Search, tr("&Valor"), Panel1), 0, 2);
+    m_columnLabel = ui::captionLabel(QString(), ComboBox1, Panel1);
+    m_comparisonLabel = ui::captionLabel(QString(), ComboBox2, Panel1);
+    m_valueLabel = ui::captionLabel(QString(), Word_Search, Panel1);
+    grid->addWidget(m_columnLabel, 0, 0);
+    grid->addWidget(m_comparisonLabel, 0, 1);
+    grid->addWidget(m_valueLabel, 0, 2);
     grid->addWidget(ComboBox1, 1, 0);
     grid->addWidget(ComboBox2, 1, 1);
     grid->addWidget(Word_Search, 1, 2);
@@ -224,6 +227,9 @@ void TF_PesquisaGlobal5::retranslateUi()
     OK1->setText(tr("OK"));
     Cancela1->setText(tr("Cancela"));
     Localizar1->setText(tr("Localizar"));
+    setCaption(m_columnLabel, tr("C&ampo"));
+    setCaption(m_comparisonLabel, tr("Com&paração"));
+    setCaption(m_valueLabel, tr("&Valor"));
     RadioMaiuscula->setText(tr("&Maiúsculas"));
     RadioMinuscula->setText(tr("Mi&núsculas"));
     RadioIdentico->setText(tr("&Idêntico"));

@@ -10,6 +10,7 @@
 class QAction;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
@@ -115,6 +116,9 @@ private:
     // Whether a result column holds text (compared in the chosen case) or numbers and dates.
     bool isTextColumn(const QString &column) const;
 
+    QLabel *m_columnLabel = nullptr;
+    QLabel *m_comparisonLabel = nullptr;
+    QLabel *m_valueLabel = nullptr;
     QHash<QString, bool> m_textColumns;
     int m_tag = 0;
 };

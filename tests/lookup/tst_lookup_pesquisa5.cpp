@@ -21,6 +21,7 @@
 #include "tests/support/ScreenDriver.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
+#include "ui/LanguageDispatcher.h"
 
 using testsupport::FixtureDatabase;
 
@@ -175,6 +176,8 @@ private Q_SLOTS:
     void parametrosDoChamador();
     void consultaInvalidaNaoAbre();
     void controlesTemNomeAcessivel();
+    void idiomas_data();
+    void idiomas();
 };
 
 // --- the statement's pieces ----------------------------------------------------------------------
@@ -510,6 +513,39 @@ void TestPesquisaGlobal5::controlesTemNomeAcessivel()
     }
     for (QRadioButton *radio : {dialog.RadioMaiuscula, dialog.RadioMinuscula, dialog.RadioIdentico})
         QCOMPARE(radio->accessibleName(), radio->text().remove(QLatin1Char('&')));
+}
+
+void TestPesquisaGlobal5::idiomas_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QString>("cancela");
+    QTest::addColumn<QString>("identico");
+    QTest::addColumn<QString>("valor");
+    QTest::newRow("portugues") << int(ui::LanguageDispatcher::Portuguese) << "&Cancela" << "Idêntico" << "Valor";
+    QTest::newRow("espanhol") << int(ui::LanguageDispatcher::Spanish) << "&Cancelar" << "Idéntico" << "Valor";
+    QTest::newRow("ingles") << int(ui::LanguageDispatcher::English) << "&Cancel" << "Exact" << "Value";
+}
+
+// The dispatcher's language reaches an open dialog: captions and the names read aloud; the
+// comparison names, written into the search, stay as they are.
+void TestPesquisaGlobal5::idiomas()
+{
+    QFETCH(int, idioma);
+    QFETCH(QString, cancela);
+    QFETCH(QString, identico);
+    QFETCH(QString, valor);
+    TF_PesquisaGlobal5 dialog;
+    dialog.ComboBox2->setCurrentIndex(3);
+    ui::LanguageDispatcher::instance()->setActiveLanguage(idioma);
+    const QString caption = dialog.B_Cancela->text();
+    const QString radio = dialog.RadioIdentico->accessibleName();
+    const QString edit = dialog.Word_Search->accessibleName();
+    const QString comparacao = dialog.ComboBox2->currentText();
+    ui::LanguageDispatcher::instance()->setActiveLanguage(ui::LanguageDispatcher::Portuguese);
+    QCOMPARE(caption, cancela);
+    QCOMPARE(radio, identico);
+    QCOMPARE(edit, valor);
+    QCOMPARE(comparacao, QStringLiteral("="));
 }
 
 QTEST_MAIN(TestPesquisaGlobal5)
