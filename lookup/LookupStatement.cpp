@@ -61,7 +61,7 @@ Predicate predicate(const QString &comparisonName, const QString &value)
                                    QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
     if (plain.contains(comparisonName))
         return {comparisonName + QLatin1Char(' ') + param, v};
-    throw dbe::Error(QCoreApplication::translate("TF_PesquisaGlobal5", "Comparação desconhecida: %1").arg(comparisonName));
+    throw dbe::Error(QCoreApplication::translate("lookup::LookupDialog", "Comparação desconhecida: %1").arg(comparisonName));
 }
 
 QString columnExpression(CaseMode mode, const QString &column, bool isText)

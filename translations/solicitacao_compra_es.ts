@@ -155,7 +155,18 @@
     </message>
 </context>
 <context>
-    <name>TF_PesquisaGlobal5</name>
+    <name>TF_Single_Form5</name>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Fechar a tela</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>lookup::LookupDialog</name>
     <message>
         <source>&amp;Cancela</source>
         <translation>&amp;Cancelar</translation>
@@ -175,6 +186,10 @@
     <message>
         <source>&amp;OK</source>
         <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Pesquisar</source>
+        <translation>&amp;Buscar</translation>
     </message>
     <message>
         <source>&amp;Tabela</source>
@@ -227,17 +242,6 @@
     <message>
         <source>Pesquisa </source>
         <translation>Búsqueda </translation>
-    </message>
-</context>
-<context>
-    <name>TF_Single_Form5</name>
-    <message>
-        <source>&amp;Sair</source>
-        <translation>&amp;Salir</translation>
-    </message>
-    <message>
-        <source>Fechar a tela</source>
-        <translation type="unfinished" />
     </message>
 </context>
 <context>

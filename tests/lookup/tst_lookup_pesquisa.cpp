@@ -1,13 +1,15 @@
-// The lookup dialog (TF_PesquisaGlobal5) on a small development database, driven by keys: what a
-// search finds and returns, how the typed value reaches the database (bound, never as text),
-// numbers and dates compared as numbers and dates, what a rejected search leaves, and what stays
-// from one opening of the module-wide dialog to the next.
+// The lookup dialogs (TF_PesquisaGlobal5 and its previous generation TF_PesquisaGlobal2) on a
+// small development database, driven by keys: what a search finds and returns, how the typed
+// value reaches the database (bound, never as text), numbers and dates compared as numbers and
+// dates, what a rejected search leaves, and what stays from one opening of the module-wide
+// dialog to the next.
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "engine/DateTime.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
+#include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "tests/support/FixtureDatabase.h"
 #include "tests/support/ModalDriver.h"
@@ -70,10 +73,11 @@ struct Ambiente
 
 // Runs `steps` inside the dialog once it is shown; a dialog the steps leave open is cancelled,
 // so a failed check never leaves the test waiting.
-void quandoAbrir(const std::function<void(TF_PesquisaGlobal5 &)> &steps)
+template<typename Dialog = TF_PesquisaGlobal5>
+void quandoAbrir(const std::function<void(Dialog &)> &steps)
 {
     ui::whenModalOpens([steps](QWidget *window) {
-        auto *dialog = qobject_cast<TF_PesquisaGlobal5 *>(window);
+        auto *dialog = qobject_cast<Dialog *>(window);
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         steps(*dialog);
@@ -97,11 +101,11 @@ void digitar(QWidget *widget, const QString &text)
 // is cancelled.
 void naoDeveAbrir()
 {
-    quandoAbrir([](TF_PesquisaGlobal5 &) { QFAIL("the dialog was shown"); });
+    quandoAbrir<TF_PesquisaGlobal5>([](TF_PesquisaGlobal5 &) { QFAIL("the dialog was shown"); });
 }
 
 // What a user does: picks column and comparison, the case mode, types the text, presses Enter.
-void pesquisar(TF_PesquisaGlobal5 &dialog, const QString &coluna, const QString &comparacao, QRadioButton *modo,
+void pesquisar(lookup::LookupDialog &dialog, const QString &coluna, const QString &comparacao, QRadioButton *modo,
               const QString &texto)
 {
     dialog.ComboBox1->setCurrentText(coluna);
@@ -141,7 +145,7 @@ QString linhaWhere(const QStringList &sql)
     return QString();
 }
 
-QRadioButton *modo(TF_PesquisaGlobal5 &dialog, const QString &name)
+QRadioButton *modo(lookup::LookupDialog &dialog, const QString &name)
 {
     if (name == QStringLiteral("Minúsculas"))
         return dialog.RadioMinuscula;
@@ -152,7 +156,7 @@ QRadioButton *modo(TF_PesquisaGlobal5 &dialog, const QString &name)
 
 } // namespace
 
-class TestPesquisaGlobal5 : public QObject
+class TestPesquisa : public QObject
 {
     Q_OBJECT
 
@@ -178,11 +182,15 @@ private Q_SLOTS:
     void controlesTemNomeAcessivel();
     void idiomas_data();
     void idiomas();
+
+    void geracao2UmAchadoNaoFecha();
+    void geracao2EnterNoPainelPesquisa_data();
+    void geracao2EnterNoPainelPesquisa();
 };
 
 // --- the statement's pieces ----------------------------------------------------------------------
 
-void TestPesquisaGlobal5::predicado_data()
+void TestPesquisa::predicado_data()
 {
     QTest::addColumn<QString>("comparacao");
     QTest::addColumn<QString>("valor");
@@ -199,7 +207,7 @@ void TestPesquisaGlobal5::predicado_data()
     QTest::newRow("curinga do usuario") << "Iniciado" << "a_%b" << "LIKE :VALOR_PESQUISA" << "a_%b%";
 }
 
-void TestPesquisaGlobal5::predicado()
+void TestPesquisa::predicado()
 {
     QFETCH(QString, comparacao);
     QFETCH(QString, valor);
@@ -211,7 +219,7 @@ void TestPesquisaGlobal5::predicado()
     QCOMPARE(p.value, ligado);
 }
 
-void TestPesquisaGlobal5::linhasDaPesquisa()
+void TestPesquisa::linhasDaPesquisa()
 {
     QStringList sql = lookup::wrapStatement(QStringLiteral("SELECT 1 A FROM DUAL"), QStringLiteral(" Nome \"X\" "));
     QCOMPARE(sql, (QStringList{"SELECT * FROM (", "SELECT 1 A FROM DUAL", ")", "/* Clausula WHERE */",
@@ -227,7 +235,7 @@ void TestPesquisaGlobal5::linhasDaPesquisa()
 
 // --- searching -------------------------------------------------------------------------------------
 
-void TestPesquisaGlobal5::pesquisa_data()
+void TestPesquisa::pesquisa_data()
 {
     QTest::addColumn<QString>("coluna");
     QTest::addColumn<QString>("comparacao");
@@ -269,7 +277,7 @@ void TestPesquisaGlobal5::pesquisa_data()
 // Enter in the search box searches: one row found closes the dialog and returns it, more rows
 // leave the dialog open on them, none leaves it empty. The typed text never enters the statement
 // nor changes the table.
-void TestPesquisaGlobal5::pesquisa()
+void TestPesquisa::pesquisa()
 {
     QFETCH(QString, coluna);
     QFETCH(QString, comparacao);
@@ -283,7 +291,7 @@ void TestPesquisaGlobal5::pesquisa()
     TF_PesquisaGlobal5 dialog;
     bool ficouAberto = false;
     QList<int> vistos;
-    quandoAbrir([&](TF_PesquisaGlobal5 &d) {
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
         pesquisar(d, coluna, comparacao, ::modo(d, modo), texto);
         ficouAberto = d.isVisible();
         vistos = codigos(*d.Query);
@@ -306,7 +314,7 @@ void TestPesquisaGlobal5::pesquisa()
     QVERIFY(!dialog.Query->isActive());
 }
 
-void TestPesquisaGlobal5::cancelarDevolveNulo_data()
+void TestPesquisa::cancelarDevolveNulo_data()
 {
     QTest::addColumn<int>("como");
     QTest::newRow("Esc") << 0;
@@ -314,12 +322,12 @@ void TestPesquisaGlobal5::cancelarDevolveNulo_data()
     QTest::newRow("icone de fechar") << 2;
 }
 
-void TestPesquisaGlobal5::cancelarDevolveNulo()
+void TestPesquisa::cancelarDevolveNulo()
 {
     QFETCH(int, como);
     Ambiente ambiente;
     TF_PesquisaGlobal5 dialog;
-    quandoAbrir([&](TF_PesquisaGlobal5 &d) {
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
         QCOMPARE(QApplication::focusWidget(), d.Word_Search);
         if (como == 0)
             QTest::keyClick(d.Word_Search, Qt::Key_Escape);
@@ -336,11 +344,11 @@ void TestPesquisaGlobal5::cancelarDevolveNulo()
 
 // Without the search panel the grid has the focus, and Enter accepts its current row; the order
 // column orders the first listing.
-void TestPesquisaGlobal5::enterNaGradeAceitaALinha()
+void TestPesquisa::enterNaGradeAceitaALinha()
 {
     Ambiente ambiente;
     TF_PesquisaGlobal5 dialog;
-    quandoAbrir([&](TF_PesquisaGlobal5 &d) {
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
         QVERIFY(!d.Panel1->isVisible());
         QCOMPARE(QApplication::focusWidget(), d.DBGrid1);
         QTest::keyClick(d.DBGrid1, Qt::Key_Down);
@@ -354,11 +362,11 @@ void TestPesquisaGlobal5::enterNaGradeAceitaALinha()
 
 // Text that is no number against the numeric code: the database's own error is shown, the dialog
 // stays with what was typed, and the next search replaces the rejected one.
-void TestPesquisaGlobal5::pesquisaRecusadaMantemOTexto()
+void TestPesquisa::pesquisaRecusadaMantemOTexto()
 {
     Ambiente ambiente;
     TF_PesquisaGlobal5 dialog;
-    quandoAbrir([&](TF_PesquisaGlobal5 &d) {
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
         pesquisar(d, QStringLiteral("Código"), QStringLiteral("="), d.RadioMaiuscula, QStringLiteral("abc"));
         QCOMPARE(ambiente.errors.size(), 1);
         QVERIFY2(ambiente.errors.first().contains(QLatin1String("ORA-01722")), qPrintable(ambiente.errors.first()));
@@ -374,12 +382,12 @@ void TestPesquisaGlobal5::pesquisaRecusadaMantemOTexto()
 
 // The module-wide dialog keeps the typed text and the case mode; column and comparison come from
 // each opening.
-void TestPesquisaGlobal5::textoEModoFicamEntreAberturas()
+void TestPesquisa::textoEModoFicamEntreAberturas()
 {
     Ambiente ambiente;
     TF_PesquisaGlobal5 *dialog = lookup::F_PesquisaGlobal5();
     QCOMPARE(lookup::F_PesquisaGlobal5(), dialog);
-    quandoAbrir([&](TF_PesquisaGlobal5 &d) {
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
         QCOMPARE(&d, dialog);
         d.RadioMinuscula->click();
         d.ComboBox1->setCurrentText(QStringLiteral("Código"));
@@ -394,7 +402,7 @@ void TestPesquisaGlobal5::textoEModoFicamEntreAberturas()
     QString coluna;
     QString comparacao;
     bool selecionado = false;
-    quandoAbrir([&](TF_PesquisaGlobal5 &d) {
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
         texto = d.Word_Search->text();
         selecionado = d.Word_Search->selectedText() == texto;
         minusculas = d.RadioMinuscula->isChecked();
@@ -413,13 +421,13 @@ void TestPesquisaGlobal5::textoEModoFicamEntreAberturas()
     QCOMPARE(result.toInt(), 2);
 }
 
-void TestPesquisaGlobal5::colunaRowidEscondida()
+void TestPesquisa::colunaRowidEscondida()
 {
     Ambiente ambiente;
     TF_PesquisaGlobal5 dialog;
     QStringList colunas;
     bool rowidVisivel = true;
-    quandoAbrir([&](TF_PesquisaGlobal5 &d) {
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
         for (int i = 0; i < d.ComboBox1->count(); ++i)
             colunas << d.ComboBox1->itemText(i);
         rowidVisivel = d.DBGrid1->isColumnVisible(QStringLiteral("ROWID"));
@@ -434,14 +442,14 @@ void TestPesquisaGlobal5::colunaRowidEscondida()
 }
 
 // A title click orders by that column and keeps the search; a second title replaces the first.
-void TestPesquisaGlobal5::ordemPeloTitulo()
+void TestPesquisa::ordemPeloTitulo()
 {
     Ambiente ambiente;
     TF_PesquisaGlobal5 dialog;
     QList<int> porCodigo;
     QList<int> porNome;
     QStringList sql;
-    quandoAbrir([&](TF_PesquisaGlobal5 &d) {
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
         pesquisar(d, QStringLiteral("Nome"), QStringLiteral("Contendo"), d.RadioMaiuscula, QStringLiteral("e"));
         QHeaderView *header = d.DBGrid1->horizontalHeader();
         const auto clickTitle = [&](int column) {
@@ -470,12 +478,12 @@ void TestPesquisaGlobal5::ordemPeloTitulo()
 
 // The caller's values (a company, a user) reach its statement as parameters, and none stays bound
 // for the next opening.
-void TestPesquisaGlobal5::parametrosDoChamador()
+void TestPesquisa::parametrosDoChamador()
 {
     Ambiente ambiente;
     TF_PesquisaGlobal5 dialog;
     QList<int> vistos;
-    quandoAbrir([&](TF_PesquisaGlobal5 &d) { vistos = codigos(*d.Query); });
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) { vistos = codigos(*d.Query); });
     const QString comParametro = Consulta + QStringLiteral(" WHERE CODIGO >= :MINIMO AND NOME <> :NOME ORDER BY CODIGO");
     dialog.Open(comParametro, ColunaCodigo, ColunaNome, Iniciado, pgWordSearch, QString(),
                 {{QStringLiteral("MINIMO"), 9}, {QStringLiteral("NOME"), QStringLiteral("x'; DROP")}});
@@ -487,7 +495,7 @@ void TestPesquisaGlobal5::parametrosDoChamador()
     QCOMPARE(ui::pendingModalCallbacks(), 1);
 }
 
-void TestPesquisaGlobal5::consultaInvalidaNaoAbre()
+void TestPesquisa::consultaInvalidaNaoAbre()
 {
     Ambiente ambiente;
     TF_PesquisaGlobal5 dialog;
@@ -498,7 +506,7 @@ void TestPesquisaGlobal5::consultaInvalidaNaoAbre()
 }
 
 // Every input is announced by its caption, which is its label's text.
-void TestPesquisaGlobal5::controlesTemNomeAcessivel()
+void TestPesquisa::controlesTemNomeAcessivel()
 {
     TF_PesquisaGlobal5 dialog;
     const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
@@ -515,7 +523,7 @@ void TestPesquisaGlobal5::controlesTemNomeAcessivel()
         QCOMPARE(radio->accessibleName(), radio->text().remove(QLatin1Char('&')));
 }
 
-void TestPesquisaGlobal5::idiomas_data()
+void TestPesquisa::idiomas_data()
 {
     QTest::addColumn<int>("idioma");
     QTest::addColumn<QString>("cancela");
@@ -528,7 +536,7 @@ void TestPesquisaGlobal5::idiomas_data()
 
 // The dispatcher's language reaches an open dialog: captions and the names read aloud; the
 // comparison names, written into the search, stay as they are.
-void TestPesquisaGlobal5::idiomas()
+void TestPesquisa::idiomas()
 {
     QFETCH(int, idioma);
     QFETCH(QString, cancela);
@@ -548,5 +556,82 @@ void TestPesquisaGlobal5::idiomas()
     QCOMPARE(comparacao, QStringLiteral("="));
 }
 
-QTEST_MAIN(TestPesquisaGlobal5)
-#include "tst_lookup_pesquisa5.moc"
+// --- the previous generation ---------------------------------------------------------------------
+
+// One row found leaves the dialog open on it (Enter in the grid accepts it); the comparisons
+// start with "Contendo"; a ROWID column is shown and searchable; the search button is enabled
+// without text.
+void TestPesquisa::geracao2UmAchadoNaoFecha()
+{
+    Ambiente ambiente;
+    TF_PesquisaGlobal2 dialog;
+    QStringList colunas;
+    QString comparacao;
+    bool pesquisaHabilitada = false;
+    QList<int> vistos;
+    bool ficouAberto = false;
+    quandoAbrir<TF_PesquisaGlobal2>([&](TF_PesquisaGlobal2 &d) {
+        for (int i = 0; i < d.ComboBox1->count(); ++i)
+            colunas << d.ComboBox1->itemText(i);
+        comparacao = d.ComboBox2->currentText();
+        d.Word_Search->clear();
+        pesquisaHabilitada = d.B_Pesquisa->isEnabled() && d.B_Pesquisa->isVisible() && !d.B_Localiza;
+        pesquisar(d, QStringLiteral("Nome"), QStringLiteral("Contendo"), d.RadioMaiuscula, QStringLiteral("parafu"));
+        ficouAberto = d.isVisible();
+        vistos.clear();
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            vistos << d.Query->field(1).asInteger();
+        d.Query->first();
+        QCOMPARE(QApplication::focusWidget(), d.DBGrid1);
+        QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+    });
+    const QVariant result = dialog.Open(QStringLiteral("SELECT ROWID, CODIGO \"Código\", NOME \"Nome\" FROM DURVO_MAT.TESTE_PESQUISA"),
+                                        2, 3, 1, pgWordSearch);
+    QVERIFY2(ambiente.errors.isEmpty(), qPrintable(ambiente.errors.join('\n')));
+    QCOMPARE(colunas, (QStringList{"ROWID", "Código", "Nome"}));
+    QCOMPARE(comparacao, QStringLiteral("Contendo"));
+    QVERIFY(pesquisaHabilitada);
+    QVERIFY(ficouAberto);
+    QCOMPARE(vistos, QList<int>{1});
+    QCOMPARE(result.toInt(), 1);
+}
+
+void TestPesquisa::geracao2EnterNoPainelPesquisa_data()
+{
+    QTest::addColumn<QString>("controle");
+    QTest::newRow("texto") << "Word_Search";
+    QTest::newRow("coluna") << "ComboBox1";
+    QTest::newRow("comparacao") << "ComboBox2";
+    QTest::newRow("modo") << "RadioIdentico";
+}
+
+// Enter on any control of the search panel searches and moves to the grid.
+void TestPesquisa::geracao2EnterNoPainelPesquisa()
+{
+    QFETCH(QString, controle);
+    Ambiente ambiente;
+    TF_PesquisaGlobal2 *dialog = lookup::F_PesquisaGlobal2();
+    QString where;
+    QWidget *foco = nullptr;
+    QList<int> vistos;
+    quandoAbrir<TF_PesquisaGlobal2>([&](TF_PesquisaGlobal2 &d) {
+        d.Word_Search->setText(QStringLiteral("o"));
+        auto *widget = d.Panel1->findChild<QWidget *>(controle);
+        QVERIFY(widget);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Return);
+        where = linhaWhere(d.Query->sql());
+        foco = QApplication::focusWidget();
+        vistos = codigos(*d.Query);
+        QVERIFY(d.isVisible());
+        QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
+    });
+    QVERIFY(dialog->Open(Consulta + QStringLiteral(" ORDER BY CODIGO"), 1, 2, 1, pgWordSearch).isNull());
+    QVERIFY2(ambiente.errors.isEmpty(), qPrintable(ambiente.errors.join('\n')));
+    QVERIFY(where.contains(QLatin1String("LIKE :VALOR_PESQUISA")));
+    QCOMPARE(foco, dialog->DBGrid1);
+    QVERIFY(!vistos.isEmpty());
+}
+
+QTEST_MAIN(TestPesquisa)
+#include "tst_lookup_pesquisa.moc"
