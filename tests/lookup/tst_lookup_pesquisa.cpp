@@ -295,8 +295,10 @@ void TestPesquisa::pesquisa()
         pesquisar(d, coluna, comparacao, ::modo(d, modo), texto);
         ficouAberto = d.isVisible();
         vistos = codigos(*d.Query);
-        if (ficouAberto)
+        if (ficouAberto) {
             QCOMPARE(d.Word_Search->text(), texto);
+            QCOMPARE(QApplication::focusWidget(), d.DBGrid1);   // Enter searched, then the grid
+        }
     });
     const QVariant result = dialog.Open(Consulta + QStringLiteral(" ORDER BY CODIGO"), ColunaCodigo, ColunaNome,
                                         Iniciado, pgWordSearch);
