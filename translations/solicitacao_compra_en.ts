@@ -225,6 +225,85 @@
     </message>
 </context>
 <context>
+    <name>lookup::LookupDialog</name>
+    <message>
+        <source>&amp;Cancela</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>&amp;Idêntico</source>
+        <translation>&amp;Exact</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Find</translation>
+    </message>
+    <message>
+        <source>&amp;Maiúsculas</source>
+        <translation>&amp;Upper case</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Pesquisar</source>
+        <translation>&amp;Search</translation>
+    </message>
+    <message>
+        <source>&amp;Tabela</source>
+        <translation>&amp;Table</translation>
+    </message>
+    <message>
+        <source>&amp;Valor</source>
+        <translation>&amp;Value</translation>
+    </message>
+    <message>
+        <source>C&amp;ampo</source>
+        <translation>Co&amp;lumn</translation>
+    </message>
+    <message>
+        <source>Cancela</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Com&amp;paração</source>
+        <translation>Com&amp;parison</translation>
+    </message>
+    <message>
+        <source>Comparação desconhecida: %1</source>
+        <translation>Unknown comparison: %1</translation>
+    </message>
+    <message>
+        <source>Escolha a coluna da pesquisa.</source>
+        <translation>Choose the column to search.</translation>
+    </message>
+    <message>
+        <source>Localiza um registro</source>
+        <translation>Finds a record</translation>
+    </message>
+    <message>
+        <source>Localizar</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>Mi&amp;núsculas</source>
+        <translation>Lo&amp;wer case</translation>
+    </message>
+    <message>
+        <source>O parâmetro %1 é reservado à pesquisa.</source>
+        <translation>The parameter %1 is reserved for the search.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Pesquisa </source>
+        <translation>Search </translation>
+    </message>
+</context>
+<context>
     <name>ui::DataControls</name>
     <message>
         <source>'%1' não é um valor numérico válido</source>

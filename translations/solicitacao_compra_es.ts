@@ -225,6 +225,85 @@
     </message>
 </context>
 <context>
+    <name>lookup::LookupDialog</name>
+    <message>
+        <source>&amp;Cancela</source>
+        <translation>&amp;Cancelar</translation>
+    </message>
+    <message>
+        <source>&amp;Idêntico</source>
+        <translation>&amp;Idéntico</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Localizar</translation>
+    </message>
+    <message>
+        <source>&amp;Maiúsculas</source>
+        <translation>&amp;Mayúsculas</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Pesquisar</source>
+        <translation>&amp;Buscar</translation>
+    </message>
+    <message>
+        <source>&amp;Tabela</source>
+        <translation>&amp;Tabla</translation>
+    </message>
+    <message>
+        <source>&amp;Valor</source>
+        <translation>&amp;Valor</translation>
+    </message>
+    <message>
+        <source>C&amp;ampo</source>
+        <translation>C&amp;ampo</translation>
+    </message>
+    <message>
+        <source>Cancela</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Com&amp;paração</source>
+        <translation>Com&amp;paración</translation>
+    </message>
+    <message>
+        <source>Comparação desconhecida: %1</source>
+        <translation>Comparación desconocida: %1</translation>
+    </message>
+    <message>
+        <source>Escolha a coluna da pesquisa.</source>
+        <translation>Elija la columna de la búsqueda.</translation>
+    </message>
+    <message>
+        <source>Localiza um registro</source>
+        <translation>Localiza un registro</translation>
+    </message>
+    <message>
+        <source>Localizar</source>
+        <translation>Localizar</translation>
+    </message>
+    <message>
+        <source>Mi&amp;núsculas</source>
+        <translation>Mi&amp;núsculas</translation>
+    </message>
+    <message>
+        <source>O parâmetro %1 é reservado à pesquisa.</source>
+        <translation>El parámetro %1 está reservado para la búsqueda.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Pesquisa </source>
+        <translation>Búsqueda </translation>
+    </message>
+</context>
+<context>
     <name>ui::DataControls</name>
     <message>
         <source>'%1' não é um valor numérico válido</source>

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The statement of a lookup dialog as lines: the caller's SELECT wrapped so that a search
+// condition and an ordering can be put after it and replaced, each on its own marker line.
+namespace lookup {
+
+inline const QString WhereMarker = QStringLiteral("/* Clausula WHERE */");
+inline const QString OrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
+// The bound parameter that carries the typed value; the value never becomes SQL text.
+inline const QString SearchParam = QStringLiteral("VALOR_PESQUISA");
+
+// How the typed value and the searched column are compared.
+enum class CaseMode { Upper, Lower, Exact };
+
+// What a search writes: the comparison after the column and the value bound to SearchParam.
+struct Predicate
+{
+    QString comparison;   // "LIKE :VALOR_PESQUISA", "< :VALOR_PESQUISA", ...
+    QString value;
+};
+
+// A name as an identifier: in double quotes, a double quote inside doubled.
+QString quoteIdentifier(const QString &name);
+
+// "SELECT * FROM (", the statement, ")", both markers, and "ORDER BY" the quoted order column
+// when one is given.
+QStringList wrapStatement(const QString &statement, const QString &orderField);
+
+// The comparison for a comparison name ("Contendo", "Iniciado", "Finalizado", "=", "<", ...)
+// and the value to bind, trimmed of blanks and control characters; a "%" or "_" in the value
+// keeps its LIKE meaning. Throws dbe::Error for an unknown name.
+Predicate predicate(const QString &comparisonName, const QString &value);
+
+// The searched column as the case mode compares it. Only text is compared in one case: numbers
+// and dates keep their own order ("9" < "10").
+QString columnExpression(CaseMode mode, const QString &column, bool isText);
+QString valueInCase(CaseMode mode, const QString &value);
+
+// Replaces the previous search condition (if any) by "WHERE" + condition, just before the
+// ordering marker.
+void setWhereLine(QStringList &lines, const QString &condition);
+// Replaces the ordering (if any) by "ORDER BY" the quoted column.
+void setOrderByLine(QStringList &lines, const QString &column);
+
+} // namespace lookup

@@ -1,0 +1,639 @@
+// The lookup dialogs (TF_PesquisaGlobal5 and its previous generation TF_PesquisaGlobal2) on a
+// small development database, driven by keys: what a search finds and returns, how the typed
+// value reaches the database (bound, never as text), numbers and dates compared as numbers and
+// dates, what a rejected search leaves, and what stays from one opening of the module-wide
+// dialog to the next.
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+
+#include "engine/DateTime.h"
+#include "engine/Errors.h"
+#include "engine/Query.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "tests/support/FixtureDatabase.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/ScreenDriver.h"
+#include "ui/Actions.h"
+#include "ui/DataGrid.h"
+#include "ui/LanguageDispatcher.h"
+
+using testsupport::FixtureDatabase;
+
+namespace {
+
+const QString Tabela = QStringLiteral("DURVO_MAT__TESTE_PESQUISA");
+const QString Consulta = QStringLiteral(
+    "SELECT CODIGO \"Código\", NOME \"Nome\", CADASTRO \"Cadastro\" FROM DURVO_MAT.TESTE_PESQUISA");
+constexpr int ColunaCodigo = 1;
+constexpr int ColunaNome = 2;
+constexpr int Iniciado = 1;
+constexpr int Contendo = 3;
+
+double dia(int d, int m, int y)
+{
+    return dbe::toDays(QDateTime(QDate(y, m, d), QTime(0, 0)));
+}
+
+// A database with the rows every case searches: codes 1..6 with names that carry quotes,
+// accents, "%" and "_", and codes 9, 10 and 100 (numbers that order differently as text) with
+// dates that order differently as text.
+struct Ambiente
+{
+    FixtureDatabase db;
+    testsupport::ReportedErrors errors;
+
+    Ambiente()
+    {
+        db.bindAlias();
+        db.exec(QStringLiteral("CREATE TABLE ") + Tabela + QStringLiteral(" (CODIGO NUMBER(10), NOME VARCHAR2(60), CADASTRO DATE)"));
+        const QList<QVariantList> rows{
+            {1, QStringLiteral("Parafuso"), QVariant()},
+            {2, QStringLiteral("Porca"), QVariant()},
+            {3, QStringLiteral("O'Brien Ltda"), QVariant()},
+            {4, QStringLiteral("Ação 50%"), QVariant()},
+            {5, QStringLiteral("Item_A"), QVariant()},
+            {6, QStringLiteral("ItemXA"), QVariant()},
+            {9, QStringLiteral("Nove"), dia(15, 5, 2024)},
+            {10, QStringLiteral("Dez"), dia(10, 6, 2024)},
+            {100, QStringLiteral("Cem"), dia(2, 1, 2025)},
+        };
+        for (const QVariantList &row : rows)
+            db.exec(QStringLiteral("INSERT INTO ") + Tabela + QStringLiteral(" VALUES (?1, ?2, ?3)"), row);
+    }
+};
+
+// Runs `steps` inside the dialog once it is shown; a dialog the steps leave open is cancelled,
+// so a failed check never leaves the test waiting.
+template<typename Dialog = TF_PesquisaGlobal5>
+void quandoAbrir(const std::function<void(Dialog &)> &steps)
+{
+    ui::whenModalOpens([steps](QWidget *window) {
+        auto *dialog = qobject_cast<Dialog *>(window);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        steps(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+// Types the text key by key; letters outside ASCII arrive as the text of their key.
+void digitar(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(widget, char(ch.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// For openings that must fail before the dialog shows: a dialog shown anyway fails the test and
+// is cancelled.
+void naoDeveAbrir()
+{
+    quandoAbrir<TF_PesquisaGlobal5>([](TF_PesquisaGlobal5 &) { QFAIL("the dialog was shown"); });
+}
+
+// What a user does: picks column and comparison, the case mode, types the text, presses Enter.
+void pesquisar(lookup::LookupDialog &dialog, const QString &coluna, const QString &comparacao, QRadioButton *modo,
+              const QString &texto)
+{
+    dialog.ComboBox1->setCurrentText(coluna);
+    QCOMPARE(dialog.ComboBox1->currentText(), coluna);
+    dialog.ComboBox2->setCurrentText(comparacao);
+    QCOMPARE(dialog.ComboBox2->currentText(), comparacao);
+    modo->click();
+    dialog.Word_Search->setFocus();
+    dialog.Word_Search->clear();
+    if (texto.size() > 200)
+        dialog.Word_Search->insert(texto);   // long texts as pasted, the key by key way is slow
+    else
+        digitar(dialog.Word_Search, texto);
+    QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
+}
+
+// The codes of the rows the dialog's query holds, in order.
+QList<int> codigos(dbe::Query &query)
+{
+    QList<int> codes;
+    if (!query.isActive())
+        return codes;
+    const int current = query.recNo();
+    for (query.first(); !query.eof(); query.next())
+        codes << query.field(0).asInteger();
+    if (current > 0)
+        query.setRecNo(current);
+    return codes;
+}
+
+QString linhaWhere(const QStringList &sql)
+{
+    for (const QString &line : sql) {
+        if (line.startsWith(QLatin1String("WHERE ")))
+            return line;
+    }
+    return QString();
+}
+
+QRadioButton *modo(lookup::LookupDialog &dialog, const QString &name)
+{
+    if (name == QStringLiteral("Minúsculas"))
+        return dialog.RadioMinuscula;
+    if (name == QStringLiteral("Idêntico"))
+        return dialog.RadioIdentico;
+    return dialog.RadioMaiuscula;
+}
+
+} // namespace
+
+class TestPesquisa : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ui::clearModalCallbacks(); }
+    void cleanup() { lookup::freeLookupDialogs(); }
+
+    void predicado_data();
+    void predicado();
+    void linhasDaPesquisa();
+
+    void pesquisa_data();
+    void pesquisa();
+    void cancelarDevolveNulo_data();
+    void cancelarDevolveNulo();
+    void enterNaGradeAceitaALinha();
+    void pesquisaRecusadaMantemOTexto();
+    void textoEModoFicamEntreAberturas();
+    void colunaRowidEscondida();
+    void ordemPeloTitulo();
+    void parametrosDoChamador();
+    void consultaInvalidaNaoAbre();
+    void controlesTemNomeAcessivel();
+    void idiomas_data();
+    void idiomas();
+
+    void geracao2UmAchadoNaoFecha();
+    void geracao2EnterNoPainelPesquisa_data();
+    void geracao2EnterNoPainelPesquisa();
+};
+
+// --- the statement's pieces ----------------------------------------------------------------------
+
+void TestPesquisa::predicado_data()
+{
+    QTest::addColumn<QString>("comparacao");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("escrito");
+    QTest::addColumn<QString>("ligado");
+
+    QTest::newRow("contendo") << "Contendo" << "abc" << "LIKE :VALOR_PESQUISA" << "%abc%";
+    QTest::newRow("iniciado") << "Iniciado" << "abc" << "LIKE :VALOR_PESQUISA" << "abc%";
+    QTest::newRow("finalizado") << "Finalizado" << "abc" << "LIKE :VALOR_PESQUISA" << "%abc";
+    QTest::newRow("igual aparado") << "=" << " \t10\r\n " << "= :VALOR_PESQUISA" << "10";
+    QTest::newRow("menor") << "<" << "10" << "< :VALOR_PESQUISA" << "10";
+    QTest::newRow("diferente") << "<>" << "x" << "<> :VALOR_PESQUISA" << "x";
+    QTest::newRow("aspas ficam dado") << "Iniciado" << "O'Br" << "LIKE :VALOR_PESQUISA" << "O'Br%";
+    QTest::newRow("curinga do usuario") << "Iniciado" << "a_%b" << "LIKE :VALOR_PESQUISA" << "a_%b%";
+}
+
+void TestPesquisa::predicado()
+{
+    QFETCH(QString, comparacao);
+    QFETCH(QString, valor);
+    QFETCH(QString, escrito);
+    QFETCH(QString, ligado);
+    TF_PesquisaGlobal5 dialog;
+    const lookup::Predicate p = dialog.Predicado(comparacao, valor);
+    QCOMPARE(p.comparison, escrito);
+    QCOMPARE(p.value, ligado);
+}
+
+void TestPesquisa::linhasDaPesquisa()
+{
+    QStringList sql = lookup::wrapStatement(QStringLiteral("SELECT 1 A FROM DUAL"), QStringLiteral(" Nome \"X\" "));
+    QCOMPARE(sql, (QStringList{"SELECT * FROM (", "SELECT 1 A FROM DUAL", ")", "/* Clausula WHERE */",
+                               "/* Clausula ORDER BY */", "ORDER BY \"Nome \"\"X\"\"\""}));
+    // A second search replaces the first; an ordering replaces the ordering and keeps the search.
+    lookup::setWhereLine(sql, QStringLiteral("\"A\" = :VALOR_PESQUISA"));
+    lookup::setWhereLine(sql, QStringLiteral("\"A\" < :VALOR_PESQUISA"));
+    lookup::setOrderByLine(sql, QStringLiteral("A"));
+    lookup::setOrderByLine(sql, QStringLiteral("B"));
+    QCOMPARE(sql, (QStringList{"SELECT * FROM (", "SELECT 1 A FROM DUAL", ")", "/* Clausula WHERE */",
+                               "WHERE \"A\" < :VALOR_PESQUISA", "/* Clausula ORDER BY */", "ORDER BY \"B\""}));
+}
+
+// --- searching -------------------------------------------------------------------------------------
+
+void TestPesquisa::pesquisa_data()
+{
+    QTest::addColumn<QString>("coluna");
+    QTest::addColumn<QString>("comparacao");
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QList<int>>("achados");
+
+    const QString nomeMaiusculo = QStringLiteral("WHERE Upper(\"Nome\") LIKE :VALOR_PESQUISA");
+    QTest::newRow("um achado fecha") << "Nome" << "Iniciado" << "Maiúsculas" << "parafu" << nomeMaiusculo << QList<int>{1};
+    QTest::newRow("dois ficam") << "Nome" << "Iniciado" << "Maiúsculas" << "p" << nomeMaiusculo << QList<int>{1, 2};
+    QTest::newRow("nenhum fica vazio") << "Nome" << "Iniciado" << "Maiúsculas" << "zz" << nomeMaiusculo << QList<int>{};
+    QTest::newRow("apostrofo") << "Nome" << "Iniciado" << "Maiúsculas" << "o'bri" << nomeMaiusculo << QList<int>{3};
+    QTest::newRow("porcento e curinga") << "Nome" << "Iniciado" << "Maiúsculas" << "p%a" << nomeMaiusculo << QList<int>{1, 2};
+    QTest::newRow("porcento no dado") << "Nome" << "Finalizado" << "Maiúsculas" << "50%" << nomeMaiusculo << QList<int>{4};
+    QTest::newRow("sublinhado e curinga") << "Nome" << "Iniciado" << "Maiúsculas" << "item_a" << nomeMaiusculo << QList<int>{5, 6};
+    QTest::newRow("acentos maiusculas") << "Nome" << "Contendo" << "Maiúsculas" << "ação" << nomeMaiusculo << QList<int>{4};
+    QTest::newRow("acentos minusculas") << "Nome" << "Contendo" << "Minúsculas" << "AÇÃO"
+                                        << "WHERE Lower(\"Nome\") LIKE :VALOR_PESQUISA" << QList<int>{4};
+    QTest::newRow("identico difere") << "Nome" << "Iniciado" << "Idêntico" << "ação"
+                                     << "WHERE \"Nome\" LIKE :VALOR_PESQUISA" << QList<int>{};
+    QTest::newRow("identico igual") << "Nome" << "Iniciado" << "Idêntico" << "Ação"
+                                    << "WHERE \"Nome\" LIKE :VALOR_PESQUISA" << QList<int>{4};
+    QTest::newRow("drop") << "Nome" << "Contendo" << "Maiúsculas" << "'; DROP TABLE DURVO_MAT.TESTE_PESQUISA; --"
+                          << nomeMaiusculo << QList<int>{};
+    QTest::newRow("2000 caracteres") << "Nome" << "Contendo" << "Maiúsculas" << QString(2000, QLatin1Char('x'))
+                                     << nomeMaiusculo << QList<int>{};
+    const QString codigo = QStringLiteral("WHERE \"Código\" %1 :VALOR_PESQUISA");
+    QTest::newRow("numero maior") << "Código" << ">" << "Maiúsculas" << "9" << codigo.arg(">") << QList<int>{10, 100};
+    QTest::newRow("numero menor") << "Código" << "<" << "Maiúsculas" << "10" << codigo.arg("<")
+                                  << QList<int>{1, 2, 3, 4, 5, 6, 9};
+    QTest::newRow("numero maior igual") << "Código" << ">=" << "Maiúsculas" << "100" << codigo.arg(">=") << QList<int>{100};
+    QTest::newRow("numero aparado") << "Código" << "=" << "Identico" << " 10 " << codigo.arg("=") << QList<int>{10};
+    const QString cadastro = QStringLiteral("WHERE \"Cadastro\" %1 :VALOR_PESQUISA");
+    QTest::newRow("data maior") << "Cadastro" << ">" << "Maiúsculas" << "01/06/2024" << cadastro.arg(">") << QList<int>{10, 100};
+    QTest::newRow("data menor") << "Cadastro" << "<" << "Maiúsculas" << "01/01/2025" << cadastro.arg("<") << QList<int>{9, 10};
+}
+
+// Enter in the search box searches: one row found closes the dialog and returns it, more rows
+// leave the dialog open on them, none leaves it empty. The typed text never enters the statement
+// nor changes the table.
+void TestPesquisa::pesquisa()
+{
+    QFETCH(QString, coluna);
+    QFETCH(QString, comparacao);
+    QFETCH(QString, modo);
+    QFETCH(QString, texto);
+    QFETCH(QString, where);
+    QFETCH(QList<int>, achados);
+
+    Ambiente ambiente;
+    const QStringList antes = ambiente.db.tableRows(Tabela);
+    TF_PesquisaGlobal5 dialog;
+    bool ficouAberto = false;
+    QList<int> vistos;
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
+        pesquisar(d, coluna, comparacao, ::modo(d, modo), texto);
+        ficouAberto = d.isVisible();
+        vistos = codigos(*d.Query);
+        if (ficouAberto) {
+            QCOMPARE(d.Word_Search->text(), texto);
+            QCOMPARE(QApplication::focusWidget(), d.DBGrid1);   // Enter searched, then the grid
+        }
+    });
+    const QVariant result = dialog.Open(Consulta + QStringLiteral(" ORDER BY CODIGO"), ColunaCodigo, ColunaNome,
+                                        Iniciado, pgWordSearch);
+    QVERIFY2(ambiente.errors.isEmpty(), qPrintable(ambiente.errors.join('\n')));
+    QCOMPARE(linhaWhere(dialog.Query->sql()), where);
+    QCOMPARE(ambiente.db.tableRows(Tabela), antes);
+    if (achados.size() == 1) {
+        QVERIFY(!ficouAberto);
+        QCOMPARE(result.toInt(), achados.first());
+    } else {
+        QVERIFY(ficouAberto);
+        QCOMPARE(vistos, achados);
+        QVERIFY(result.isNull());
+    }
+    QVERIFY(!dialog.Query->isActive());
+}
+
+void TestPesquisa::cancelarDevolveNulo_data()
+{
+    QTest::addColumn<int>("como");
+    QTest::newRow("Esc") << 0;
+    QTest::newRow("botao Cancela") << 1;
+    QTest::newRow("icone de fechar") << 2;
+}
+
+void TestPesquisa::cancelarDevolveNulo()
+{
+    QFETCH(int, como);
+    Ambiente ambiente;
+    TF_PesquisaGlobal5 dialog;
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
+        QCOMPARE(QApplication::focusWidget(), d.Word_Search);
+        if (como == 0)
+            QTest::keyClick(d.Word_Search, Qt::Key_Escape);
+        else if (como == 1)
+            d.B_Cancela->click();
+        else
+            d.close();
+        QVERIFY(!d.isVisible());
+    });
+    const QVariant result = dialog.Open(Consulta, ColunaCodigo, ColunaNome, Contendo, pgWordSearch);
+    QVERIFY(!result.isValid() || result.isNull());
+    QVERIFY(!dialog.Query->isActive());
+}
+
+// Without the search panel the grid has the focus, and Enter accepts its current row; the order
+// column orders the first listing.
+void TestPesquisa::enterNaGradeAceitaALinha()
+{
+    Ambiente ambiente;
+    TF_PesquisaGlobal5 dialog;
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
+        QVERIFY(!d.Panel1->isVisible());
+        QCOMPARE(QApplication::focusWidget(), d.DBGrid1);
+        QTest::keyClick(d.DBGrid1, Qt::Key_Down);
+        QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+    });
+    // By name: Ação 50%, Cem, Dez, ...: the second is Cem (100).
+    const QVariant result = dialog.Open(Consulta, ColunaCodigo, ColunaNome, Iniciado, pgSingle, QStringLiteral("Nome"));
+    QCOMPARE(result.toInt(), 100);
+    QCOMPARE(result.typeId(), QMetaType::Double);
+}
+
+// Text that is no number against the numeric code: the database's own error is shown, the dialog
+// stays with what was typed, and the next search replaces the rejected one.
+void TestPesquisa::pesquisaRecusadaMantemOTexto()
+{
+    Ambiente ambiente;
+    TF_PesquisaGlobal5 dialog;
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
+        pesquisar(d, QStringLiteral("Código"), QStringLiteral("="), d.RadioMaiuscula, QStringLiteral("abc"));
+        QCOMPARE(ambiente.errors.size(), 1);
+        QVERIFY2(ambiente.errors.first().contains(QLatin1String("ORA-01722")), qPrintable(ambiente.errors.first()));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.Word_Search->text(), QStringLiteral("abc"));
+        QCOMPARE(d.ComboBox1->currentText(), QStringLiteral("Código"));
+        pesquisar(d, QStringLiteral("Código"), QStringLiteral("="), d.RadioMaiuscula, QStringLiteral("10"));
+    });
+    const QVariant result = dialog.Open(Consulta, ColunaCodigo, ColunaNome, Iniciado, pgWordSearch);
+    QCOMPARE(result.toInt(), 10);
+    QCOMPARE(ambiente.errors.size(), 1);
+}
+
+// The module-wide dialog keeps the typed text and the case mode; column and comparison come from
+// each opening.
+void TestPesquisa::textoEModoFicamEntreAberturas()
+{
+    Ambiente ambiente;
+    TF_PesquisaGlobal5 *dialog = lookup::F_PesquisaGlobal5();
+    QCOMPARE(lookup::F_PesquisaGlobal5(), dialog);
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
+        QCOMPARE(&d, dialog);
+        d.RadioMinuscula->click();
+        d.ComboBox1->setCurrentText(QStringLiteral("Código"));
+        d.ComboBox2->setCurrentIndex(5);
+        QTest::keyClicks(d.Word_Search, QStringLiteral("PO"));
+        QTest::keyClick(d.Word_Search, Qt::Key_Escape);
+    });
+    QVERIFY(dialog->Open(Consulta, ColunaCodigo, ColunaNome, Iniciado, pgWordSearch).isNull());
+
+    QString texto;
+    bool minusculas = false;
+    QString coluna;
+    QString comparacao;
+    bool selecionado = false;
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
+        texto = d.Word_Search->text();
+        selecionado = d.Word_Search->selectedText() == texto;
+        minusculas = d.RadioMinuscula->isChecked();
+        coluna = d.ComboBox1->currentText();
+        comparacao = d.ComboBox2->currentText();
+        // The kept text searches in the kept mode: Lower("Nome") LIKE 'po%' finds Porca alone
+        // (upper case would find nothing: the text is "PO").
+        QTest::keyClick(d.Word_Search, Qt::Key_Return);
+    });
+    const QVariant result = dialog->Open(Consulta, ColunaCodigo, ColunaNome, Iniciado, pgWordSearch);
+    QCOMPARE(texto, QStringLiteral("PO"));
+    QVERIFY(selecionado);
+    QVERIFY(minusculas);
+    QCOMPARE(coluna, QStringLiteral("Nome"));
+    QCOMPARE(comparacao, QStringLiteral("Iniciado"));
+    QCOMPARE(result.toInt(), 2);
+}
+
+void TestPesquisa::colunaRowidEscondida()
+{
+    Ambiente ambiente;
+    TF_PesquisaGlobal5 dialog;
+    QStringList colunas;
+    bool rowidVisivel = true;
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
+        for (int i = 0; i < d.ComboBox1->count(); ++i)
+            colunas << d.ComboBox1->itemText(i);
+        rowidVisivel = d.DBGrid1->isColumnVisible(QStringLiteral("ROWID"));
+        pesquisar(d, d.ComboBox1->currentText(), QStringLiteral("Iniciado"), d.RadioMaiuscula, QStringLiteral("dez"));
+    });
+    // DefaultField counts ROWID: 3 is "Nome".
+    const QVariant result = dialog.Open(QStringLiteral("SELECT ROWID, CODIGO \"Código\", NOME \"Nome\" FROM DURVO_MAT.TESTE_PESQUISA"),
+                                        2, 3, Iniciado, pgWordSearch);
+    QCOMPARE(colunas, (QStringList{"Código", "Nome"}));
+    QVERIFY(!rowidVisivel);
+    QCOMPARE(result.toInt(), 10);
+}
+
+// A title click orders by that column and keeps the search; a second title replaces the first.
+void TestPesquisa::ordemPeloTitulo()
+{
+    Ambiente ambiente;
+    TF_PesquisaGlobal5 dialog;
+    QList<int> porCodigo;
+    QList<int> porNome;
+    QStringList sql;
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
+        pesquisar(d, QStringLiteral("Nome"), QStringLiteral("Contendo"), d.RadioMaiuscula, QStringLiteral("e"));
+        QHeaderView *header = d.DBGrid1->horizontalHeader();
+        const auto clickTitle = [&](int column) {
+            const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        };
+        clickTitle(0);
+        porCodigo = codigos(*d.Query);
+        clickTitle(1);
+        porNome = codigos(*d.Query);
+        sql = d.Query->sql();
+    });
+    dialog.Open(Consulta, ColunaCodigo, ColunaNome, Iniciado, pgWordSearch, QStringLiteral("Cadastro"));
+    QVERIFY2(ambiente.errors.isEmpty(), qPrintable(ambiente.errors.join('\n')));
+    // Names with an "E": O'Brien Ltda (3), Item_A (5), ItemXA (6), Nove (9), Dez (10), Cem (100).
+    QCOMPARE(porCodigo, (QList<int>{3, 5, 6, 9, 10, 100}));
+    QCOMPARE(porNome, (QList<int>{100, 10, 6, 5, 9, 3}));   // binary order: 'X' before '_'
+    QCOMPARE(sql.count(QStringLiteral("WHERE Upper(\"Nome\") LIKE :VALOR_PESQUISA")), 1);
+    QStringList ordens;
+    for (const QString &line : std::as_const(sql)) {
+        if (line.startsWith(QLatin1String("ORDER BY")))
+            ordens << line;
+    }
+    QCOMPARE(ordens, (QStringList{"ORDER BY \"Nome\""}));
+}
+
+// The caller's values (a company, a user) reach its statement as parameters, and none stays bound
+// for the next opening.
+void TestPesquisa::parametrosDoChamador()
+{
+    Ambiente ambiente;
+    TF_PesquisaGlobal5 dialog;
+    QList<int> vistos;
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) { vistos = codigos(*d.Query); });
+    const QString comParametro = Consulta + QStringLiteral(" WHERE CODIGO >= :MINIMO AND NOME <> :NOME ORDER BY CODIGO");
+    dialog.Open(comParametro, ColunaCodigo, ColunaNome, Iniciado, pgWordSearch, QString(),
+                {{QStringLiteral("MINIMO"), 9}, {QStringLiteral("NOME"), QStringLiteral("x'; DROP")}});
+    QCOMPARE(vistos, (QList<int>{9, 10, 100}));
+    naoDeveAbrir();
+    QVERIFY_THROWS_EXCEPTION(dbe::Error, dialog.Open(comParametro, ColunaCodigo, ColunaNome, Iniciado, pgWordSearch));
+    QVERIFY_THROWS_EXCEPTION(dbe::Error, dialog.Open(Consulta, ColunaCodigo, ColunaNome, Iniciado, pgWordSearch, QString(),
+                                                     {{lookup::SearchParam, 1}}));
+    QCOMPARE(ui::pendingModalCallbacks(), 1);
+}
+
+void TestPesquisa::consultaInvalidaNaoAbre()
+{
+    Ambiente ambiente;
+    TF_PesquisaGlobal5 dialog;
+    naoDeveAbrir();
+    QVERIFY_THROWS_EXCEPTION(dbe::DatabaseError,
+                             dialog.Open(QStringLiteral("SELECT NADA FROM DURVO_MAT.TESTE_PESQUISA"), 1, 1, 1, pgWordSearch));
+    QCOMPARE(ui::pendingModalCallbacks(), 1);
+}
+
+// Every input is announced by its caption, which is its label's text.
+void TestPesquisa::controlesTemNomeAcessivel()
+{
+    TF_PesquisaGlobal5 dialog;
+    const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+    for (QWidget *input : QList<QWidget *>{dialog.ComboBox1, dialog.ComboBox2, dialog.Word_Search}) {
+        QLabel *label = nullptr;
+        for (QLabel *candidate : labels) {
+            if (candidate->buddy() == input)
+                label = candidate;
+        }
+        QVERIFY2(label, qPrintable(input->objectName()));
+        QCOMPARE(input->accessibleName(), label->text().remove(QLatin1Char('&')));
+    }
+    for (QRadioButton *radio : {dialog.RadioMaiuscula, dialog.RadioMinuscula, dialog.RadioIdentico})
+        QCOMPARE(radio->accessibleName(), radio->text().remove(QLatin1Char('&')));
+}
+
+void TestPesquisa::idiomas_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QString>("cancela");
+    QTest::addColumn<QString>("identico");
+    QTest::addColumn<QString>("valor");
+    QTest::newRow("portugues") << int(ui::LanguageDispatcher::Portuguese) << "&Cancela" << "Idêntico" << "Valor";
+    QTest::newRow("espanhol") << int(ui::LanguageDispatcher::Spanish) << "&Cancelar" << "Idéntico" << "Valor";
+    QTest::newRow("ingles") << int(ui::LanguageDispatcher::English) << "&Cancel" << "Exact" << "Value";
+}
+
+// The dispatcher's language reaches an open dialog: captions and the names read aloud; the
+// comparison names, written into the search, stay as they are.
+void TestPesquisa::idiomas()
+{
+    QFETCH(int, idioma);
+    QFETCH(QString, cancela);
+    QFETCH(QString, identico);
+    QFETCH(QString, valor);
+    TF_PesquisaGlobal5 dialog;
+    dialog.ComboBox2->setCurrentIndex(3);
+    ui::LanguageDispatcher::instance()->setActiveLanguage(idioma);
+    const QString caption = dialog.B_Cancela->text();
+    const QString radio = dialog.RadioIdentico->accessibleName();
+    const QString edit = dialog.Word_Search->accessibleName();
+    const QString comparacao = dialog.ComboBox2->currentText();
+    ui::LanguageDispatcher::instance()->setActiveLanguage(ui::LanguageDispatcher::Portuguese);
+    QCOMPARE(caption, cancela);
+    QCOMPARE(radio, identico);
+    QCOMPARE(edit, valor);
+    QCOMPARE(comparacao, QStringLiteral("="));
+}
+
+// --- the previous generation ---------------------------------------------------------------------
+
+// One row found leaves the dialog open on it (Enter in the grid accepts it); the comparisons
+// start with "Contendo"; a ROWID column is shown and searchable; the search button is enabled
+// without text.
+void TestPesquisa::geracao2UmAchadoNaoFecha()
+{
+    Ambiente ambiente;
+    TF_PesquisaGlobal2 dialog;
+    QStringList colunas;
+    QString comparacao;
+    bool pesquisaHabilitada = false;
+    QList<int> vistos;
+    bool ficouAberto = false;
+    quandoAbrir<TF_PesquisaGlobal2>([&](TF_PesquisaGlobal2 &d) {
+        for (int i = 0; i < d.ComboBox1->count(); ++i)
+            colunas << d.ComboBox1->itemText(i);
+        comparacao = d.ComboBox2->currentText();
+        d.Word_Search->clear();
+        pesquisaHabilitada = d.B_Pesquisa->isEnabled() && d.B_Pesquisa->isVisible() && !d.B_Localiza;
+        pesquisar(d, QStringLiteral("Nome"), QStringLiteral("Contendo"), d.RadioMaiuscula, QStringLiteral("parafu"));
+        ficouAberto = d.isVisible();
+        vistos.clear();
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            vistos << d.Query->field(1).asInteger();
+        d.Query->first();
+        QCOMPARE(QApplication::focusWidget(), d.DBGrid1);
+        QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+    });
+    const QVariant result = dialog.Open(QStringLiteral("SELECT ROWID, CODIGO \"Código\", NOME \"Nome\" FROM DURVO_MAT.TESTE_PESQUISA"),
+                                        2, 3, 1, pgWordSearch);
+    QVERIFY2(ambiente.errors.isEmpty(), qPrintable(ambiente.errors.join('\n')));
+    QCOMPARE(colunas, (QStringList{"ROWID", "Código", "Nome"}));
+    QCOMPARE(comparacao, QStringLiteral("Contendo"));
+    QVERIFY(pesquisaHabilitada);
+    QVERIFY(ficouAberto);
+    QCOMPARE(vistos, QList<int>{1});
+    QCOMPARE(result.toInt(), 1);
+}
+
+void TestPesquisa::geracao2EnterNoPainelPesquisa_data()
+{
+    QTest::addColumn<QString>("controle");
+    QTest::newRow("texto") << "Word_Search";
+    QTest::newRow("coluna") << "ComboBox1";
+    QTest::newRow("comparacao") << "ComboBox2";
+    QTest::newRow("modo") << "RadioIdentico";
+}
+
+// Enter on any control of the search panel searches and moves to the grid.
+void TestPesquisa::geracao2EnterNoPainelPesquisa()
+{
+    QFETCH(QString, controle);
+    Ambiente ambiente;
+    TF_PesquisaGlobal2 *dialog = lookup::F_PesquisaGlobal2();
+    QString where;
+    QWidget *foco = nullptr;
+    QList<int> vistos;
+    quandoAbrir<TF_PesquisaGlobal2>([&](TF_PesquisaGlobal2 &d) {
+        d.Word_Search->setText(QStringLiteral("o"));
+        auto *widget = d.Panel1->findChild<QWidget *>(controle);
+        QVERIFY(widget);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Return);
+        where = linhaWhere(d.Query->sql());
+        foco = QApplication::focusWidget();
+        vistos = codigos(*d.Query);
+        QVERIFY(d.isVisible());
+        QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
+    });
+    QVERIFY(dialog->Open(Consulta + QStringLiteral(" ORDER BY CODIGO"), 1, 2, 1, pgWordSearch).isNull());
+    QVERIFY2(ambiente.errors.isEmpty(), qPrintable(ambiente.errors.join('\n')));
+    QVERIFY(where.contains(QLatin1String("LIKE :VALOR_PESQUISA")));
+    QCOMPARE(foco, dialog->DBGrid1);
+    QVERIFY(!vistos.isEmpty());
+}
+
+QTEST_MAIN(TestPesquisa)
+#include "tst_lookup_pesquisa.moc"
