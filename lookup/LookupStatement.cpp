@@ -2,23 +2,12 @@
 
 #include <QCoreApplication>
 
+#include "data/Utilities.h"
 #include "engine/Errors.h"
 
 namespace lookup {
 
 namespace {
-
-// Blanks and control characters around the value go, as the edit box's trimming did.
-QString trimmed(const QString &value)
-{
-    qsizetype first = 0;
-    qsizetype last = value.size();
-    while (first < last && value.at(first).unicode() <= ' ')
-        ++first;
-    while (last > first && value.at(last - 1).unicode() <= ' ')
-        --last;
-    return value.mid(first, last - first);
-}
 
 qsizetype lastLineContaining(const QStringList &lines, const QString &marker)
 {
@@ -48,7 +37,7 @@ QStringList wrapStatement(const QString &statement, const QString &orderField)
 
 Predicate predicate(const QString &comparisonName, const QString &value)
 {
-    const QString v = trimmed(value);
+    const QString v = trimControl(value);
     const QString param = QLatin1Char(':') + SearchParam;
     const QString like = QStringLiteral("LIKE ") + param;
     if (comparisonName == QLatin1String("Contendo"))
