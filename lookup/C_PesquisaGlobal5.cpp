@@ -80,9 +80,9 @@ void createLookupDialogs(QWidget *owner)
 
 void freeLookupDialogs()
 {
-    delete instance5().data();
-    delete instance2().data();
     delete instance1().data();
+    delete instance2().data();
+    delete instance5().data();
 }
 
 } // namespace lookup
