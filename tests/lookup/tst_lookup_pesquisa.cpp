@@ -778,6 +778,7 @@ void TestPesquisa::geracao1TitulosAlternamAOrdem()
     QFETCH(QList<int>, cliques);
     QFETCH(QList<int>, esperado);
     Ambiente ambiente;
+    ui::ScriptedMessages mensagens;   // no message expected: a refused ordering fails the row
     TF_PesquisaGlobal *dialog = lookup::F_PesquisaGlobal();
     dialog->Query->setSql(ConsultaGeracao1);
     dialog->WordSearch = true;
