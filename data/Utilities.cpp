@@ -40,18 +40,6 @@ QString upperAsciiLetters(QString text)
     return text;
 }
 
-// Blanks and control characters (anything up to the space) at both ends.
-QString trimControl(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= ' ')
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= ' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // What HabilitaControles does with a control, by kind.
 enum class ControlAction { ReadOnly, Enable, Recurse };
 
@@ -167,6 +155,17 @@ QVariant EmpresaPadrao()
     query->open();
     // A session without a company (null) reads as company 0.
     return QVariant(query->fieldByName(QStringLiteral("EMPRESA")).asInteger());
+}
+
+QString trimControl(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= ' ')
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
 }
 
 double ProximoSequencial(const QString &sequencia)

@@ -32,3 +32,6 @@ bool RegistroAlterado(dbe::Query *query);
 QString LeParametrosSessao();
 QVariant Condicional(const QVariant &condicao, const QVariant &a, const QVariant &b);
 bool MaterialBloqueado(double codigoMaterial);
+// Blanks and control characters (anything up to the space) gone from both ends, as an edit
+// box's trimming does (QString::trimmed keeps control characters above the blank range).
+QString trimControl(const QString &text);

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
@@ -34,6 +35,12 @@ QPointer<TF_PesquisaGlobal5> &instance5()
     return dialog;
 }
 
+QPointer<TF_PesquisaGlobal> &instance1()
+{
+    static QPointer<TF_PesquisaGlobal> dialog;
+    return dialog;
+}
+
 QPointer<TF_PesquisaGlobal2> &instance2()
 {
     static QPointer<TF_PesquisaGlobal2> dialog;
@@ -49,6 +56,13 @@ TF_PesquisaGlobal5 *F_PesquisaGlobal5()
     return instance5();
 }
 
+TF_PesquisaGlobal *F_PesquisaGlobal()
+{
+    if (!instance1())
+        instance1() = new TF_PesquisaGlobal;
+    return instance1();
+}
+
 TF_PesquisaGlobal2 *F_PesquisaGlobal2()
 {
     if (!instance2())
@@ -59,14 +73,16 @@ TF_PesquisaGlobal2 *F_PesquisaGlobal2()
 void createLookupDialogs(QWidget *owner)
 {
     freeLookupDialogs();
+    instance1() = new TF_PesquisaGlobal(owner);
     instance2() = new TF_PesquisaGlobal2(owner);
     instance5() = new TF_PesquisaGlobal5(owner);
 }
 
 void freeLookupDialogs()
 {
-    delete instance5().data();
+    delete instance1().data();
     delete instance2().data();
+    delete instance5().data();
 }
 
 } // namespace lookup

@@ -19,8 +19,9 @@ public:
 
 namespace lookup {
 
-// The module-wide instance. The module's set-up creates it with its owner (createLookupDialogs)
-// and frees it at unload (freeLookupDialogs); a caller before that gets one created on first use.
+// The module-wide instance. The module's set-up creates it with the other generations' instances,
+// owned by its main window (createLookupDialogs), and LibExit frees them (freeLookupDialogs); a
+// caller before that gets one created on first use.
 TF_PesquisaGlobal5 *F_PesquisaGlobal5();
 void createLookupDialogs(QWidget *owner);
 void freeLookupDialogs();

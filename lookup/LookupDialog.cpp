@@ -201,6 +201,12 @@ void LookupDialog::buildSearchPanel()
         for (QWidget *control : QList<QWidget *>{ComboBox1, ComboBox2, RadioMaiuscula, RadioMinuscula, RadioIdentico})
             control->installEventFilter(this);
     }
+    if (!m_generation.choosesColumn) {
+        // Only the value is typed: the generation puts its own choices on the panel.
+        for (QWidget *choice : QList<QWidget *>{m_columnLabel, ComboBox1, m_comparisonLabel, ComboBox2, m_valueLabel,
+                                               RadioMaiuscula, RadioMinuscula, RadioIdentico})
+            choice->hide();
+    }
     grid->setColumnStretch(2, 1);
 }
 

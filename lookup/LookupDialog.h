@@ -82,16 +82,16 @@ public:
     void B_OKClick();
     void B_CancelaClick();
     void B_LocalizaClick();
-    void B_PesquisaClick();
+    virtual void B_PesquisaClick();
     void DBGrid1DblClick();
-    void DBGrid1TitleClick(int column);
+    virtual void DBGrid1TitleClick(int column);
     void Pesquisar1Click();
     void OK1Click();
     void Cancela1Click();
     void Localizar1Click();
     void Word_SearchChange();
     void Word_SearchKeyDown(QKeyEvent *event);
-    void FormShow();
+    virtual void FormShow();
     void QueryAfterOpen();
 
     CaseMode caseMode() const;
@@ -104,6 +104,7 @@ protected:
         bool acceptsSingleHit = true;     // a search finding one row accepts it
         bool searchOnPanel = false;       // B_Pesquisa on the panel instead of B_Localiza
         bool setsTag = true;              // the focus on showing follows the search panel's use
+        bool choosesColumn = true;        // column, comparison and case mode on the search panel
     };
     LookupDialog(QWidget *parent, Generation generation);
 
@@ -122,14 +123,14 @@ protected:
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     virtual void retranslateUi();
+    // Opens the query with the hourglass cursor shown.
+    void openQuery();
 
 private:
     void search();
     void buildToolBar();
     void buildSearchPanel();
     void buildMenus();
-    // Opens the query with the hourglass cursor shown.
-    void openQuery();
     // Whether a result column holds text (compared in the chosen case) or numbers and dates.
     bool isTextColumn(const QString &column) const;
 

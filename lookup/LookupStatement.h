@@ -45,4 +45,23 @@ void setWhereLine(QStringList &lines, const QString &condition);
 // Replaces the ordering (if any) by "ORDER BY" the quoted column.
 void setOrderByLine(QStringList &lines, const QString &column);
 
+// A clause keyword found in a statement: [start, end) covers the keyword itself.
+struct ClauseAt
+{
+    qsizetype start = -1;
+    qsizetype end = -1;
+    bool found() const { return start >= 0; }
+};
+
+// The first occurrence of `keyword` ("where", "order by"; any case, any blanks between its
+// words) at the statement's own level, as a whole word: one inside parentheses (a sub-select),
+// quoted text, a quoted name or a comment belongs to something else and is skipped.
+ClauseAt findOuterClause(const QString &statement, const QString &keyword);
+
+// The first generation's title click: the statement with its outer ordering replaced by the
+// quoted column, ascending, or descending when the statement was already ordered ascending by
+// that column (written " ASC /* ORDER ASC */"), so clicks on one title alternate. The outer
+// condition stays; a statement ordered by exactly that quoted column loses its ordering.
+QString toggleOrderBy(const QString &statement, const QString &column);
+
 } // namespace lookup

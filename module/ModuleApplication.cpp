@@ -18,6 +18,9 @@
 #include "engine/DateTime.h"
 #include "engine/Errors.h"
 #include "errors/U_Erro.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
 #include "ui/EventGuard.h"
 #include "ui/LanguageDispatcher.h"
 #include "ui/MessageService.h"
@@ -153,9 +156,10 @@ void setUp()
     QWidget *owner = s_application->mainWindow();
 
     // The grid controls need no deferred initialisation of their own.
-    F_PesquisaGlobal = createPesquisaGlobal(owner);
-    F_PesquisaGlobal2 = createPesquisaGlobal2(owner);
-    F_PesquisaGlobal5 = createPesquisaGlobal5(owner);
+    lookup::createLookupDialogs(owner);
+    F_PesquisaGlobal = lookup::F_PesquisaGlobal();
+    F_PesquisaGlobal2 = lookup::F_PesquisaGlobal2();
+    F_PesquisaGlobal5 = lookup::F_PesquisaGlobal5();
     F_PesquisaGlobal5Report = createPesquisaGlobal5Report(owner);
     F_Erro = new TF_Erro(owner);
     DataModule_Library = new TDataModule_Library(s_application);
@@ -274,9 +278,8 @@ void libExit()
     if (s_state == State::Finalised || s_state == State::Detached)
         return;
     if (s_state == State::Attached) {
-        freeVariable(F_PesquisaGlobal);
-        freeVariable(F_PesquisaGlobal2);
-        freeVariable(F_PesquisaGlobal5);
+        // The module's variables follow the lookups they point to (null once freed).
+        lookup::freeLookupDialogs();
         freeVariable(F_Erro);
         freeVariable(DataModule_Library);
         // The handler referred to the error dialog; errors now go to the plain error box.

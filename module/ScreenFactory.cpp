@@ -18,22 +18,7 @@ QWidget *createSolicitacaoCompraLote(QWidget *owner)
     return s_solicitacaoCompraLote(owner);
 }
 
-// The lookup dialogs join here once they exist.
-QWidget *createPesquisaGlobal(QWidget *)
-{
-    return nullptr;
-}
-
-QWidget *createPesquisaGlobal2(QWidget *)
-{
-    return nullptr;
-}
-
-QWidget *createPesquisaGlobal5(QWidget *)
-{
-    return nullptr;
-}
-
+// The report lookup joins here once it exists.
 QWidget *createPesquisaGlobal5Report(QWidget *)
 {
     return nullptr;

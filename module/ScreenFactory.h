@@ -12,9 +12,6 @@ using ScreenCreator = QWidget *(*)(QWidget *owner);
 void setSolicitacaoCompraLoteCreator(ScreenCreator creator);
 QWidget *createSolicitacaoCompraLote(QWidget *owner);
 
-// The module-wide lookup dialogs (TF_PesquisaGlobal, TF_PesquisaGlobal2, TF_PesquisaGlobal5,
-// TF_PesquisaGlobal5Report); null while the lookup dialogs are not part of the build.
-QWidget *createPesquisaGlobal(QWidget *owner);
-QWidget *createPesquisaGlobal2(QWidget *owner);
-QWidget *createPesquisaGlobal5(QWidget *owner);
+// The report lookup (TF_PesquisaGlobal5Report); null while it is not part of the build. The
+// other lookups come from lookup::createLookupDialogs.
 QWidget *createPesquisaGlobal5Report(QWidget *owner);

@@ -1,4 +1,5 @@
-// The lookup dialogs (TF_PesquisaGlobal5 and its previous generation TF_PesquisaGlobal2) on a
+// The lookup dialogs (TF_PesquisaGlobal5 and its previous generations TF_PesquisaGlobal2 and
+// TF_PesquisaGlobal) on a
 // small development database, driven by keys: what a search finds and returns, how the typed
 // value reaches the database (bound, never as text), numbers and dates compared as numbers and
 // dates, what a rejected search leaves, and what stays from one opening of the module-wide
@@ -17,11 +18,13 @@
 #include "engine/DateTime.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
+#include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "tests/support/FixtureDatabase.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScreenDriver.h"
+#include "tests/support/ScriptedMessages.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
 #include "ui/LanguageDispatcher.h"
@@ -186,6 +189,16 @@ private Q_SLOTS:
     void geracao2UmAchadoNaoFecha();
     void geracao2EnterNoPainelPesquisa_data();
     void geracao2EnterNoPainelPesquisa();
+
+    void geracao1OrdemAlternada_data();
+    void geracao1OrdemAlternada();
+    void geracao1PesquisaPelaPosicao_data();
+    void geracao1PesquisaPelaPosicao();
+    void geracao1TitulosAlternamAOrdem_data();
+    void geracao1TitulosAlternamAOrdem();
+    void geracao1ErroNoFiltro();
+    void geracao1ResultadosDaLinha();
+    void geracao1SemPainelDePesquisa();
 };
 
 // --- the statement's pieces ----------------------------------------------------------------------
@@ -633,6 +646,237 @@ void TestPesquisa::geracao2EnterNoPainelPesquisa()
     QVERIFY(where.contains(QLatin1String("LIKE :VALOR_PESQUISA")));
     QCOMPARE(foco, dialog->DBGrid1);
     QVERIFY(!vistos.isEmpty());
+}
+
+// --- the first generation ------------------------------------------------------------------------
+
+namespace {
+
+// A first-generation statement: its sub-select has a condition and an ordering of its own, and
+// the typed value is compared in the outer condition.
+const QString ConsultaGeracao1 = QStringLiteral(
+    "SELECT * FROM (SELECT CODIGO \"Código\", NOME \"Nome\" FROM DURVO_MAT.TESTE_PESQUISA WHERE CODIGO < 50 ORDER BY NOME)\n"
+    "WHERE UPPER(\"Nome\") LIKE :WordSearch");
+
+void cliqueNoTitulo(ui::DataGrid *grid, int column)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+void TestPesquisa::geracao1OrdemAlternada_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("coluna");
+    QTest::addColumn<QString>("esperado");
+
+    QTest::newRow("sem clausulas") << "SELECT A FROM T\n" << "A"
+                                   << "SELECT A FROM T\n order by \"A\" ASC /* ORDER ASC */";
+    QTest::newRow("segundo clique desce") << "SELECT A FROM T\n order by \"A\" ASC /* ORDER ASC */\n" << "A"
+                                          << "SELECT A FROM T\n  order by \"A\" DESC /* ORDER DESC */";
+    QTest::newRow("terceiro clique sobe") << "SELECT A FROM T\n  order by \"A\" DESC /* ORDER DESC */\n" << "A"
+                                          << "SELECT A FROM T\n   order by \"A\" ASC /* ORDER ASC */";
+    QTest::newRow("outro titulo sobe") << "SELECT A FROM T\n order by \"A\" ASC /* ORDER ASC */\n" << "B"
+                                       << "SELECT A FROM T\n  order by \"B\" ASC /* ORDER ASC */";
+    QTest::newRow("where so no subselect") << "SELECT * FROM (SELECT A FROM T WHERE A > 1) X\n" << "A"
+                                           << "SELECT * FROM (SELECT A FROM T WHERE A > 1) X\n order by \"A\" ASC /* ORDER ASC */";
+    QTest::newRow("subselect com where e order by")
+        << "SELECT * FROM (SELECT A FROM T WHERE A > 1 ORDER BY A) WHERE A < 9 ORDER BY A\n" << "A"
+        << "SELECT * FROM (SELECT A FROM T WHERE A > 1 ORDER BY A)  where A < 9 order by \"A\" ASC /* ORDER ASC */";
+    QTest::newRow("palavras em texto nome e comentario")
+        << "SELECT 'where' W, NOWHERE /* where */ FROM T -- order by x\nWHERE W = 'order by'\n" << "W"
+        << "SELECT 'where' W, NOWHERE /* where */ FROM T -- order by x\n where W = 'order by' order by \"W\" ASC /* ORDER ASC */";
+    QTest::newRow("caixa e quebras de linha") << "select a from t\nWhere a = 1\nOrder\n  By a\n" << "a"
+                                              << "select a from t\n where a = 1 order by \"a\" ASC /* ORDER ASC */";
+    QTest::newRow("ordem exata pela coluna sai") << "SELECT A FROM T ORDER BY \"A\"\n" << "A" << "SELECT A FROM T ";
+    QTest::newRow("comentario no fim da condicao") << "SELECT A FROM T WHERE A > 1 -- positivos\n" << "A"
+                                                   << "SELECT A FROM T  where A > 1 -- positivos\n order by \"A\" ASC /* ORDER ASC */";
+}
+
+// A title click rewrites the statement's own (outer) condition and ordering only.
+void TestPesquisa::geracao1OrdemAlternada()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, coluna);
+    QFETCH(QString, esperado);
+    QCOMPARE(lookup::toggleOrderBy(sql, coluna), esperado);
+}
+
+void TestPesquisa::geracao1PesquisaPelaPosicao_data()
+{
+    QTest::addColumn<QString>("posicao");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QList<int>>("esperado");
+
+    QTest::newRow("conteudo") << "RadioButton1" << "o" << QList<int>{1, 2, 3, 4, 9};
+    QTest::newRow("iniciado por, aparado") << "RadioButton2" << " p " << QList<int>{1, 2};
+    QTest::newRow("finalizado por") << "RadioButton3" << "a" << QList<int>{2, 3, 5, 6};
+    QTest::newRow("apostrofo e dado") << "RadioButton1" << "o'b" << QList<int>{3};
+    QTest::newRow("vazio lista tudo") << "RadioButton1" << "" << QList<int>{1, 2, 3, 4, 5, 6, 9, 10, 100};
+}
+
+// The typed value, upper-cased and trimmed, is searched where the chosen position says; Enter
+// in the text searches and moves to the grid. The dialog opens listing every row with the text
+// cleared.
+void TestPesquisa::geracao1PesquisaPelaPosicao()
+{
+    QFETCH(QString, posicao);
+    QFETCH(QString, texto);
+    QFETCH(QList<int>, esperado);
+    Ambiente ambiente;
+    TF_PesquisaGlobal *dialog = lookup::F_PesquisaGlobal();
+    dialog->Word_Search->setText(QStringLiteral("antigo"));
+    dialog->Query->setSql(QStringLiteral("SELECT CODIGO \"Código\", NOME \"Nome\" FROM DURVO_MAT.TESTE_PESQUISA "
+                                         "WHERE UPPER(NOME) LIKE :WordSearch ORDER BY CODIGO"));
+    dialog->ResultField = 1;
+    dialog->WordSearch = true;
+    QList<int> primeiraListagem;
+    QString textoAoAbrir;
+    QList<int> vistos;
+    QWidget *foco = nullptr;
+    quandoAbrir<TF_PesquisaGlobal>([&](TF_PesquisaGlobal &d) {
+        primeiraListagem = codigos(*d.Query);
+        textoAoAbrir = d.Word_Search->text();
+        QCOMPARE(QApplication::focusWidget(), d.Word_Search);
+        d.Panel1->findChild<QRadioButton *>(posicao)->click();
+        d.Word_Search->setFocus();
+        digitar(d.Word_Search, texto);
+        QTest::keyClick(d.Word_Search, Qt::Key_Return);
+        vistos = codigos(*d.Query);
+        foco = QApplication::focusWidget();
+        QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
+    });
+    QVERIFY(dialog->Open().isNull());
+    QVERIFY2(ambiente.errors.isEmpty(), qPrintable(ambiente.errors.join('\n')));
+    QCOMPARE(textoAoAbrir, QString());
+    QCOMPARE(primeiraListagem, (QList<int>{1, 2, 3, 4, 5, 6, 9, 10, 100}));
+    QCOMPARE(vistos, esperado);
+    QCOMPARE(foco, dialog->DBGrid1);
+    QVERIFY(!dialog->Query->isActive());
+}
+
+void TestPesquisa::geracao1TitulosAlternamAOrdem_data()
+{
+    QTest::addColumn<QList<int>>("cliques");
+    QTest::addColumn<QList<int>>("esperado");
+
+    // Rows below 50 whose name has an "O": 1 Parafuso, 2 Porca, 3 O'Brien Ltda, 4 Ação 50%, 9 Nove.
+    QTest::newRow("codigo sobe") << QList<int>{0} << QList<int>{1, 2, 3, 4, 9};
+    QTest::newRow("codigo desce") << QList<int>{0, 0} << QList<int>{9, 4, 3, 2, 1};
+    QTest::newRow("codigo sobe de novo") << QList<int>{0, 0, 0} << QList<int>{1, 2, 3, 4, 9};
+    QTest::newRow("outro titulo sobe") << QList<int>{0, 0, 1} << QList<int>{4, 9, 3, 1, 2};
+    QTest::newRow("nome desce") << QList<int>{1, 1} << QList<int>{2, 1, 3, 9, 4};
+}
+
+// Clicks on one title alternate ascending and descending; the search stays. The statement's
+// sub-select has a condition and an ordering of its own, which stay where they are.
+void TestPesquisa::geracao1TitulosAlternamAOrdem()
+{
+    QFETCH(QList<int>, cliques);
+    QFETCH(QList<int>, esperado);
+    Ambiente ambiente;
+    ui::ScriptedMessages mensagens;   // no message expected: a refused ordering fails the row
+    TF_PesquisaGlobal *dialog = lookup::F_PesquisaGlobal();
+    dialog->Query->setSql(ConsultaGeracao1);
+    dialog->WordSearch = true;
+    QList<int> vistos;
+    quandoAbrir<TF_PesquisaGlobal>([&](TF_PesquisaGlobal &d) {
+        digitar(d.Word_Search, QStringLiteral("o"));
+        QTest::keyClick(d.Word_Search, Qt::Key_Return);
+        for (const int coluna : cliques)
+            cliqueNoTitulo(d.DBGrid1, coluna);
+        vistos = codigos(*d.Query);
+    });
+    QVERIFY(dialog->Open().isNull());
+    QVERIFY2(ambiente.errors.isEmpty(), qPrintable(ambiente.errors.join('\n')));
+    QCOMPARE(vistos, esperado);
+}
+
+// A title click whose statement the database refuses says "Erro no filtro!" and puts the
+// previous statement (with its ordering and its search) back.
+void TestPesquisa::geracao1ErroNoFiltro()
+{
+    Ambiente ambiente;
+    ui::ScriptedMessages mensagens;
+    mensagens.expect(ui::MessageType::Error, QStringLiteral("Erro no filtro!"));
+    TF_PesquisaGlobal *dialog = lookup::F_PesquisaGlobal();
+    dialog->Query->setSql(QStringLiteral("SELECT A.CODIGO, B.CODIGO FROM DURVO_MAT.TESTE_PESQUISA A, DURVO_MAT.TESTE_PESQUISA B WHERE A.CODIGO = B.CODIGO AND UPPER(A.NOME) LIKE :WordSearch"));
+    dialog->WordSearch = true;
+    QStringList antes;
+    QStringList depois;
+    QList<int> vistos;
+    quandoAbrir<TF_PesquisaGlobal>([&](TF_PesquisaGlobal &d) {
+        digitar(d.Word_Search, QStringLiteral("e"));
+        QTest::keyClick(d.Word_Search, Qt::Key_Return);
+        cliqueNoTitulo(d.DBGrid1, 0);
+        cliqueNoTitulo(d.DBGrid1, 0);
+        antes = d.Query->sql();
+        // The data set names the second CODIGO "CODIGO_1", a name the statement does not know.
+        cliqueNoTitulo(d.DBGrid1, 1);
+        depois = d.Query->sql();
+        vistos = codigos(*d.Query);
+    });
+    dialog->Open();
+    QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+    QVERIFY2(ambiente.errors.isEmpty(), qPrintable(ambiente.errors.join('\n')));
+    QVERIFY(antes.join('\n').contains(QLatin1String("DESC")));
+    QCOMPARE(depois, antes);
+    QCOMPARE(vistos, (QList<int>{100, 10, 9, 6, 5, 3}));
+}
+
+// OK returns column ResultField and keeps the whole row for GetResults; a cancelled opening
+// returns Null and keeps the row of the last accepted one.
+void TestPesquisa::geracao1ResultadosDaLinha()
+{
+    Ambiente ambiente;
+    TF_PesquisaGlobal *dialog = lookup::F_PesquisaGlobal();
+    dialog->Query->setSql(ConsultaGeracao1);
+    dialog->ResultField = 2;
+    dialog->WordSearch = true;
+    quandoAbrir<TF_PesquisaGlobal>([&](TF_PesquisaGlobal &d) {
+        digitar(d.Word_Search, QStringLiteral("nov"));
+        QTest::keyClick(d.Word_Search, Qt::Key_Return);
+        QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+    });
+    QCOMPARE(dialog->Open().toString(), QStringLiteral("Nove"));
+    QCOMPARE(dialog->GetResults(1).toInt(), 9);
+    QCOMPARE(dialog->GetResults(2).toString(), QStringLiteral("Nove"));
+    QVERIFY(!dialog->Query->isActive());
+
+    quandoAbrir<TF_PesquisaGlobal>([&](TF_PesquisaGlobal &d) {
+        QTest::keyClick(d.DBGrid1, Qt::Key_Down);
+        QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
+    });
+    QVERIFY(dialog->Open().isNull());
+    QCOMPARE(dialog->GetResults(1).toInt(), 9);
+    QVERIFY2(ambiente.errors.isEmpty(), qPrintable(ambiente.errors.join('\n')));
+}
+
+// Without WordSearch the search panel is hidden, F3 searches nothing, and Enter accepts the row
+// the grid is on.
+void TestPesquisa::geracao1SemPainelDePesquisa()
+{
+    Ambiente ambiente;
+    TF_PesquisaGlobal *dialog = lookup::F_PesquisaGlobal();
+    dialog->Query->setSql(QStringLiteral("SELECT CODIGO, NOME FROM DURVO_MAT.TESTE_PESQUISA ORDER BY CODIGO DESC"));
+    dialog->ResultField = 1;
+    dialog->WordSearch = false;
+    bool painelVisivel = true;
+    bool pesquisaHabilitada = true;
+    quandoAbrir<TF_PesquisaGlobal>([&](TF_PesquisaGlobal &d) {
+        painelVisivel = d.Panel1->isVisible();
+        pesquisaHabilitada = d.Pesquisar1->isEnabled();
+        QCOMPARE(QApplication::focusWidget(), d.DBGrid1);
+        QTest::keyClick(d.DBGrid1, Qt::Key_F3);
+        QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+    });
+    QCOMPARE(dialog->Open().toInt(), 100);
+    QVERIFY(!painelVisivel);
+    QVERIFY(!pesquisaHabilitada);
+    QVERIFY2(ambiente.errors.isEmpty(), qPrintable(ambiente.errors.join('\n')));
 }
 
 QTEST_MAIN(TestPesquisa)

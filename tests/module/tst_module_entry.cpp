@@ -8,9 +8,13 @@
 #include "data/DataModule.h"
 #include "engine/Errors.h"
 #include "errors/U_Erro.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
 #include "module/ScreenFactory.h"
 
 #include <QDialog>
+#include <QRadioButton>
 #include "ui/EventGuard.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScriptedMessages.h"
@@ -18,8 +22,38 @@
 namespace {
 const QString ClockWarning = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
 const QString ScreenCaption = QStringLiteral("Solicitação de Compra");
-constexpr double MinuteInHours = 1.0 / 60;
+enum class Lookup { First, Second, Fifth };
+
+// The module's variable of a lookup generation and the lookups' own accessor for it.
+QPointer<QWidget> &moduleVariable(Lookup which)
+{
+    switch (which) {
+    case Lookup::First:
+        return module::F_PesquisaGlobal;
+    case Lookup::Second:
+        return module::F_PesquisaGlobal2;
+    case Lookup::Fifth:
+        break;
+    }
+    return module::F_PesquisaGlobal5;
 }
+
+lookup::LookupDialog *lookupInstance(Lookup which)
+{
+    switch (which) {
+    case Lookup::First:
+        return lookup::F_PesquisaGlobal();
+    case Lookup::Second:
+        return lookup::F_PesquisaGlobal2();
+    case Lookup::Fifth:
+        break;
+    }
+    return lookup::F_PesquisaGlobal5();
+}
+constexpr double MinuteInHours = 1.0 / 60;
+} // namespace
+
+Q_DECLARE_METATYPE(Lookup)
 
 class TestEntry : public QObject
 {
@@ -152,6 +186,48 @@ private Q_SLOTS:
         QVERIFY(first && second);             // LibExit leaves the screens alone
         module::detach();                     // the library unloads
         QVERIFY(!first && !second);
+    }
+
+    void lookupsLiveFromSetUpToLibExit_data()
+    {
+        QTest::addColumn<Lookup>("which");
+        QTest::addColumn<bool>("libExitCalled");
+        for (const auto &[name, which] : {std::pair{"F_PesquisaGlobal", Lookup::First},
+                                          std::pair{"F_PesquisaGlobal2", Lookup::Second},
+                                          std::pair{"F_PesquisaGlobal5", Lookup::Fifth}}) {
+            QTest::addRow("%s, LibExit", name) << which << true;
+            QTest::addRow("%s, unload without LibExit", name) << which << false;
+        }
+    }
+
+    // The set-up makes one instance of each lookup, owned by the module's main window; every
+    // call gets that instance back (the case mode chosen in one opening is there in the next);
+    // LibExit frees it once, and the unloading frees nothing twice.
+    void lookupsLiveFromSetUpToLibExit()
+    {
+        QFETCH(Lookup, which);
+        QFETCH(bool, libExitCalled);
+        auto fixture = std::make_unique<ModuleFixture>();
+        QPointer<QWidget> created = moduleVariable(which);
+        QVERIFY(created);
+        QCOMPARE(created->parentWidget(), module::ModuleApplication::instance()->mainWindow());
+        QVERIFY(created->isWindow() && !created->isVisible());
+
+        lookup::LookupDialog *dialog = lookupInstance(which);
+        QCOMPARE(static_cast<QWidget *>(dialog), created.data());
+        dialog->RadioIdentico->setChecked(true);
+        QCOMPARE(lookupInstance(which), dialog);
+        QVERIFY(lookupInstance(which)->RadioIdentico->isChecked());
+
+        if (libExitCalled) {
+            module::libExit();
+            QVERIFY(!created);
+            QVERIFY(moduleVariable(which).isNull());
+        }
+        module::detach();
+        QVERIFY(!created);
+        QVERIFY(moduleVariable(which).isNull());
+        fixture.reset();   // LibExit and the unloading again: nothing left to free
     }
 
     void libExitFreesTheModuleWideObjects()
