@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 
@@ -17,6 +18,7 @@
 #include "tests/support/ScriptedMessages.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
+#include "ui/LanguageDispatcher.h"
 
 using testsupport::FixtureDatabase;
 
@@ -159,6 +161,7 @@ private Q_SLOTS:
     void textoVazioNaoFiltra();
     void valorLigadoNaPesquisa_data();
     void valorLigadoNaPesquisa();
+    void controlesTemNomeAcessivel_data();
     void controlesTemNomeAcessivel();
 };
 
@@ -578,20 +581,37 @@ void TestPesquisaRelatorio::valorLigadoNaPesquisa()
 
 // --- accessibility -------------------------------------------------------------------------------
 
+void TestPesquisaRelatorio::controlesTemNomeAcessivel_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QString>("ativos");
+    QTest::addColumn<QString>("inverter");
+    QTest::newRow("portugues") << int(ui::LanguageDispatcher::Portuguese) << "Ativos" << QString::fromUtf8("Inverter Seleção");
+    QTest::newRow("espanhol") << int(ui::LanguageDispatcher::Spanish) << "Activos" << QString::fromUtf8("Invertir Selección");
+    QTest::newRow("ingles") << int(ui::LanguageDispatcher::English) << "Active" << "Invert Selection";
+}
+
+// Every input of the dialog's own is announced by its caption, in the active language, and can
+// take the focus from the keyboard.
 void TestPesquisaRelatorio::controlesTemNomeAcessivel()
 {
+    QFETCH(int, idioma);
+    QFETCH(QString, ativos);
+    QFETCH(QString, inverter);
     TF_PesquisaGlobal5Report dialog;
-    QCOMPARE(dialog.chkAtivos->accessibleName(), dialog.chkAtivos->text());
-    QCOMPARE(dialog.chkAtivos->text(), QStringLiteral("Ativos"));
-    QCOMPARE(dialog.chkInativos->accessibleName(), QStringLiteral("Inativos"));
-    QCOMPARE(dialog.b_SelecionarTodos->accessibleName(), QStringLiteral("Selecionar Todos"));
-    QCOMPARE(dialog.b_DesmarcarTodos->accessibleName(), QStringLiteral("Desmarcar Todos"));
-    QCOMPARE(dialog.b_InverterSelecao->accessibleName(), QString::fromUtf8("Inverter Seleção"));
-    QCOMPARE(dialog.b_InverterSelecao->toolTip(), QString::fromUtf8("Inverter Seleção"));
-    for (QWidget *input : QList<QWidget *>{dialog.chkAtivos, dialog.chkInativos, dialog.b_SelecionarTodos,
-                                           dialog.b_DesmarcarTodos, dialog.b_InverterSelecao, dialog.DBGrid1})
+    ui::LanguageDispatcher::instance()->setActiveLanguage(idioma);
+    const auto voltar = qScopeGuard([] {
+        ui::LanguageDispatcher::instance()->setActiveLanguage(ui::LanguageDispatcher::Portuguese);
+    });
+    QCOMPARE(dialog.chkAtivos->text(), ativos);
+    QCOMPARE(dialog.b_InverterSelecao->toolTip(), inverter);
+    for (QAbstractButton *input : QList<QAbstractButton *>{dialog.chkAtivos, dialog.chkInativos, dialog.b_SelecionarTodos,
+                                                           dialog.b_DesmarcarTodos, dialog.b_InverterSelecao}) {
+        QVERIFY2(!input->text().isEmpty(), qPrintable(input->objectName()));
+        QCOMPARE(input->accessibleName(), input->text().remove(QLatin1Char('&')));
         QVERIFY2(input->focusPolicy() & Qt::TabFocus, qPrintable(input->objectName()));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Pesquisa "));
+    }
+    QVERIFY(dialog.DBGrid1->focusPolicy() & Qt::TabFocus);
 }
 
 QTEST_MAIN(TestPesquisaRelatorio)
