@@ -161,6 +161,7 @@ private Q_SLOTS:
     void textoVazioNaoFiltra();
     void valorLigadoNaPesquisa_data();
     void valorLigadoNaPesquisa();
+    void erroNaPesquisaMantemAberto();
     void controlesTemNomeAcessivel_data();
     void controlesTemNomeAcessivel();
 };
@@ -577,6 +578,31 @@ void TestPesquisaRelatorio::valorLigadoNaPesquisa()
     QCOMPARE(vistos, achados);
     QCOMPARE(bool(result), achados.size() == 1);   // one row found is accepted at once
     QCOMPARE(ambiente.db.tableRows(Tabela), antes);
+}
+
+// A search the database rejects (text against a number column) is shown; the dialog stays open
+// and a following search works.
+void TestPesquisaRelatorio::erroNaPesquisaMantemAberto()
+{
+    Ambiente ambiente;
+    testsupport::ReportedErrors errors;
+    TF_PesquisaGlobal5Report &dialog = ambiente.pedir(ComMarca);
+    QList<int> depois;
+    quandoAbrir([&](TF_PesquisaGlobal5Report &d) {
+        d.ComboBox1->setCurrentText(QStringLiteral("CODIGO"));
+        d.ComboBox2->setCurrentText(QStringLiteral("="));
+        d.Word_Search->setFocus();
+        digitar(d.Word_Search, QStringLiteral("abc"));
+        QTest::keyClick(d.Word_Search, Qt::Key_Return);
+        QVERIFY(d.isVisible());
+        QCOMPARE(errors.size(), 1);
+        d.Word_Search->clear();
+        QTest::keyClick(d.Word_Search, Qt::Key_Return);
+        depois = codigos(*d.Query);
+    });
+    QVERIFY(!dialog.Open());
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(depois, (QList<int>{1, 2, 3, 4, 5}));
 }
 
 // --- accessibility -------------------------------------------------------------------------------
