@@ -81,7 +81,7 @@ public:
     // --- handlers ----------------------------------------------------------------------------
     void B_OKClick();
     void B_CancelaClick();
-    void B_LocalizaClick();
+    virtual void B_LocalizaClick();
     virtual void B_PesquisaClick();
     void DBGrid1DblClick();
     virtual void DBGrid1TitleClick(int column);

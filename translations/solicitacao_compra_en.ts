@@ -264,6 +264,49 @@
     </message>
 </context>
 <context>
+    <name>TF_PesquisaGlobal5Report</name>
+    <message>
+        <source>A coluna de situação %1 não é uma coluna da pesquisa.</source>
+        <translation>The status column %1 is not a column of the search.</translation>
+    </message>
+    <message>
+        <source>A pesquisa tem %1 colunas; o máximo é %2.</source>
+        <translation>The search has %1 columns; the maximum is %2.</translation>
+    </message>
+    <message>
+        <source>A primeira coluna da pesquisa deve ser %1.</source>
+        <translation>The first column of the search must be %1.</translation>
+    </message>
+    <message>
+        <source>Ativos</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Desmarcar Todos</source>
+        <translation>Untick All</translation>
+    </message>
+    <message>
+        <source>Escolha a coluna da pesquisa.</source>
+        <translation>Choose the column to search.</translation>
+    </message>
+    <message>
+        <source>Inativos</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Informe uma das situações, &quot;Ativo&quot; ou &quot;Inativo&quot; !</source>
+        <translation>Choose one of the statuses, &quot;Active&quot; or &quot;Inactive&quot;!</translation>
+    </message>
+    <message>
+        <source>Inverter Seleção</source>
+        <translation>Invert Selection</translation>
+    </message>
+    <message>
+        <source>Selecionar Todos</source>
+        <translation>Select All</translation>
+    </message>
+</context>
+<context>
     <name>lookup::LookupDialog</name>
     <message>
         <source>&amp;Cancela</source>

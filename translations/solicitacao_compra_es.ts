@@ -264,6 +264,49 @@
     </message>
 </context>
 <context>
+    <name>TF_PesquisaGlobal5Report</name>
+    <message>
+        <source>A coluna de situação %1 não é uma coluna da pesquisa.</source>
+        <translation>La columna de situación %1 no es una columna de la búsqueda.</translation>
+    </message>
+    <message>
+        <source>A pesquisa tem %1 colunas; o máximo é %2.</source>
+        <translation>La búsqueda tiene %1 columnas; el máximo es %2.</translation>
+    </message>
+    <message>
+        <source>A primeira coluna da pesquisa deve ser %1.</source>
+        <translation>La primera columna de la búsqueda debe ser %1.</translation>
+    </message>
+    <message>
+        <source>Ativos</source>
+        <translation>Activos</translation>
+    </message>
+    <message>
+        <source>Desmarcar Todos</source>
+        <translation>Desmarcar Todos</translation>
+    </message>
+    <message>
+        <source>Escolha a coluna da pesquisa.</source>
+        <translation>Elija la columna de la búsqueda.</translation>
+    </message>
+    <message>
+        <source>Inativos</source>
+        <translation>Inactivos</translation>
+    </message>
+    <message>
+        <source>Informe uma das situações, &quot;Ativo&quot; ou &quot;Inativo&quot; !</source>
+        <translation>Informe una de las situaciones, &quot;Activo&quot; o &quot;Inactivo&quot; !</translation>
+    </message>
+    <message>
+        <source>Inverter Seleção</source>
+        <translation>Invertir Selección</translation>
+    </message>
+    <message>
+        <source>Selecionar Todos</source>
+        <translation>Seleccionar Todos</translation>
+    </message>
+</context>
+<context>
     <name>lookup::LookupDialog</name>
     <message>
         <source>&amp;Cancela</source>
