@@ -467,6 +467,13 @@ QPointer<TF_PesquisaGlobal5Report> &reportInstance()
 
 } // namespace
 
+TF_PesquisaGlobal5Report *createPesquisaGlobal5Report(QWidget *owner)
+{
+    freePesquisaGlobal5Report();
+    reportInstance() = new TF_PesquisaGlobal5Report(owner);
+    return reportInstance();
+}
+
 TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report()
 {
     if (!reportInstance())

@@ -99,7 +99,9 @@ private:
 
 namespace lookup {
 
-// The module-wide instance, made on first use.
+// The module-wide instance: made by the module's load-time set-up, owned by its main window
+// and kept for the module's life (made on first use where no module made it).
+TF_PesquisaGlobal5Report *createPesquisaGlobal5Report(QWidget *owner);
 TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report();
 void freePesquisaGlobal5Report();
 

@@ -21,6 +21,7 @@
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
 #include "ui/EventGuard.h"
 #include "ui/LanguageDispatcher.h"
 #include "ui/MessageService.h"
@@ -160,7 +161,7 @@ void setUp()
     F_PesquisaGlobal = lookup::F_PesquisaGlobal();
     F_PesquisaGlobal2 = lookup::F_PesquisaGlobal2();
     F_PesquisaGlobal5 = lookup::F_PesquisaGlobal5();
-    F_PesquisaGlobal5Report = createPesquisaGlobal5Report(owner);
+    F_PesquisaGlobal5Report = lookup::createPesquisaGlobal5Report(owner);
     F_Erro = new TF_Erro(owner);
     DataModule_Library = new TDataModule_Library(s_application);
 

@@ -17,9 +17,3 @@ QWidget *createSolicitacaoCompraLote(QWidget *owner)
         throw dbe::Error(QStringLiteral("A tela de Solicitação de Compra não faz parte deste módulo."));
     return s_solicitacaoCompraLote(owner);
 }
-
-// The report lookup joins here once it exists.
-QWidget *createPesquisaGlobal5Report(QWidget *)
-{
-    return nullptr;
-}

@@ -12,6 +12,3 @@ using ScreenCreator = QWidget *(*)(QWidget *owner);
 void setSolicitacaoCompraLoteCreator(ScreenCreator creator);
 QWidget *createSolicitacaoCompraLote(QWidget *owner);
 
-// The report lookup (TF_PesquisaGlobal5Report); null while it is not part of the build. The
-// other lookups come from lookup::createLookupDialogs.
-QWidget *createPesquisaGlobal5Report(QWidget *owner);

@@ -11,6 +11,7 @@
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
 #include "module/ScreenFactory.h"
 
 #include <QDialog>
@@ -228,6 +229,24 @@ private Q_SLOTS:
         QVERIFY(!created);
         QVERIFY(moduleVariable(which).isNull());
         fixture.reset();   // LibExit and the unloading again: nothing left to free
+    }
+
+    // The report lookup is made by the set-up like the others, but LibExit leaves it: it goes
+    // with the application object when the library unloads.
+    void reportLookupLivesUntilUnload()
+    {
+        auto fixture = std::make_unique<ModuleFixture>();
+        QPointer<QWidget> created = module::F_PesquisaGlobal5Report.data();
+        QVERIFY(created);
+        QCOMPARE(created->parentWidget(), module::ModuleApplication::instance()->mainWindow());
+        QCOMPARE(static_cast<QWidget *>(lookup::F_PesquisaGlobal5Report()), created.data());
+
+        module::libExit();
+        QVERIFY(created);
+        module::detach();
+        QVERIFY(!created);
+        QVERIFY(module::F_PesquisaGlobal5Report.isNull());
+        fixture.reset();
     }
 
     void libExitFreesTheModuleWideObjects()
