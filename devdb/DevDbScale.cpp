@@ -19,6 +19,8 @@ using sqlite::Statement;
 const QDate dayZero(1899, 12, 30);
 constexpr quint32 scaleSeed = 424242;
 constexpr int companies = 4;
+// Each request takes a material stocked in its own company.
+static_assert(ScaleMinimumMaterials >= companies, "every generated company needs a material");
 constexpr int warehousesPerCompany = 5;
 constexpr int families = 20;
 constexpr int groupsPerFamily = 10;
@@ -38,10 +40,11 @@ constexpr int firstAccount = 3101;
 class ScaleBuilder
 {
 public:
-    ScaleBuilder(sqlite3 *db, qint64 requests, const ProgressFunction &progress, const QDate &today)
+    ScaleBuilder(sqlite3 *db, qint64 requests, qint64 materials, const ProgressFunction &progress,
+                 const QDate &today)
         : m_db(db), m_requests(requests), m_progress(progress), m_random(scaleSeed),
           m_today(double(dayZero.daysTo(today))),
-          m_materials(std::max<qint64>(minimumMaterials, requests / requestsPerMaterial))
+          m_materials(materials > 0 ? materials : std::max<qint64>(minimumMaterials, requests / requestsPerMaterial))
     {
     }
 
@@ -171,6 +174,8 @@ private:
         // an entry every fifth movement, issues in between.
         const qint64 total = m_requests * movementsPerRequest;
         const qint64 perRow = std::max<qint64>(2, total / (m_materials * 2));
+        // At least two per stock row: more than `total` when materials outnumber the requests.
+        const qint64 planned = m_materials * 2 * perRow;
         qint64 id = 0;
         for (qint64 m = 1; m <= m_materials; ++m) {
             const int company = 1 + int(m % companies);
@@ -189,7 +194,7 @@ private:
                     movimento.bind(1, ++id).bind(2, m).bind(3, warehouse).bind(4, company).bind(5, date)
                         .bind(6, QString::fromLatin1(entry ? "E" : "S")).bind(7, quantity)
                         .bind(8, entry ? QVariant(price * (0.9 + m_random.bounded(0.2))) : QVariant()).run();
-                    report(QStringLiteral("stock movements"), id, total);
+                    report(QStringLiteral("stock movements"), id, planned);
                 }
             }
         }
@@ -324,12 +329,14 @@ private:
 
 } // namespace
 
-void fillScale(sqlite3 *db, qint64 requests, const ProgressFunction &progress, const QDate &today)
+void fillScale(sqlite3 *db, qint64 requests, const ProgressFunction &progress, const QDate &today, qint64 materials)
 {
     if (requests <= 0)
         throw dbe::Error(QStringLiteral("The number of generated requests must be positive"));
+    if (materials != 0 && materials < ScaleMinimumMaterials)
+        throw dbe::Error(QStringLiteral("The number of generated materials must be at least %1").arg(ScaleMinimumMaterials));
     sqlite::Transaction transaction(db);
-    ScaleBuilder(db, requests, progress, today).build();
+    ScaleBuilder(db, requests, materials, progress, today).build();
     transaction.commit();
 }
 
