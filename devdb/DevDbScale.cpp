@@ -294,8 +294,11 @@ private:
             } else if (dice < 55) {
                 writtenOff = date + 3;
             }
+            // Both origins in every company: the company follows r % companies, so the origin
+            // takes the next digit.
+            const bool standard = (r / companies) % 2 != 0;
             solicitacao.bind(1, year).bind(2, r).bind(3, r).bind(4, single ? QVariant() : QVariant(batchId))
-                .bind(5, QString::fromLatin1(single ? (r % 2 ? "P" : "C") : "L")).bind(6, company)
+                .bind(5, QString::fromLatin1(single ? (standard ? "P" : "C") : "L")).bind(6, company)
                 .bind(7, single ? date + 0.4 : batchDate).bind(8, single ? QVariant() : QVariant(1))
                 .bind(9, material).bind(10, 1 + int(m_random.bounded(20))).bind(11, date + 15)
                 .bind(12, 1 + int(r % employees)).bind(13, warehouse).bind(14, 100 + int(r % costObjects))

@@ -184,6 +184,20 @@ private slots:
         QCOMPARE(nativeValue(file, "SELECT COUNT(DISTINCT CODIGO_MATERIAL) FROM DURVO_MAT__ESTOQUE").toInt(), materials);
     }
 
+    // Single requests of both origins in every company, so a list of one company filtered by
+    // origin finds rows of each.
+    void scaleGivesEveryCompanyBothOrigins()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("banco.db");
+        const Run run = runTool({"create", file, "--scale", "2000"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(nativeValue(file, "SELECT COUNT(*) FROM (SELECT DISTINCT CODIGO_EMPRESA, ORIGEM "
+                                   "FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE IS NULL)")
+                     .toInt(),
+                 8);   // 4 companies x origins "C" and "P"
+    }
+
     void forceReplacesAnExistingFile()
     {
         QTemporaryDir dir;
