@@ -2,7 +2,7 @@
 //
 //   bench-list [--file PATH] [--company N] [--plan]
 //
-// PATH defaults to /tmp/bench-list-1m.db; make it with
+// PATH defaults to $BENCH_LIST_DB, else /tmp/bench-list-1m.db; make it with
 //   build/bin/erp-devdb create /tmp/bench-list-1m.db --scale 1000000
 // Prints, for each case, the screen's time next to the time of the bare list statement run
 // directly on SQLite (the engine's translation of the same statement, same parameters), and
@@ -60,40 +60,29 @@ void line(const char *what, double screenMs, double bareMs, const char *target)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessDisplay();
     QApplication app(argc, argv);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Request list benchmark"));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("file"), QStringLiteral("Development database."), QStringLiteral("PATH"),
-                      QStringLiteral("/tmp/bench-list-1m.db")});
+    bench::addFileOption(parser, "BENCH_LIST_DB", QStringLiteral("/tmp/bench-list-1m.db"));
     parser.addOption({QStringLiteral("company"), QStringLiteral("Company of the searches."), QStringLiteral("N"),
                       QStringLiteral("1")});
     parser.addOption({QStringLiteral("plan"), QStringLiteral("Print the translated statement and its plan.")});
     parser.process(app);
 
     const QString file = parser.value(QStringLiteral("file"));
-    if (!QFileInfo::exists(file)) {
-        fprintf(stderr, "No database %s. Make one with:\n  build/bin/erp-devdb create %s --scale 1000000\n",
-                qPrintable(file), qPrintable(file));
+    if (!bench::databaseExists(file, "--scale 1000000"))
         return 2;
-    }
     const int company = parser.value(QStringLiteral("company")).toInt();
 
     QStringList errors;
     ui::setExceptionHandler([&errors](const std::exception &e) { errors << QString::fromUtf8(e.what()); });
 
     try {
-        auto connection = dbe::Connection::open(
-            dbe::Session::defaultSession(),
-            {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + file, QStringLiteral("USER NAME=COMPRADOR"),
-             QStringLiteral("DEFAULT COMPANY=%1").arg(company)});
-        dbe::Database database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.setHandle(connection.get());
-        sqlite3 *handle = connection->sqliteHandle();
+        bench::DevelopmentDatabase db(file, {QStringLiteral("DEFAULT COMPANY=%1").arg(company)});
+        sqlite3 *handle = db.handle;
 
         out() << "Database " << file << "\n\n";
 

@@ -16,18 +16,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 
 #include "bench/support/BenchSupport.h"
-#include "engine/Connection.h"
-#include "engine/Database.h"
-#include "engine/Session.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "ui/DataGrid.h"
 #include "ui/EventGuard.h"
@@ -100,48 +95,29 @@ Figures runLookup(sqlite3 *handle, const QString &statement, const QString &comp
     return f;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessDisplay();
     QApplication app(argc, argv);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Material lookup benchmark"));
     parser.addHelpOption();
-    const QString defaultFile = qEnvironmentVariableIsEmpty("BENCH_LOOKUP_DB")
-        ? QStringLiteral("/tmp/bench-lookup-600k.db")
-        : qEnvironmentVariable("BENCH_LOOKUP_DB");
-    parser.addOption({QStringLiteral("file"), QStringLiteral("Development database."), QStringLiteral("PATH"), defaultFile});
+    bench::addFileOption(parser, "BENCH_LOOKUP_DB", QStringLiteral("/tmp/bench-lookup-600k.db"));
     parser.addOption({QStringLiteral("plan"), QStringLiteral("Print each translated statement and its plan.")});
     parser.process(app);
     const QString file = parser.value(QStringLiteral("file"));
     const bool plan = parser.isSet(QStringLiteral("plan"));
-    if (!QFileInfo::exists(file)) {
-        fprintf(stderr,
-                "No database %s. Make one with:\n  build/bin/erp-devdb create %s --scale 100000 --materials 600000\n",
-                qPrintable(file), qPrintable(file));
+    if (!bench::databaseExists(file, "--scale 100000 --materials 600000"))
         return 2;
-    }
 
     QStringList errors;
     ui::setExceptionHandler([&errors](const std::exception &e) { errors << QString::fromUtf8(e.what()); });
     try {
-        auto connection = dbe::Connection::open(
-            dbe::Session::defaultSession(),
-            {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + file, QStringLiteral("USER NAME=COMPRADOR")});
-        dbe::Database database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.setHandle(connection.get());
-        sqlite3 *handle = connection->sqliteHandle();
+        bench::DevelopmentDatabase db(file);
+        sqlite3 *handle = db.handle;
 
         sqlite3_stmt *count = nullptr;
         sqlite3_prepare_v2(handle, "SELECT COUNT(*) FROM DURVO_MAT__MATERIAL", -1, &count, nullptr);
@@ -187,7 +163,7 @@ int main(int argc, char **argv)
                     out() << "  typed \"" << c.text << "\": " << rows << " rows in the grid\n";
                 else
                     out() << "  " << rows << " rows in the grid at first paint\n";
-                bench::targetLine(c.target, median(times), c.targetMs, median(bare));
+                bench::targetLine(c.target, bench::median(times), c.targetMs, bench::median(bare));
             }
         }
         if (!errors.isEmpty())

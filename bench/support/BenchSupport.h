@@ -3,19 +3,78 @@
 // What the benchmarks of the screens share: the clock, the bare statement a screen runs (timed on
 // SQLite's own C API, to tell the screen's share from the database's) and the start-up warm-up.
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
 
+#include "engine/Connection.h"
+#include "engine/Database.h"
 #include "engine/DateTime.h"
 #include "engine/Query.h"
+#include "engine/Session.h"
 #include "engine/oracle/Translator.h"
 
 namespace bench {
+
+// Screens need no display: the offscreen platform unless one is set or a display is there.
+// Call before the QApplication is made.
+inline void offscreenUnlessDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The --file option: the development database, by default $environment, else `fallback`.
+inline void addFileOption(QCommandLineParser &parser, const char *environment, const QString &fallback)
+{
+    const QString file = qEnvironmentVariableIsEmpty(environment) ? fallback : qEnvironmentVariable(environment);
+    parser.addOption({QStringLiteral("file"), QStringLiteral("Development database."), QStringLiteral("PATH"), file});
+}
+
+// Whether the database exists; if not, says how to make it (`createOptions` of erp-devdb create).
+inline bool databaseExists(const QString &file, const char *createOptions)
+{
+    if (QFileInfo::exists(file))
+        return true;
+    std::fprintf(stderr, "No database %s. Make one with:\n  build/bin/erp-devdb create %s %s\n", qPrintable(file),
+                 qPrintable(file), createOptions);
+    return false;
+}
+
+// The development database as the screens reach it: a connection of user COMPRADOR behind the
+// alias "Data_Base", and SQLite's own handle for the bare statements.
+struct DevelopmentDatabase
+{
+    std::unique_ptr<dbe::Connection> connection;
+    dbe::Database database;
+    sqlite3 *handle = nullptr;
+
+    explicit DevelopmentDatabase(const QString &file, const QStringList &moreParams = {})
+        : connection(dbe::Connection::open(dbe::Session::defaultSession(),
+                                           QStringList{QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + file,
+                                                       QStringLiteral("USER NAME=COMPRADOR")}
+                                               + moreParams))
+    {
+        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.setHandle(connection.get());
+        handle = connection->sqliteHandle();
+    }
+};
+
+inline double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
 
 inline QTextStream &out()
 {
