@@ -38,9 +38,11 @@ DEVDB_EXPORT void fillDemo(sqlite3 *db, const QDate &today = QDate::currentDate(
 DEVDB_EXPORT void fillDemo(dbe::Connection &connection);
 
 // Fills a fresh schema with generated data for benchmarks: `requests` requests with
-// proportional batches, materials, stock rows, movements and purchase orders.
+// proportional batches, stock rows, movements and purchase orders, and `materials` materials
+// (0: one per 50 requests, at least 100; else at least ScaleMinimumMaterials).
+constexpr qint64 ScaleMinimumMaterials = 4;   // one stocked in each generated company
 DEVDB_EXPORT void fillScale(sqlite3 *db, qint64 requests, const ProgressFunction &progress = {},
-                            const QDate &today = QDate::currentDate());
+                            const QDate &today = QDate::currentDate(), qint64 materials = 0);
 DEVDB_EXPORT void fillScale(dbe::Connection &connection, qint64 requests,
                             const ProgressFunction &progress = {});
 
@@ -57,6 +59,7 @@ struct CreateOptions
 {
     Content content = Content::Empty;
     qint64 scaleRequests = 0;       // for Content::Scale
+    qint64 scaleMaterials = 0;      // for Content::Scale; 0: in proportion to the requests
     bool force = false;             // replace an existing file
     ProgressFunction progress;
     QDate today = QDate::currentDate();

@@ -19,6 +19,8 @@ using sqlite::Statement;
 const QDate dayZero(1899, 12, 30);
 constexpr quint32 scaleSeed = 424242;
 constexpr int companies = 4;
+// Each request takes a material stocked in its own company.
+static_assert(ScaleMinimumMaterials >= companies, "every generated company needs a material");
 constexpr int warehousesPerCompany = 5;
 constexpr int families = 20;
 constexpr int groupsPerFamily = 10;
@@ -38,10 +40,11 @@ constexpr int firstAccount = 3101;
 class ScaleBuilder
 {
 public:
-    ScaleBuilder(sqlite3 *db, qint64 requests, const ProgressFunction &progress, const QDate &today)
+    ScaleBuilder(sqlite3 *db, qint64 requests, qint64 materials, const ProgressFunction &progress,
+                 const QDate &today)
         : m_db(db), m_requests(requests), m_progress(progress), m_random(scaleSeed),
           m_today(double(dayZero.daysTo(today))),
-          m_materials(std::max<qint64>(minimumMaterials, requests / requestsPerMaterial))
+          m_materials(materials > 0 ? materials : std::max<qint64>(minimumMaterials, requests / requestsPerMaterial))
     {
     }
 
@@ -171,6 +174,8 @@ private:
         // an entry every fifth movement, issues in between.
         const qint64 total = m_requests * movementsPerRequest;
         const qint64 perRow = std::max<qint64>(2, total / (m_materials * 2));
+        // At least two per stock row: more than `total` when materials outnumber the requests.
+        const qint64 planned = m_materials * 2 * perRow;
         qint64 id = 0;
         for (qint64 m = 1; m <= m_materials; ++m) {
             const int company = 1 + int(m % companies);
@@ -189,7 +194,7 @@ private:
                     movimento.bind(1, ++id).bind(2, m).bind(3, warehouse).bind(4, company).bind(5, date)
                         .bind(6, QString::fromLatin1(entry ? "E" : "S")).bind(7, quantity)
                         .bind(8, entry ? QVariant(price * (0.9 + m_random.bounded(0.2))) : QVariant()).run();
-                    report(QStringLiteral("stock movements"), id, total);
+                    report(QStringLiteral("stock movements"), id, planned);
                 }
             }
         }
@@ -289,8 +294,11 @@ private:
             } else if (dice < 55) {
                 writtenOff = date + 3;
             }
+            // Both origins in every company: the company follows r % companies, so the origin
+            // takes the next digit.
+            const bool standard = (r / companies) % 2 != 0;
             solicitacao.bind(1, year).bind(2, r).bind(3, r).bind(4, single ? QVariant() : QVariant(batchId))
-                .bind(5, QString::fromLatin1(single ? (r % 2 ? "P" : "C") : "L")).bind(6, company)
+                .bind(5, QString::fromLatin1(single ? (standard ? "P" : "C") : "L")).bind(6, company)
                 .bind(7, single ? date + 0.4 : batchDate).bind(8, single ? QVariant() : QVariant(1))
                 .bind(9, material).bind(10, 1 + int(m_random.bounded(20))).bind(11, date + 15)
                 .bind(12, 1 + int(r % employees)).bind(13, warehouse).bind(14, 100 + int(r % costObjects))
@@ -324,12 +332,14 @@ private:
 
 } // namespace
 
-void fillScale(sqlite3 *db, qint64 requests, const ProgressFunction &progress, const QDate &today)
+void fillScale(sqlite3 *db, qint64 requests, const ProgressFunction &progress, const QDate &today, qint64 materials)
 {
     if (requests <= 0)
         throw dbe::Error(QStringLiteral("The number of generated requests must be positive"));
+    if (materials != 0 && materials < ScaleMinimumMaterials)
+        throw dbe::Error(QStringLiteral("The number of generated materials must be at least %1").arg(ScaleMinimumMaterials));
     sqlite::Transaction transaction(db);
-    ScaleBuilder(db, requests, progress, today).build();
+    ScaleBuilder(db, requests, materials, progress, today).build();
     transaction.commit();
 }
 

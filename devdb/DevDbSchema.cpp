@@ -148,7 +148,7 @@ void createDatabaseFile(const QString &fileName, const CreateOptions &options)
             fillDemo(db, options.today);
             break;
         case Content::Scale:
-            fillScale(db, options.scaleRequests, options.progress, options.today);
+            fillScale(db, options.scaleRequests, options.progress, options.today, options.scaleMaterials);
             break;
         }
         if (options.progress)

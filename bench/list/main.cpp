@@ -2,7 +2,7 @@
 //
 //   bench-list [--file PATH] [--company N] [--plan]
 //
-// PATH defaults to /tmp/bench-list-1m.db; make it with
+// PATH defaults to $BENCH_LIST_DB, else /tmp/bench-list-1m.db; make it with
 //   build/bin/erp-devdb create /tmp/bench-list-1m.db --scale 1000000
 // Prints, for each case, the screen's time next to the time of the bare list statement run
 // directly on SQLite (the engine's translation of the same statement, same parameters), and
@@ -34,102 +34,13 @@
 #include "ui/DataControls.h"
 #include "ui/DataGrid.h"
 #include "ui/EventGuard.h"
+#include "bench/support/BenchSupport.h"
+
+using bench::BareStatement;
+using bench::ms;
+using bench::out;
 
 namespace {
-
-QTextStream out(stdout);
-
-double ms(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Rows of the bare statement timed against the screen's first paint: what the grid fetches
-// before it paints (its first rowset); the first row alone says nothing once the database stops
-// sorting the whole result first.
-constexpr int FirstPageRows = 65;
-
-// The list statement as SQLite runs it, with the screen's current parameter values.
-struct BareStatement
-{
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *stmt = nullptr;
-
-    BareStatement(sqlite3 *handle, dbe::Query &list) : db(handle)
-    {
-        const dbe::oracle::Translation translation = dbe::oracle::translate(list.sql().join(QLatin1Char('\n')));
-        const QByteArray sql = translation.statements.value(0).toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        for (dbe::Param *param : list.params()) {
-            const QByteArray name = ":" + param->name().toUpper().toUtf8();
-            const int index = sqlite3_bind_parameter_index(stmt, name.constData());
-            if (index == 0)
-                continue;
-            const QVariant v = param->value();
-            if (!v.isValid() || v.isNull())
-                sqlite3_bind_null(stmt, index);
-            else if (v.metaType().id() == QMetaType::QDateTime)
-                sqlite3_bind_double(stmt, index, dbe::toDays(v.toDateTime()));
-            else if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Int)
-                sqlite3_bind_double(stmt, index, v.toDouble());
-            else {
-                const QByteArray text = v.toString().toUtf8();
-                sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-        }
-    }
-    ~BareStatement() { sqlite3_finalize(stmt); }
-
-    // Time to the first page (the rows the screen fetches for its first paint), and the rows and
-    // time to the last.
-    struct Times
-    {
-        double firstPage = 0;
-        double allRows = 0;
-        int rows = 0;
-    };
-    Times run(int pageRows = FirstPageRows)
-    {
-        sqlite3_reset(stmt);
-        Times t;
-        QElapsedTimer timer;
-        timer.start();
-        int rc = sqlite3_step(stmt);
-        while (rc == SQLITE_ROW) {
-            if (++t.rows == pageRows)
-                t.firstPage = ms(timer);
-            // Read every column, as a fetch does.
-            for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c)
-                sqlite3_column_value(stmt, c);
-            rc = sqlite3_step(stmt);
-        }
-        t.allRows = ms(timer);
-        if (t.rows < pageRows)
-            t.firstPage = t.allRows;
-        if (rc != SQLITE_DONE)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        return t;
-    }
-
-    void printPlan()
-    {
-        out << "Translated statement:\n" << QString::fromUtf8(sqlite3_sql(stmt)) << "\n\nQuery plan:\n";
-        const QByteArray explain = QByteArray("EXPLAIN QUERY PLAN ") + sqlite3_sql(stmt);
-        sqlite3_stmt *plan = nullptr;
-        if (sqlite3_prepare_v2(db, explain.constData(), -1, &plan, nullptr) != SQLITE_OK) {
-            out << sqlite3_errmsg(db) << "\n";
-            return;
-        }
-        for (int i = 1; i <= sqlite3_bind_parameter_count(plan); ++i)
-            sqlite3_bind_null(plan, i);
-        while (sqlite3_step(plan) == SQLITE_ROW)
-            out << "  " << sqlite3_column_int(plan, 0) << " " << sqlite3_column_int(plan, 1) << " "
-                << reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)) << "\n";
-        sqlite3_finalize(plan);
-        out << "\n";
-    }
-};
 
 // Lets the screen paint what it has; returns when the events are handled.
 void paint(TF_SolicitacaoCompraLote &screen)
@@ -140,62 +51,44 @@ void paint(TF_SolicitacaoCompraLote &screen)
 
 void line(const char *what, double screenMs, double bareMs, const char *target)
 {
-    out << QString::asprintf("%-58s %9.1f ms   bare SQLite %9.1f ms   ratio %6.2f   (target %s)\n", what,
+    out() << QString::asprintf("%-58s %9.1f ms   bare SQLite %9.1f ms   ratio %6.2f   (target %s)\n", what,
                              screenMs, bareMs, bareMs > 0 ? screenMs / bareMs : 0.0, target);
-    out.flush();
+    out().flush();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessDisplay();
     QApplication app(argc, argv);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Request list benchmark"));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("file"), QStringLiteral("Development database."), QStringLiteral("PATH"),
-                      QStringLiteral("/tmp/bench-list-1m.db")});
+    bench::addFileOption(parser, "BENCH_LIST_DB", QStringLiteral("/tmp/bench-list-1m.db"));
     parser.addOption({QStringLiteral("company"), QStringLiteral("Company of the searches."), QStringLiteral("N"),
                       QStringLiteral("1")});
     parser.addOption({QStringLiteral("plan"), QStringLiteral("Print the translated statement and its plan.")});
     parser.process(app);
 
     const QString file = parser.value(QStringLiteral("file"));
-    if (!QFileInfo::exists(file)) {
-        fprintf(stderr, "No database %s. Make one with:\n  build/bin/erp-devdb create %s --scale 1000000\n",
-                qPrintable(file), qPrintable(file));
+    if (!bench::databaseExists(file, "--scale 1000000"))
         return 2;
-    }
     const int company = parser.value(QStringLiteral("company")).toInt();
 
     QStringList errors;
     ui::setExceptionHandler([&errors](const std::exception &e) { errors << QString::fromUtf8(e.what()); });
 
     try {
-        auto connection = dbe::Connection::open(
-            dbe::Session::defaultSession(),
-            {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + file, QStringLiteral("USER NAME=COMPRADOR"),
-             QStringLiteral("DEFAULT COMPANY=%1").arg(company)});
-        dbe::Database database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.setHandle(connection.get());
-        sqlite3 *handle = connection->sqliteHandle();
+        bench::DevelopmentDatabase db(file, {QStringLiteral("DEFAULT COMPANY=%1").arg(company)});
+        sqlite3 *handle = db.handle;
 
-        out << "Database " << file << "\n\n";
+        out() << "Database " << file << "\n\n";
 
         // The host already shows windows when it opens the screen: start the same way, so the
         // figures do not include Qt's one-time start-up of fonts and styles.
-        {
-            QTableView warm;
-            QStandardItemModel items(50, 5);
-            warm.setModel(&items);
-            warm.show();
-            QCoreApplication::processEvents();
-            warm.viewport()->repaint();
-        }
+        bench::warmUp();
 
         // 1. Opening the screen: one company, the last 30 days, the default statuses.
         QElapsedTimer timer;
@@ -212,7 +105,7 @@ int main(int argc, char **argv)
         if (parser.isSet(QStringLiteral("plan")))
             month.printPlan();
         const auto monthBare = month.run(std::max(openRows, 1));
-        out << "30 days, company " << company << ": " << monthBare.rows << " rows (" << openRows
+        out() << "30 days, company " << company << ": " << monthBare.rows << " rows (" << openRows
             << " fetched for the first screen)\n";
         line("open screen + search, 30 days, to first rows shown", openMs, monthBare.firstPage, "< 100 ms");
 
@@ -229,7 +122,7 @@ int main(int argc, char **argv)
         const double yearMs = ms(timer);
         BareStatement year(handle, *screen->MainTable);
         const auto yearBare = year.run(std::max(screen->cxGridPrincipal->dataModel()->rowCount(), 1));
-        out << "A year, company " << company << ": " << yearBare.rows << " rows\n";
+        out() << "A year, company " << company << ": " << yearBare.rows << " rows\n";
         line("search over a year, to first rows shown", yearMs, yearBare.firstPage, "< 300 ms");
 
         // 3. Scrolling to the end of a result of about 10,000 rows, a page at a time.
@@ -269,15 +162,15 @@ int main(int argc, char **argv)
             ++steps;
         }
         const double scrollTotal = ms(total);
-        out << "Scrolling " << days << " days, every status: " << screen->cxGridPrincipal->dataModel()->rowCount()
+        out() << "Scrolling " << days << " days, every status: " << screen->cxGridPrincipal->dataModel()->rowCount()
             << " rows in " << steps << " page steps, " << QString::number(scrollTotal, 'f', 1) << " ms in all\n";
         line("longest stall of one page step while scrolling to the end", longest,
              steps > 0 ? scrollBare.allRows / steps : 0, "< 50 ms per step");
-        out << QString::asprintf("%-58s %9s      bare SQLite %9.1f ms   (whole result: %d rows)\n",
+        out() << QString::asprintf("%-58s %9s      bare SQLite %9.1f ms   (whole result: %d rows)\n",
                                  "  (bare figure: all rows read, per page step)", "", scrollBare.allRows,
                                  scrollBare.rows);
         if (!errors.isEmpty())
-            out << "Errors reported by the screen:\n  " << errors.join(QStringLiteral("\n  ")) << "\n";
+            out() << "Errors reported by the screen:\n  " << errors.join(QStringLiteral("\n  ")) << "\n";
         screen.reset();
     } catch (const std::exception &e) {
         fprintf(stderr, "bench-list: %s\n", e.what());

@@ -18,9 +18,10 @@ constexpr int reportEveryPercent = 10;
 
 const char *const usage =
     "Usage:\n"
-    "  erp-devdb create FILE [--demo | --scale N] [--force]\n"
+    "  erp-devdb create FILE [--demo | --scale N [--materials M]] [--force]\n"
     "      Creates a development database: empty, with the demo data (--demo) or with N generated\n"
-    "      requests for benchmarks (--scale N). An existing FILE is replaced only with --force.\n"
+    "      requests for benchmarks (--scale N), over M materials (--materials M; by default one per\n"
+    "      50 requests, at least 100). An existing FILE is replaced only with --force.\n"
     "  erp-devdb clock FILE --offset-hours H\n"
     "      Sets the server-clock offset (hours, may be negative or fractional) that SYSDATE and the\n"
     "      server-time routines add to the local clock.\n";
@@ -107,6 +108,15 @@ int create(const QStringList &args)
             if (!ok || options.scaleRequests <= 0)
                 return usageError(QStringLiteral("--scale needs a positive whole number, not \"%1\"").arg(args.at(i)));
             scale = true;
+        } else if (arg == QLatin1String("--materials")) {
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("--materials needs the number of materials"));
+            bool ok = false;
+            options.scaleMaterials = args.at(++i).toLongLong(&ok);
+            if (!ok || options.scaleMaterials < devdb::ScaleMinimumMaterials)
+                return usageError(QStringLiteral("--materials needs a whole number of at least %1, not \"%2\"")
+                                      .arg(devdb::ScaleMinimumMaterials)
+                                      .arg(args.at(i)));
         } else if (arg.startsWith(QLatin1Char('-'))) {
             return usageError(QStringLiteral("unknown option %1").arg(arg));
         } else if (file.isEmpty()) {
@@ -119,6 +129,8 @@ int create(const QStringList &args)
         return usageError(QStringLiteral("create needs a FILE"));
     if (demo && scale)
         return usageError(QStringLiteral("--demo and --scale exclude each other"));
+    if (options.scaleMaterials > 0 && !scale)
+        return usageError(QStringLiteral("--materials needs --scale"));
     options.content = demo ? devdb::Content::Demo : scale ? devdb::Content::Scale : devdb::Content::Empty;
 
     ProgressPrinter progress;

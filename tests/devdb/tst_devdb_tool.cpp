@@ -66,6 +66,14 @@ private slots:
         QTest::newRow("scale without number") << QStringList{"create", "@FILE@", "--scale"} << "--scale needs" << false;
         QTest::newRow("demo and scale") << QStringList{"create", "@FILE@", "--demo", "--scale", "10"} << "exclude each other"
                                         << false;
+        QTest::newRow("materials without scale") << QStringList{"create", "@FILE@", "--materials", "50"}
+                                                 << "--materials needs --scale" << false;
+        QTest::newRow("materials below one per company") << QStringList{"create", "@FILE@", "--scale", "10", "--materials", "3"}
+                                                         << "at least 4" << false;
+        QTest::newRow("materials not a number") << QStringList{"create", "@FILE@", "--scale", "10", "--materials", "lots"}
+                                                << "at least 4, not \"lots\"" << false;
+        QTest::newRow("materials without number") << QStringList{"create", "@FILE@", "--scale", "10", "--materials"}
+                                                  << "--materials needs the number" << false;
         QTest::newRow("two files") << QStringList{"create", "@FILE@", "@DIR@/other.db"} << "more than one file" << false;
         QTest::newRow("path is a folder") << QStringList{"create", "@DIR@", "--force"} << "is a directory" << false;
         QTest::newRow("clock of a missing file") << QStringList{"clock", "@FILE@", "--offset-hours", "2"}
@@ -132,6 +140,62 @@ private slots:
         QCOMPARE(nativeValue(file, "SELECT COUNT(*) > 0 FROM DURVO_MAT__SOLICITACAO_COMPRA").toInt(), hasRequests ? 1 : 0);
         QCOMPARE(nativeValue(file, "SELECT COUNT(*) FROM DURVO__CONFIG_DURVO").toInt(), 1);
         QVERIFY(!QFile::exists(file + ".tmp"));
+    }
+
+    // The number of materials of a generated database, and every row that names a material names
+    // one that exists; each request's material is stocked in the request's company.
+    void scaleMaterials_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("materials");
+        QTest::newRow("default: one per 50 requests, at least 100") << QStringList{"--scale", "600"} << 100;
+        QTest::newRow("fewer than the default") << QStringList{"--scale", "600", "--materials", "7"} << 7;
+        QTest::newRow("one per company") << QStringList{"--scale", "300", "--materials", "4"} << 4;
+        QTest::newRow("many more than requests") << QStringList{"--materials", "2503", "--scale", "200"} << 2503;
+    }
+
+    void scaleMaterials()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, materials);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("banco.db");
+        const Run run = runTool(QStringList{"create", file} + options);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(nativeValue(file, "SELECT COUNT(*) FROM DURVO_MAT__MATERIAL").toInt(), materials);
+        QCOMPARE(nativeValue(file, "SELECT MIN(CODIGO_MATERIAL) FROM DURVO_MAT__MATERIAL").toInt(), 1);
+        QCOMPARE(nativeValue(file, "SELECT MAX(CODIGO_MATERIAL) FROM DURVO_MAT__MATERIAL").toInt(), materials);
+        QVERIFY(nativeValue(file, "SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA").toInt() > 0);
+        QCOMPARE(nativeValue(file, "SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA s WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM DURVO_MAT__MATERIAL m WHERE m.CODIGO_MATERIAL = s.CODIGO_MATERIAL)")
+                     .toInt(),
+                 0);
+        QCOMPARE(nativeValue(file, "SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA s WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM DURVO_MAT__ESTOQUE e JOIN DURVO_MAT__ALMOXARIFADO a "
+                                   "ON a.CODIGO_ALMOXARIFADO = e.CODIGO_ALMOXARIFADO "
+                                   "WHERE e.CODIGO_MATERIAL = s.CODIGO_MATERIAL AND a.CODIGO_EMPRESA = s.CODIGO_EMPRESA)")
+                     .toInt(),
+                 0);
+        QCOMPARE(nativeValue(file, "SELECT COUNT(*) FROM DURVO_MAT__ITEM_ORDEM_COMPRA i WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM DURVO_MAT__MATERIAL m WHERE m.CODIGO_MATERIAL = i.CODIGO_MATERIAL)")
+                     .toInt(),
+                 0);
+        // Every material has its stock rows, so lookups over stock see all of them.
+        QCOMPARE(nativeValue(file, "SELECT COUNT(DISTINCT CODIGO_MATERIAL) FROM DURVO_MAT__ESTOQUE").toInt(), materials);
+    }
+
+    // Single requests of both origins in every company, so a list of one company filtered by
+    // origin finds rows of each.
+    void scaleGivesEveryCompanyBothOrigins()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("banco.db");
+        const Run run = runTool({"create", file, "--scale", "2000"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(nativeValue(file, "SELECT COUNT(*) FROM (SELECT DISTINCT CODIGO_EMPRESA, ORIGEM "
+                                   "FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE IS NULL)")
+                     .toInt(),
+                 8);   // 4 companies x origins "C" and "P"
     }
 
     void forceReplacesAnExistingFile()

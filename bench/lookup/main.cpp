@@ -1,0 +1,177 @@
+// bench-lookup: how fast the material lookup answers over 600,000 materials.
+//
+//   bench-lookup [--file PATH] [--plan]
+//
+// PATH defaults to $BENCH_LOOKUP_DB, else /tmp/bench-lookup-600k.db; make it once with
+//   build/bin/erp-devdb create /tmp/bench-lookup-600k.db --scale 100000 --materials 600000
+// Drives the real dialog (TF_PesquisaGlobal5) as an editor opens it (result column 1, search
+// column 2, "Contendo" preselected, with the search panel) with two statements of material code
+// and name in name order: every material, as a plain material lookup writes it; and the request
+// editor's, restricted to what the user may request (active group, the user's groups with
+// purchase rights, not for direct application). Each figure
+// runs to the moment the first rows are in the grid and painted, and is printed beside its
+// target with the ratio measured / target, and the time of the same statement run directly on
+// SQLite (first page of rows).
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <functional>
+
+#include "bench/support/BenchSupport.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "ui/DataGrid.h"
+#include "ui/EventGuard.h"
+
+using bench::ms;
+using bench::out;
+
+namespace {
+
+// Every material, code and name, in name order.
+const QString everyMaterial = QStringLiteral(
+    "SELECT CODIGO_MATERIAL \"Código\", NOME \"Descrição\" FROM DURVO_MAT.MATERIAL ORDER BY NOME");
+
+// The request editor's material lookup for a stock request: the materials the connected user
+// may request, code and name, in name order.
+const QString requestableMaterial = QStringLiteral(
+    "SELECT M.CODIGO_MATERIAL \"Código\", M.NOME \"Descrição\"\n"
+    "  FROM DURVO_MAT.MATERIAL M, DURVO_MAT.GRUPO G, DURVO_MAT.GRUPO_USUARIO U\n"
+    " WHERE G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO AND G.ATIVO = 1\n"
+    "   AND U.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND U.CODIGO_GRUPO = M.CODIGO_GRUPO\n"
+    "   AND U.USUARIO = TRIM(USER) AND U.SOLICITA_COMPRA = 1\n"
+    "   AND NVL(M.APLICACAO_DIRETA, 0) = 0\n"
+    " ORDER BY M.NOME");
+
+constexpr int resultCode = 1;
+constexpr int searchName = 2;
+constexpr int comparisonContendo = 3;
+constexpr int runs = 3;
+
+struct Figures
+{
+    double open = 0;
+    double search = 0;
+    int rows = 0;
+    double bare = 0;
+};
+
+// Opens the lookup; once it shows, measures its opening, then (with `comparison` and `text`)
+// types the text, presses Enter and measures the search. Cancels the dialog at the end.
+Figures runLookup(sqlite3 *handle, const QString &statement, const QString &comparison, const QString &text, bool plan)
+{
+    TF_PesquisaGlobal5 *dialog = lookup::F_PesquisaGlobal5();
+    Figures f;
+    QElapsedTimer timer;
+    QTimer::singleShot(0, dialog, [&] {
+        QCoreApplication::processEvents();
+        dialog->DBGrid1->viewport()->repaint();
+        f.open = ms(timer);
+        f.rows = dialog->DBGrid1->dataModel()->rowCount();
+        if (!comparison.isEmpty()) {
+            dialog->ComboBox2->setCurrentIndex(dialog->ComboBox2->findText(comparison));
+            dialog->Word_Search->clear();
+            QTest::keyClicks(dialog->Word_Search, text);
+            timer.restart();
+            QTest::keyClick(dialog->Word_Search, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            dialog->DBGrid1->viewport()->repaint();
+            f.search = ms(timer);
+            f.rows = dialog->DBGrid1->dataModel()->rowCount();
+        }
+        bench::BareStatement bare(handle, *dialog->Query);
+        if (plan)
+            bare.printPlan();
+        f.bare = bare.run().firstPage;
+        if (dialog->isVisible())
+            dialog->B_CancelaClick();
+    });
+    timer.start();
+    dialog->Open(statement, resultCode, searchName, comparisonContendo, pgWordSearch);
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench::offscreenUnlessDisplay();
+    QApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Material lookup benchmark"));
+    parser.addHelpOption();
+    bench::addFileOption(parser, "BENCH_LOOKUP_DB", QStringLiteral("/tmp/bench-lookup-600k.db"));
+    parser.addOption({QStringLiteral("plan"), QStringLiteral("Print each translated statement and its plan.")});
+    parser.process(app);
+    const QString file = parser.value(QStringLiteral("file"));
+    const bool plan = parser.isSet(QStringLiteral("plan"));
+    if (!bench::databaseExists(file, "--scale 100000 --materials 600000"))
+        return 2;
+
+    QStringList errors;
+    ui::setExceptionHandler([&errors](const std::exception &e) { errors << QString::fromUtf8(e.what()); });
+    try {
+        bench::DevelopmentDatabase db(file);
+        sqlite3 *handle = db.handle;
+
+        sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(handle, "SELECT COUNT(*) FROM DURVO_MAT__MATERIAL", -1, &count, nullptr);
+        sqlite3_step(count);
+        out() << "Database " << file << ": " << sqlite3_column_int64(count, 0) << " materials\n";
+        sqlite3_finalize(count);
+        out() << "Median of " << runs << " runs each; the module's lookup instance exists before the first.\n";
+
+        bench::warmUp();
+        lookup::createLookupDialogs(nullptr);
+
+        struct Case
+        {
+            QString target;
+            double targetMs;
+            QString comparison;
+            QString text;
+        };
+        // "Iniciado" with a name's beginning that sorts late (its rows are near the end of the
+        // name order); "Contendo" with a fragment found in 16 names spread over the table.
+        const QList<Case> cases{
+            {QStringLiteral("opening the material lookup, to first rows shown: < 100 ms"), 100, QString(), QString()},
+            {QStringLiteral("\"Iniciado\" search, to first rows shown: < 100 ms"), 100, QStringLiteral("Iniciado"),
+             QStringLiteral("MATERIAL GERADO 05999")},
+            {QStringLiteral("\"Contendo\" search, to first rows shown: < 300 ms"), 300, QStringLiteral("Contendo"),
+             QStringLiteral("59999")},
+        };
+        const QList<std::pair<const char *, QString>> statements{
+            {"every material", everyMaterial}, {"the request editor's (materials the user may request)", requestableMaterial}};
+        for (const auto &[title, statement] : statements) {
+            out() << "\nStatement: " << title << "\n" << statement << "\n";
+            for (const Case &c : cases) {
+                QList<double> times;
+                QList<double> bare;
+                int rows = 0;
+                for (int r = 0; r < runs; ++r) {
+                    const Figures f = runLookup(handle, statement, c.comparison, c.text, plan && r == 0);
+                    times << (c.comparison.isEmpty() ? f.open : f.search);
+                    bare << f.bare;
+                    rows = f.rows;
+                }
+                if (!c.comparison.isEmpty())
+                    out() << "  typed \"" << c.text << "\": " << rows << " rows in the grid\n";
+                else
+                    out() << "  " << rows << " rows in the grid at first paint\n";
+                bench::targetLine(c.target, bench::median(times), c.targetMs, bench::median(bare));
+            }
+        }
+        if (!errors.isEmpty())
+            out() << "Errors reported by the dialog:\n  " << errors.join(QStringLiteral("\n  ")) << "\n";
+        lookup::freeLookupDialogs();
+    } catch (const std::exception &e) {
+        fprintf(stderr, "bench-lookup: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
