@@ -104,8 +104,8 @@ QDateTime fromDays(double days)
         const qint64 epochMs = (day - 25569) * MsPerDay + rest - qint64(offset) * 1000;
         if (offset == 0) {
             // Setting the instant of a copy of a UTC value costs a third less than
-            // QDateTime::fromMSecsSinceEpoch (which first makes a default value, then sets
-            // its time spec); the copy keeps Qt::UTC.
+            // QDateTime::fromMSecsSinceEpoch (which first makes a default value, then moves
+            // it to UTC); the copy is already a UTC value and stays one.
             static const QDateTime utc = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
             QDateTime value(utc);
             value.setMSecsSinceEpoch(epochMs);
