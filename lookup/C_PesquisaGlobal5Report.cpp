@@ -1,6 +1,5 @@
 #include "lookup/C_PesquisaGlobal5Report.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,7 +7,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -78,19 +76,6 @@ protected:
 private:
     std::function<void(int row)> m_toggle;
 };
-
-// Whether the search compares a column as text (in the chosen case) or by its own order.
-bool isTextType(dbe::FieldType type)
-{
-    return type != dbe::FieldType::Float && type != dbe::FieldType::Integer && type != dbe::FieldType::DateTime;
-}
-
-void openWithHourglass(dbe::Query &query)
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    query.open();
-}
 
 } // namespace
 
@@ -211,7 +196,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::openAndShow()
     Query->clearSql();
     Query->params();
     Query->setSql(wrapStatement(parametrosPesquisa.Sql, QString()));
-    openWithHourglass(*Query);
+    openQuery();
 
     const QStringList fields = Query->fieldNames();
     const int maxFields = m_multiple ? TickColumns + DataColumns : DataColumns;
@@ -229,9 +214,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::openAndShow()
         if (m_activityColumn.isEmpty())
             throw dbe::Error(tr("A coluna de situação %1 não é uma coluna da pesquisa.").arg(activity));
     }
-    m_textColumns.clear();
-    for (const QString &field : fields)
-        m_textColumns.insert(field, isTextType(Query->fieldByName(field).dataType()));
+    noteColumnTypes();
 
     pnlMultiplasSelecao->setVisible(m_multiple);
     pnlAtivo->setVisible(!m_activityColumn.isEmpty());
@@ -353,10 +336,10 @@ void TF_PesquisaGlobal5Report::runSearch(bool acceptsSingleHit)
     // An empty text narrows nothing: a condition on it would drop the rows whose column is null.
     if (!Word_Search->text().trimmed().isEmpty()) {
         const QString column = ComboBox1->currentText();
-        if (!m_textColumns.contains(column))
+        if (!isResultColumn(column))
             throw dbe::Error(tr("Escolha a coluna da pesquisa."));
         typed = Predicado(ComboBox2->currentText(), Word_Search->text());
-        conditions << columnExpression(caseMode(), column, m_textColumns.value(column)) + QLatin1Char(' ')
+        conditions << columnExpression(caseMode(), column, isTextColumn(column)) + QLatin1Char(' ')
                 + typed->comparison;
     }
     const QString activity = activityCondition();
@@ -372,7 +355,7 @@ void TF_PesquisaGlobal5Report::runSearch(bool acceptsSingleHit)
     Query->setSql(lines);
     if (typed)
         Query->paramByName(SearchParam).setAsString(valueInCase(caseMode(), typed->value));
-    openWithHourglass(*Query);
+    openQuery();
 
     if (!acceptsSingleHit || Query->isEmpty())
         return;

@@ -92,7 +92,6 @@ private:
     std::unique_ptr<QStringList> result();
     bool m_multiple = false;
     QStyledItemDelegate *m_tickDelegate = nullptr;
-    QHash<QString, bool> m_textColumns;   // search column -> compared as text
     QString m_activityColumn;   // the statement's own column name, empty when no filter
     int m_reportTag = 0;
 };

@@ -297,13 +297,8 @@ QVariant LookupDialog::openLookup(const QString &SQL, int ResultField, int Defau
         Query->paramByName(it.key()).setValue(it.value());
     openQuery();
 
-    m_textColumns.clear();
+    noteColumnTypes();
     const QStringList names = Query->fieldNames();
-    for (const QString &name : names) {
-        const dbe::FieldType type = Query->fieldByName(name).dataType();
-        m_textColumns.insert(name, type != dbe::FieldType::Float && type != dbe::FieldType::Integer
-                                       && type != dbe::FieldType::DateTime);
-    }
 
     const bool search = Style == pgWordSearch;
     if (B_Localiza)
@@ -380,6 +375,17 @@ CaseMode LookupDialog::caseMode() const
     if (RadioIdentico->isChecked())
         return CaseMode::Exact;
     return CaseMode::Upper;
+}
+
+void LookupDialog::noteColumnTypes()
+{
+    m_textColumns.clear();
+    const QStringList names = Query->fieldNames();
+    for (const QString &name : names) {
+        const dbe::FieldType type = Query->fieldByName(name).dataType();
+        m_textColumns.insert(name, type != dbe::FieldType::Float && type != dbe::FieldType::Integer
+                                       && type != dbe::FieldType::DateTime);
+    }
 }
 
 bool LookupDialog::isTextColumn(const QString &column) const

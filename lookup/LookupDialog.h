@@ -125,15 +125,17 @@ protected:
     virtual void retranslateUi();
     // Opens the query with the hourglass cursor shown.
     void openQuery();
+    // Notes, after opening, which result columns hold text (compared in the chosen case) and
+    // which numbers and dates (compared by their own order).
+    void noteColumnTypes();
+    bool isTextColumn(const QString &column) const;
+    bool isResultColumn(const QString &column) const { return m_textColumns.contains(column); }
 
 private:
     void search();
     void buildToolBar();
     void buildSearchPanel();
     void buildMenus();
-    // Whether a result column holds text (compared in the chosen case) or numbers and dates.
-    bool isTextColumn(const QString &column) const;
-
     QLabel *m_columnLabel = nullptr;
     QLabel *m_comparisonLabel = nullptr;
     QLabel *m_valueLabel = nullptr;
