@@ -21,6 +21,7 @@
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "tests/lookup/LookupTestDriver.h"
 #include "tests/support/FixtureDatabase.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScreenDriver.h"
@@ -29,6 +30,10 @@
 #include "ui/DataGrid.h"
 #include "ui/LanguageDispatcher.h"
 
+using lookuptest::codigos;
+using lookuptest::digitar;
+using lookuptest::linhaWhere;
+using lookuptest::quandoAbrir;
 using testsupport::FixtureDatabase;
 
 namespace {
@@ -74,32 +79,6 @@ struct Ambiente
     }
 };
 
-// Runs `steps` inside the dialog once it is shown; a dialog the steps leave open is cancelled,
-// so a failed check never leaves the test waiting.
-template<typename Dialog = TF_PesquisaGlobal5>
-void quandoAbrir(const std::function<void(Dialog &)> &steps)
-{
-    ui::whenModalOpens([steps](QWidget *window) {
-        auto *dialog = qobject_cast<Dialog *>(window);
-        QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        steps(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-}
-
-// Types the text key by key; letters outside ASCII arrive as the text of their key.
-void digitar(QWidget *widget, const QString &text)
-{
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(widget, char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
 // For openings that must fail before the dialog shows: a dialog shown anyway fails the test and
 // is cancelled.
 void naoDeveAbrir()
@@ -125,28 +104,6 @@ void pesquisar(lookup::LookupDialog &dialog, const QString &coluna, const QStrin
     QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
 }
 
-// The codes of the rows the dialog's query holds, in order.
-QList<int> codigos(dbe::Query &query)
-{
-    QList<int> codes;
-    if (!query.isActive())
-        return codes;
-    const int current = query.recNo();
-    for (query.first(); !query.eof(); query.next())
-        codes << query.field(0).asInteger();
-    if (current > 0)
-        query.setRecNo(current);
-    return codes;
-}
-
-QString linhaWhere(const QStringList &sql)
-{
-    for (const QString &line : sql) {
-        if (line.startsWith(QLatin1String("WHERE ")))
-            return line;
-    }
-    return QString();
-}
 
 QRadioButton *modo(lookup::LookupDialog &dialog, const QString &name)
 {

@@ -12,6 +12,7 @@
 
 #include "engine/Query.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
+#include "tests/lookup/LookupTestDriver.h"
 #include "tests/support/FixtureDatabase.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScreenDriver.h"
@@ -20,9 +21,22 @@
 #include "ui/DataGrid.h"
 #include "ui/LanguageDispatcher.h"
 
+using lookuptest::digitar;
+using lookuptest::linhaWhere;
 using testsupport::FixtureDatabase;
 
 namespace {
+
+void quandoAbrir(const std::function<void(TF_PesquisaGlobal5Report &)> &steps)
+{
+    lookuptest::quandoAbrir<TF_PesquisaGlobal5Report>(steps);
+}
+
+// The first column of a multiple selection is the tick: the codes are read by name.
+QList<int> codigos(dbe::Query &query)
+{
+    return lookuptest::codigos(query, QStringLiteral("CODIGO"));
+}
 
 const QString Tabela = QStringLiteral("DURVO_MAT__TESTE_RELATORIO");
 // SEL comes from MARCADO: rows 2 and 3 start ticked. Row 4 has no name.
@@ -67,47 +81,6 @@ struct Ambiente
     }
 };
 
-// Runs `steps` inside the dialog once it is shown; a dialog the steps leave open is cancelled,
-// so a failed check never leaves the test waiting.
-void quandoAbrir(const std::function<void(TF_PesquisaGlobal5Report &)> &steps)
-{
-    ui::whenModalOpens([steps](QWidget *window) {
-        auto *dialog = qobject_cast<TF_PesquisaGlobal5Report *>(window);
-        QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        steps(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-}
-
-QList<int> codigos(dbe::Query &query, const QString &campo = QStringLiteral("CODIGO"))
-{
-    QList<int> values;
-    if (!query.isActive())
-        return values;
-    const int current = query.recNo();
-    for (query.first(); !query.eof(); query.next())
-        values << query.fieldByName(campo).asInteger();
-    if (current > 0)
-        query.setRecNo(current);
-    return values;
-}
-
-QString linhaWhere(const QStringList &sql)
-{
-    for (const QString &line : sql) {
-        if (line.startsWith(QLatin1String("WHERE ")))
-            return line;
-    }
-    return QString();
-}
-
-void digitar(QWidget *widget, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
 
 QStringList lista(const std::unique_ptr<QStringList> &result)
 {
