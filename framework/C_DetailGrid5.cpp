@@ -120,10 +120,18 @@ public:
 
     void watchChildGrid(QWidget *grid)
     {
+        m_childGrid = grid;
         grid->installEventFilter(this);
     }
 
-    // The child menu's item for this key, when the key has one.
+    // The child menu's item for a key pressed in the child grid, when the key has one.
+    QAction *childItemFor(const QWidget *focused, const QKeyEvent *event) const
+    {
+        if (!m_childGrid || !focused || (focused != m_childGrid && !m_childGrid->isAncestorOf(focused)))
+            return nullptr;
+        return childItem(event);
+    }
+
     QAction *childItem(const QKeyEvent *event) const
     {
         for (QAction *item : m_childMenu->actions()) {
@@ -146,7 +154,8 @@ protected:
                 else
                     sync(l);
             }
-        } else if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        } else if (watched == m_childGrid
+                   && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (QAction *item = childItem(key)) {
                 // The grid's menu comes before the form's: the override keeps the form's
@@ -191,6 +200,7 @@ private:
     }
 
     QPointer<QMenu> m_childMenu;
+    QPointer<QWidget> m_childGrid;
     QList<Link> m_links;
     bool m_noInsert = false;
     bool m_noDelete = false;
@@ -363,7 +373,6 @@ bool TF_DetailGrid5::keyPreview() const
 void TF_DetailGrid5::bindChildCommands(QWidget *grid, QAbstractButton *adiciona, QAbstractButton *modifica,
                                        QAbstractButton *exclui)
 {
-    m_childGrid = grid;
     if (grid) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, PopupMenu2,
@@ -697,9 +706,7 @@ void TF_DetailGrid5::FormClose(QCloseEvent *event)
 void TF_DetailGrid5::previewKey(QKeyEvent *event)
 {
     // Keys of the child grid's menu belong to the grid (its own filter runs the item).
-    QWidget *focused = QApplication::focusWidget();
-    if (m_childGrid && focused && (focused == m_childGrid || m_childGrid->isAncestorOf(focused))
-        && m_links->childItem(event))
+    if (m_links->childItemFor(QApplication::focusWidget(), event))
         return;
     FormKeyPress(event);
 }

@@ -197,7 +197,6 @@ private:
     Generation m_generation;
     ui::KeyPreview *m_keyPreview = nullptr;
     CommandLinks *m_links = nullptr;
-    QPointer<QWidget> m_childGrid;
 
     // The form's show handler (FormShow); the read-only lock takes it away.
     std::function<void()> m_onShow;
