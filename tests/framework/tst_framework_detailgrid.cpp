@@ -758,7 +758,12 @@ private slots:
         QFETCH(int, modificaComAltEnter);
         Fixture fx;
         naGeracao(geracao, [&](auto &tela) {
+            auto *visao = new ui::DataGrid;   // a table view, not a classic grid: passed like a field
+            tela.ClientLayout->addWidget(visao);
             naTela(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
+                visao->setFocus();
+                tela.tecla(Qt::Key_Return);
+                QVERIFY(tela.edtId->hasFocus());   // the last control, on to the first
                 tela.edtNome->setFocus();
                 tela.tecla(Qt::Key_Return);
                 QVERIFY(tela.edtValor->hasFocus());
