@@ -9,12 +9,13 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "data/Utilities.h"
 #include "framework/C_FiltroGlobal2.h"
 #include "framework/FilterCriteria.h"
+#include "framework/FormKeys.h"
 #include "framework/ToolbarStrip.h"
+#include "framework/UserRights.h"
 #include "ui/Actions.h"
 #include "ui/MessageService.h"
 #include "ui/DataGrid.h"
@@ -25,16 +26,6 @@
 std::function<void(TF_EntryGrid5 &, ui::DataGrid &, const QString &)> TF_EntryGrid5::listingReport;
 
 namespace {
-
-const char *const PermissionStatement =
-    "SELECT NVL(durvo.pkg_durvo.get_NO_INSERT,0) NO_INSERT, NVL(durvo.pkg_durvo.get_NO_UPDATE,0) "
-    "NO_UPDATE, NVL(durvo.pkg_durvo.get_NO_DELETE,0) NO_DELETE from DUAL";
-
-// Captions of the standard message-dialog parts, by part name.
-bool isOne(const dbe::Field &field)
-{
-    return !field.isNull() && field.asFloat() == 1;
-}
 
 // Hourglass for the lifetime of the object.
 struct WaitCursor
@@ -301,18 +292,10 @@ void TF_EntryGrid5::closeEvent(QCloseEvent *event)
 
 void TF_EntryGrid5::keyPressEvent(QKeyEvent *event)
 {
-    // A key a control of the screen left unhandled is no key of the form: FormKeyPress sees the
-    // controls' keys only through the key preview, and otherwise only while no control of the
-    // screen has the focus (so Enter in a grid keeps the focus in the grid).
-    QWidget *focused = QApplication::focusWidget();
-    if (focused && focused != this && isAncestorOf(focused)) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    event->ignore();
-    ui::guard([this, event] { FormKeyPress(event); });
+    // FormKeyPress sees the controls' keys only through the key preview, and otherwise only while
+    // no control of the screen has the focus (so Enter in a grid keeps the focus in the grid).
     // Esc does not close a list screen (the menu's Alt+F4 does).
-    if (!event->isAccepted())
+    if (framework::handleFormKey(this, event, [this](QKeyEvent *key) { FormKeyPress(key); }))
         QWidget::keyPressEvent(event);
 }
 
@@ -333,13 +316,10 @@ void TF_EntryGrid5::FormShow()
 
 void TF_EntryGrid5::readPermissions()
 {
-    auto rights = std::make_unique<dbe::Query>(this);
-    rights->setDatabaseName(QStringLiteral("Data_Base"));
-    rights->setSql(QString::fromLatin1(PermissionStatement));
-    rights->open();
-    NO_Insert = isOne(rights->fieldByName(QStringLiteral("NO_INSERT")));
-    NO_Update = isOne(rights->fieldByName(QStringLiteral("NO_UPDATE")));
-    NO_Delete = isOne(rights->fieldByName(QStringLiteral("NO_DELETE")));
+    const framework::UserRights rights = framework::readUserRights(this);
+    NO_Insert = rights.noInsert;
+    NO_Update = rights.noUpdate;
+    NO_Delete = rights.noDelete;
 }
 
 void TF_EntryGrid5::FormClose(QCloseEvent *event)

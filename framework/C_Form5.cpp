@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "framework/FormKeys.h"
 #include "framework/ToolbarStrip.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
@@ -144,15 +145,7 @@ void TF_Single_Form5::showEvent(QShowEvent *event)
 
 void TF_Single_Form5::keyPressEvent(QKeyEvent *event)
 {
-    // The preview has handled keys meant for the controls; the form handles its own.
-    QWidget *focused = QApplication::focusWidget();
-    if (focused && focused != this && isAncestorOf(focused)) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    event->ignore();
-    ui::guard([this, event] { FormKeyPress(event); });
     // Esc closes through Sair1; the dialog's own Esc handling would bypass it.
-    if (!event->isAccepted())
+    if (framework::handleFormKey(this, event, [this](QKeyEvent *key) { FormKeyPress(key); }))
         QWidget::keyPressEvent(event);
 }

@@ -58,6 +58,76 @@
     </message>
 </context>
 <context>
+    <name>TF_DetailGrid2</name>
+    <message>
+        <source>Grava e insere um novo registro</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Grava e fecha a tela</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Fechar a tela</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>TF_DetailGrid5</name>
+    <message>
+        <source>&amp;Novo</source>
+        <translation>&amp;New</translation>
+    </message>
+    <message>
+        <source>&amp;Grava</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Gravar e inserir um registro</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Gravar e fechar a tela</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Fechar a janela</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Adiciona</source>
+        <translation>&amp;Add</translation>
+    </message>
+    <message>
+        <source>&amp;Modifica</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Exclui</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>Deseja excluir registro?</source>
+        <translation>Do you delete record?</translation>
+    </message>
+    <message>
+        <source>Dados alterados. Deseja gravar o registro?</source>
+        <translation>Do you save record?</translation>
+    </message>
+    <message>
+        <source>Usuário sem permissão para incluir registros.</source>
+        <translation>User not allowed to insert records.</translation>
+    </message>
+    <message>
+        <source>Usuário sem permissão para excluir registros.</source>
+        <translation>User not allowed to delete records.</translation>
+    </message>
+</context>
+<context>
     <name>TF_EntryGrid5</name>
     <message>
         <source>&amp;Novo</source>

@@ -58,6 +58,76 @@
     </message>
 </context>
 <context>
+    <name>TF_DetailGrid2</name>
+    <message>
+        <source>Grava e insere um novo registro</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Grava e fecha a tela</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Fechar a tela</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>TF_DetailGrid5</name>
+    <message>
+        <source>&amp;Novo</source>
+        <translation>&amp;Nuevo</translation>
+    </message>
+    <message>
+        <source>&amp;Grava</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Gravar e inserir um registro</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Gravar e fechar a tela</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Fechar a janela</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Adiciona</source>
+        <translation>&amp;Agrega</translation>
+    </message>
+    <message>
+        <source>&amp;Modifica</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Exclui</source>
+        <translation>&amp;Borra</translation>
+    </message>
+    <message>
+        <source>Deseja excluir registro?</source>
+        <translation>Desea borrar el registro?</translation>
+    </message>
+    <message>
+        <source>Dados alterados. Deseja gravar o registro?</source>
+        <translation>Desea gravar el registro?</translation>
+    </message>
+    <message>
+        <source>Usuário sem permissão para incluir registros.</source>
+        <translation>Usuario sin permiso para incluir registros.</translation>
+    </message>
+    <message>
+        <source>Usuário sem permissão para excluir registros.</source>
+        <translation>Usuario sin permiso para borrar registros.</translation>
+    </message>
+</context>
+<context>
     <name>TF_EntryGrid5</name>
     <message>
         <source>&amp;Novo</source>
