@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScrollBar>
+#include <iterator>
 #include <memory>
 
 #include "data/ShortDate.h"
@@ -13,6 +14,7 @@
 #include "engine/Errors.h"
 #include "engine/Query.h"
 #include "engine/Transaction.h"
+#include "report/Report.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
@@ -51,6 +53,39 @@ const ColunaGrade ColunasGrade[] = {
     {Campo::Especie, 70, Esquerda},
     {Campo::Documento, 100, Esquerda},
     {Campo::Descricao, 440, Esquerda},
+};
+// The report's layout, in millimetres on A4 portrait.
+constexpr double MargemSuperior = 6.35;
+constexpr double MargemLateral = 6.35;
+constexpr double MargemInferior = 19.05;
+constexpr double AlturaCabecalho = 24;
+constexpr double AlturaTitulos = 7;
+constexpr double AlturaDetalhe = 5;
+constexpr double AlturaRodape = 8;
+constexpr double LarguraRotulo = 17;         // "Empresa:" and "Período:" before their values
+constexpr double AlturaLinha = 5;
+constexpr double PontosTitulo = 14;
+constexpr double PontosCabecalho = 9;
+constexpr double PontosDetalhe = 8;
+constexpr char FormatoData[] = "dd/MM/yyyy";
+
+// Columns of the report: where each field prints. The description column takes what is left.
+struct ColunaRelatorio
+{
+    const char *campo;
+    double esquerda;
+    double largura;
+    Qt::Alignment alinhamento;
+};
+constexpr Qt::Alignment TopoEsquerda = Qt::AlignLeft | Qt::AlignTop;
+constexpr Qt::Alignment TopoDireita = Qt::AlignRight | Qt::AlignTop;
+const ColunaRelatorio ColunasRelatorio[] = {
+    {Campo::CodigoEmpresa, 0, 14, TopoDireita},
+    {Campo::Data, 17, 20, TopoEsquerda},
+    {Campo::Chave, 39, 30, TopoEsquerda},
+    {Campo::Especie, 71, 18, TopoEsquerda},
+    {Campo::Documento, 91, 26, TopoEsquerda},
+    {Campo::DescricaoErro, 119, 0, TopoEsquerda},
 };
 constexpr int ColunaTotal = 0;     // the footer's count stands under "Empresa"
 constexpr int LarguraForm = 920;
@@ -94,7 +129,7 @@ void TF_ProcessarContabilizacaoInconsistencia::createComponents()
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     B_Imprime = ToolBar1->insertButton(B_Sair, new ui::SpeedButton(ToolBar1));
     B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
-    B_Imprime->setEnabled(false);    // the report comes with the band-report renderer
+    connect(B_Imprime, &QAbstractButton::clicked, this, [this] { ui::guard([this] { B_ImprimeClick(); }); });
 
     Q_Inconsistencia = new dbe::Query(this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
@@ -138,6 +173,8 @@ void TF_ProcessarContabilizacaoInconsistencia::createComponents()
     connect(cxGrid1->horizontalHeader(), &QHeaderView::geometriesChanged, this, posicionaRodape);
     connect(cxGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, posicionaRodape);
 
+    createRelatorio();
+
     connect(Q_Inconsistencia, &dbe::Query::opened, this, [this] { atualizaRodape(); });
     connect(Q_Inconsistencia, &dbe::Query::closed, this, [this] { atualizaRodape(); });
     connect(Q_Inconsistencia, &dbe::Query::rowsReset, this, [this] { atualizaRodape(); });
@@ -154,8 +191,86 @@ void TF_ProcessarContabilizacaoInconsistencia::retranslateUi()
     for (int i = 0; i < titulos.size(); ++i)
         cxGrid1->setColumnCaption(QLatin1String(ColunasGrade[i].campo), titulos.at(i));
     cxGrid1->setAccessibleName(windowTitle());
+
+    report::Report &r = *Relatorio;
+    r.title = tr("Relação Inconsistências Contabilização");
+    report::Band *cabecalho = r.band(QStringLiteral("Cabecalho"));
+    cabecalho->find(QStringLiteral("ppTitulo"))->text = r.title;
+    cabecalho->find(QStringLiteral("ppRotuloEmpresa"))->text = tr("Empresa:");
+    cabecalho->find(QStringLiteral("ppRotuloPeriodo"))->text = tr("Período:");
+    report::Band *titulosRelatorio = r.band(QStringLiteral("Titulos"));
+    for (int i = 0; i < titulos.size(); ++i)
+        titulosRelatorio->find(QStringLiteral("ppTitulo%1").arg(i))->text = titulos.at(i);
+    report::Band *rodape = r.band(QStringLiteral("Rodape"));
+    rodape->find(QStringLiteral("ppEmissao"))->text = tr("Emissão: ");
+    rodape->find(QStringLiteral("ppPagina"))->text = tr("Pag.: ");
     cxGrid1Rodape->setAccessibleName(tr("Total"));
     atualizaRodape();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::createRelatorio()
+{
+    Relatorio = std::make_unique<report::Report>();
+    report::Report &r = *Relatorio;
+    r.page.paper = report::Paper::A4;
+    r.page.orientation = report::Orientation::Portrait;
+    r.page.margins = QMarginsF(MargemLateral, MargemSuperior, MargemLateral, MargemInferior);
+    const double largura = r.bandWidth();
+    const auto estilo = [](double pontos, bool negrito, Qt::Alignment alinhamento) {
+        report::TextStyle style;
+        style.pointSize = pontos;
+        style.bold = negrito;
+        style.alignment = alinhamento;
+        return style;
+    };
+    const auto larguraDe = [largura](const ColunaRelatorio &c) { return c.largura > 0 ? c.largura : largura - c.esquerda; };
+
+    report::Band &cabecalho = r.addBand(report::BandType::PageHeader, AlturaCabecalho, QStringLiteral("Cabecalho"));
+    cabecalho.addLabel({0, 0, largura, 9}, QString(), estilo(PontosTitulo, true, Qt::AlignRight | Qt::AlignVCenter))
+        .name = QStringLiteral("ppTitulo");
+    cabecalho.addLine({0, 10.5, largura, 10.5}, 0.3);
+    cabecalho.addLabel({0, 12, LarguraRotulo, AlturaLinha}, QString(), estilo(PontosCabecalho, true, Qt::AlignLeft | Qt::AlignVCenter))
+        .name = QStringLiteral("ppRotuloEmpresa");
+    cabecalho.addLabel({LarguraRotulo, 12, largura - LarguraRotulo, AlturaLinha}, QString(),
+                       estilo(PontosCabecalho, false, Qt::AlignLeft | Qt::AlignVCenter))
+        .name = QStringLiteral("pplbEmpresa");
+    cabecalho.addLabel({0, 17.5, LarguraRotulo, AlturaLinha}, QString(), estilo(PontosCabecalho, true, Qt::AlignLeft | Qt::AlignVCenter))
+        .name = QStringLiteral("ppRotuloPeriodo");
+    cabecalho.addLabel({LarguraRotulo, 17.5, largura - LarguraRotulo, AlturaLinha}, QString(),
+                       estilo(PontosCabecalho, false, Qt::AlignLeft | Qt::AlignVCenter))
+        .name = QStringLiteral("pplbPeriodo");
+    cabecalho.beforePrint = [this](report::Band &, const report::Row &) { RelatorioBeforePrint(); };
+
+    report::Band &titulos = r.addBand(report::BandType::ColumnHeader, AlturaTitulos, QStringLiteral("Titulos"));
+    report::Band &detalhe = r.addBand(report::BandType::Detail, AlturaDetalhe, QStringLiteral("Detalhe"));
+    for (int i = 0; i < int(std::size(ColunasRelatorio)); ++i) {
+        const ColunaRelatorio &c = ColunasRelatorio[i];
+        const QLatin1String nomeCampo(c.campo);
+        const QRectF titulo(c.esquerda, 1, larguraDe(c), AlturaLinha);
+        titulos.addLabel(titulo, QString(), estilo(PontosDetalhe, true, c.alinhamento))
+            .name = QStringLiteral("ppTitulo%1").arg(i);
+        const QRectF campo(c.esquerda, 0.5, larguraDe(c), AlturaDetalhe - 0.5);
+        const report::TextStyle texto = estilo(PontosDetalhe, false, c.alinhamento);
+        if (nomeCampo == QLatin1String(Campo::DescricaoErro))
+            detalhe.addMemo(campo, nomeCampo, texto);     // whole, the band grows with it
+        else
+            detalhe.addField(campo, nomeCampo,
+                             nomeCampo == QLatin1String(Campo::Data) ? QLatin1String(FormatoData) : QString(), texto);
+    }
+    titulos.addLine({0, AlturaTitulos - 0.5, largura, AlturaTitulos - 0.5});
+
+    report::Band &rodape = r.addBand(report::BandType::PageFooter, AlturaRodape, QStringLiteral("Rodape"));
+    rodape.addLine({0, 1, largura, 1});
+    rodape.addLabel({0, 2, largura / 3, AlturaLinha}, QStringLiteral("DOVRENTA Software"),
+                    estilo(PontosDetalhe, false, Qt::AlignLeft | Qt::AlignVCenter));
+    rodape.addSystemData({largura / 3, 2, largura / 3, AlturaLinha}, report::SystemData::PrintDateTime,
+                         QLatin1String(FormatoData), estilo(PontosDetalhe, false, Qt::AlignHCenter | Qt::AlignVCenter))
+        .name = QStringLiteral("ppEmissao");
+    rodape.addSystemData({2 * largura / 3, 2, largura / 3, AlturaLinha}, report::SystemData::PageNumber, QString(),
+                         estilo(PontosDetalhe, false, Qt::AlignRight | Qt::AlignVCenter))
+        .name = QStringLiteral("ppPagina");
+
+    r.setQuery(Q_Inconsistencia);
 }
 
 QString TF_ProcessarContabilizacaoInconsistencia::textoTotal(int linhas)
@@ -184,6 +299,18 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 void TF_ProcessarContabilizacaoInconsistencia::FormShow()
 {
     TF_Single_Form5::FormShow();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
+{
+    Relatorio->preview(this);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()
+{
+    report::Band *cabecalho = Relatorio->band(QStringLiteral("Cabecalho"));
+    cabecalho->find(QStringLiteral("pplbEmpresa"))->text = sEmpresaContabil;
+    cabecalho->find(QStringLiteral("pplbPeriodo"))->text = sPeriodoContabil;
 }
 
 bool ProcessaInconsistenciasContabeis(QWidget *owner)

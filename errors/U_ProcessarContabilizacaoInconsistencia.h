@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 #include "framework/C_Form5.h"
 
@@ -9,6 +10,10 @@ class QLabel;
 
 namespace dbe {
 class Query;
+}
+
+namespace report {
+class Report;
 }
 
 namespace ui {
@@ -45,6 +50,10 @@ public:
     ui::DataGrid *cxGrid1 = nullptr;                // its table view cxGrid1DBTableView1
     QLabel *cxGrid1Rodape = nullptr;                // footer: row count under "Empresa"
 
+    // The report "Relação Inconsistências Contabilização" over the list's rows (the pipeline
+    // Q_Relatorio over DS_Inconsistencia), A4 portrait, each description printed whole.
+    std::unique_ptr<report::Report> Relatorio;
+
     QString sEmpresaContabil;                       // company named in the report
     QString sPeriodoContabil;                       // period named in the report
 
@@ -53,12 +62,17 @@ public:
 
     void FormCreate() override;
     void FormShow() override;
+    // Shows the report on screen; it prints through the print dialog or saves a PDF from there.
+    virtual void B_ImprimeClick();
+    // The report's company and period labels, from sEmpresaContabil and sPeriodoContabil.
+    virtual void RelatorioBeforePrint();
 
 protected:
     void retranslateUi() override;
 
 private:
     void createComponents();
+    void createRelatorio();
     void atualizaRodape();
 };
 

@@ -293,6 +293,26 @@
         <source>Banco de dados &quot;Data_Base&quot; não encontrado.</source>
         <translation>Database &quot;Data_Base&quot; not found.</translation>
     </message>
+    <message>
+        <source>Relação Inconsistências Contabilização</source>
+        <translation>Accounting Posting Inconsistencies</translation>
+    </message>
+    <message>
+        <source>Empresa:</source>
+        <translation>Company:</translation>
+    </message>
+    <message>
+        <source>Período:</source>
+        <translation>Period:</translation>
+    </message>
+    <message>
+        <source>Emissão: </source>
+        <translation>Issued: </translation>
+    </message>
+    <message>
+        <source>Pag.: </source>
+        <translation>Page: </translation>
+    </message>
 </context>
 <context>
     <name>TF_PesquisaGlobal</name>

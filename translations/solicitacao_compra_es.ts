@@ -293,6 +293,26 @@
         <source>Banco de dados &quot;Data_Base&quot; não encontrado.</source>
         <translation>Base de datos &quot;Data_Base&quot; no encontrada.</translation>
     </message>
+    <message>
+        <source>Relação Inconsistências Contabilização</source>
+        <translation>Relación de Inconsistencias de Contabilización</translation>
+    </message>
+    <message>
+        <source>Empresa:</source>
+        <translation>Empresa:</translation>
+    </message>
+    <message>
+        <source>Período:</source>
+        <translation>Período:</translation>
+    </message>
+    <message>
+        <source>Emissão: </source>
+        <translation>Emisión: </translation>
+    </message>
+    <message>
+        <source>Pag.: </source>
+        <translation>Pág.: </translation>
+    </message>
 </context>
 <context>
     <name>TF_PesquisaGlobal</name>

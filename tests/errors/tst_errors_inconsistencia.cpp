@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QRegularExpression>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -17,11 +19,15 @@
 #include "engine/Query.h"
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "report/Report.h"
 #include "tests/module/ModuleFixture.h"
+#include "tests/report/PdfReader.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ScreenDriver.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
 #include "ui/EventGuard.h"
+#include "ui/LanguageDispatcher.h"
 
 namespace {
 
@@ -125,6 +131,15 @@ private:
                    QStringLiteral("DOC-1"), descricaoLonga());
     }
 
+    // A row of the session's list, as the package records it.
+    void addListed(int company, const QDate &date, const QString &chave, const QString &especie,
+                   const QString &documento, const QString &descricao)
+    {
+        db().exec(QStringLiteral("INSERT INTO temp.DURVO_FIS__INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, "
+                                 "CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+                  {company, dbe::toDays(QDateTime(date, QTime())), chave, especie, documento, descricao});
+    }
+
     QStringList pendingKeys()
     {
         const QVariant keys = db().value(QStringLiteral(
@@ -209,7 +224,11 @@ private Q_SLOTS:
                    QStringLiteral("DOC-9"), QStringLiteral("De outro usuário."));
     }
 
-    void cleanup() { ui::clearModalCallbacks(); }
+    void cleanup()
+    {
+        ui::clearModalCallbacks();
+        db().exec(QStringLiteral("DELETE FROM temp.DURVO_FIS__INCONSISTENCIA_CONTABILIZACAO"));
+    }
 
     void markerPath_data()
     {
@@ -300,6 +319,101 @@ private Q_SLOTS:
         QCOMPARE(list.periodo, hoje + QStringLiteral(" a ") + hoje);
         QCOMPARE(list.gridName, QStringLiteral("Inconsistências Contábeis"));
         QVERIFY(list.imprimeCaption);
+    }
+
+    // The report read back from its PDF: A4, the header with company and period, the column
+    // titles, every row over two pages with the footer on each, and the long description whole.
+    void reportPrintsEveryRowWhole()
+    {
+        const QString longa = descricaoLonga();
+        addListed(1, m_today.addDays(-30), QStringLiteral("K-LONGA"), QStringLiteral("NFE"), QStringLiteral("DOC-LONGO"), longa);
+        for (int i = 1; i <= 60; ++i)
+            addListed(i % 2 ? 1 : 3, m_today.addDays(-i % 7), QStringLiteral("K-%1").arg(i, 3, 10, QLatin1Char('0')),
+                      QStringLiteral("NFE"), QStringLiteral("D-%1").arg(i, 3, 10, QLatin1Char('0')),
+                      QStringLiteral("Falha %1.").arg(i));
+        Form form;
+        const QString hoje = m_today.toString(QStringLiteral("dd/MM/yyyy"));
+        const testreport::PdfReader pdf(form.Relatorio->toPdf());
+
+        QCOMPARE(pdf.pageSize(), QStringLiteral("595 x 842"));     // A4 in points
+        QVERIFY2(pdf.pageCount() >= 2, qPrintable(pdf.info()));
+        const QStringList first = pdf.lines(1);
+        QVERIFY2(first.value(0).endsWith(QStringLiteral("Relação Inconsistências Contabilização")), qPrintable(first.join('\n')));
+        QVERIFY(first.contains(QStringLiteral("Empresa: USINAGEM TRêS IRMãOS")));
+        QVERIFY(first.contains(QStringLiteral("Período: %1 a %1").arg(hoje)));
+        QVERIFY(first.contains(QStringLiteral("Empresa Data Chave Espécie Documento Descrição")));
+        for (int page = 1; page <= pdf.pageCount(); ++page) {
+            const QStringList lines = pdf.lines(page);
+            QVERIFY2(lines.last() == QStringLiteral("DOVRENTA Software Emissão: %1 Pag.: %2").arg(hoje).arg(page),
+                     qPrintable(lines.last()));
+        }
+
+        const QStringList words = pdf.words();
+        QCOMPARE(words.count(QStringLiteral("K-LONGA")), 1);
+        for (int i = 1; i <= 60; ++i) {
+            const QString chave = QStringLiteral("K-%1").arg(i, 3, 10, QLatin1Char('0'));
+            QVERIFY2(words.count(chave) == 1, qPrintable(chave));
+        }
+        // The oldest row comes first, its description whole and in order over many lines.
+        const QString raw = pdf.rawText();
+        const QString compacto = QString(raw).remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY(compacto.contains(QStringLiteral("%1K-LONGANFEDOC-LONGO").arg(m_today.addDays(-30).toString(QStringLiteral("dd/MM/yyyy")))
+                                  + QString(longa).remove(QRegularExpression(QStringLiteral("\\s")))));
+        QVERIFY(pdf.text(1).count(QStringLiteral("lançamento sem objeto")) >= 20);
+    }
+
+    // "Imprime" shows the report on screen, from where it prints or becomes a PDF.
+    void imprimeShowsTheReport()
+    {
+        addListed(1, m_today, QStringLiteral("K-1"), QStringLiteral("NFE"), QStringLiteral("DOC-1"), QStringLiteral("Falha."));
+        Form form;
+        QString title;
+        bool maximised = false;
+        ui::whenModalOpens([&](QWidget *window) {
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
+            QVERIFY2(preview, qPrintable(window->metaObject()->className()));
+            title = preview->windowTitle();
+            maximised = preview->windowState() & Qt::WindowMaximized;
+            preview->close();
+        });
+        // Alt+I, the button's mnemonic, from the grid.
+        QVERIFY(testsupport::showActive(&form));
+        QTest::keyClick(form.cxGrid1, Qt::Key_I, Qt::AltModifier);   // an animated click
+        QTRY_COMPARE(title, QStringLiteral("Relação Inconsistências Contabilização"));
+        QVERIFY(maximised);
+    }
+
+    // The list and its report follow the dispatcher's language; screen readers name the grid,
+    // the print button and the total.
+    void textsInEachLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");   // caption, print button, first column, total, report title
+        QTest::newRow("Portuguese") << int(ui::LanguageDispatcher::Portuguese)
+                                    << QStringList{"Inconsistências Contábeis", "Imprime", "Empresa", "Total",
+                                                   "Relação Inconsistências Contabilização"};
+        QTest::newRow("Spanish") << int(ui::LanguageDispatcher::Spanish)
+                                 << QStringList{"Inconsistencias Contables", "Imprime", "Empresa", "Total",
+                                                "Relación de Inconsistencias de Contabilización"};
+        QTest::newRow("English") << int(ui::LanguageDispatcher::English)
+                                 << QStringList{"Accounting Inconsistencies", "Print", "Company", "Total",
+                                                "Accounting Posting Inconsistencies"};
+    }
+
+    void textsInEachLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        Form form;
+        ui::LanguageDispatcher::instance()->setActiveLanguage(language);
+        const auto name = [](QObject *object) { return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name); };
+        const QStringList seen{form.windowTitle(), name(form.B_Imprime),
+                               form.cxGrid1->model()->headerData(0, Qt::Horizontal).toString(), name(form.cxGrid1Rodape),
+                               form.Relatorio->title};
+        const QString gridName = name(form.cxGrid1);
+        ui::LanguageDispatcher::instance()->setActiveLanguage(ui::LanguageDispatcher::Portuguese);
+        QCOMPARE(seen, texts);
+        QCOMPARE(gridName, texts.first());
     }
 
     // The list cannot be made (here its company name cannot be read): the reset block still runs,
