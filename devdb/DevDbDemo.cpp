@@ -944,8 +944,14 @@ private:
         Table pendente(m_db, QStringLiteral("DURVO_FIS__INCONSISTENCIA_PENDENTE"),
                        {"ID_INCONSISTENCIA_PENDENTE", "USUARIO", "CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE",
                         "DOCUMENTO", "DESCRICAO_ERRO"});
+        // The first description is longer than the list's 250 characters: the list cuts it, the
+        // report prints it whole over several lines.
         pendente.add({1, "COMPRADOR", 1, std::floor(at(1)), "2024/000123", "NFE", "000045871",
-                      "Conta contábil 3.1.04 exige objeto de custo e nenhum foi informado no rateio do item 2."});
+                      "Conta contábil 3.1.04 exige objeto de custo e nenhum foi informado no rateio do item 2. "
+                      "O lançamento de entrada da nota fiscal nº 45871 do fornecedor ROLAMENTOS PAULISTA LTDA "
+                      "não foi gerado: informe o objeto de custo no rateio do item, confira se a conta aceita "
+                      "lançamentos na data de entrada e processe a contabilização novamente. Enquanto isso, o "
+                      "documento permanece sem lançamento no razão e fica fora do balancete do período."});
         pendente.add({2, "COMPRADOR", 1, std::floor(at(0)), "2024/000131", "NFE", "000045902",
                       "Conta contábil 1.1.3.02 não encontrada no plano de contas da empresa 1."});
         pendente.add({3, "GERENTE", 3, std::floor(at(2)), "2024/000077", "CTE", "000001204",

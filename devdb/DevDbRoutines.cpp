@@ -214,6 +214,16 @@ QVariant zeraInconsistencia(RoutineContext &context, const QVariantList &)
     return {};
 }
 
+// Development databases only: fails as an accounting posting that failed inside the database
+// does, with the marker "CTB_ONLINE" in the message, so the demo and the tests can raise the
+// error that lists the user's pending inconsistencies.
+QVariant falhaCtbOnline(RoutineContext &, const QVariantList &args)
+{
+    const QString motivo = isNull(args.value(0)) ? QStringLiteral("lançamento contábil não gerado")
+                                                 : args.value(0).toString();
+    throw dbe::Error(QStringLiteral("ORA-20100: CTB_ONLINE - ") + motivo);
+}
+
 QVariant possuiFilhos(RoutineContext &context, const QVariantList &args)
 {
     const std::optional<double> account = number(args.value(0));
@@ -419,6 +429,7 @@ void registerRoutines()
                         gravaInconsistencia);
         registerRoutine(QStringLiteral("DURVO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"), 0,
                         zeraInconsistencia);
+        registerRoutine(QStringLiteral("DURVO_FIS.PKG_TESTE_CONTABIL.FALHA_CTB_ONLINE"), -1, falhaCtbOnline);
         registerRoutine(QStringLiteral("DURVO_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS"), 1, possuiFilhos);
 
         registerRoutine(QStringLiteral("DURVO_MAT.ESTOQUE_ATUAL_ALMOXARIFADO"), 3, estoqueAtualAlmoxarifado);

@@ -17,6 +17,7 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
+#include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 
 QPointer<TF_Erro> F_Erro;
 
@@ -35,12 +36,6 @@ constexpr char AccountingMarker[] = "CTB_ONLINE";
 constexpr QColor Navy(0, 0, 128);
 constexpr QColor Background(255, 255, 255);
 constexpr QColor BackgroundShade(226, 234, 246);
-
-TF_Erro::AccountingInconsistencyHandler &accountingHandler()
-{
-    static TF_Erro::AccountingInconsistencyHandler handler;
-    return handler;
-}
 
 QString messageOf(const std::exception &error)
 {
@@ -162,19 +157,19 @@ void TF_Erro::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TF_Erro::setAccountingInconsistencyHandler(AccountingInconsistencyHandler handler)
-{
-    accountingHandler() = std::move(handler);
-}
-
 void TF_Erro::Translate(QObject *Sender, const std::exception &E)
 {
+    Q_UNUSED(Sender)
     const QString message = messageOf(E);
-    if (message.contains(QLatin1String(AccountingMarker), Qt::CaseSensitive) && accountingHandler()) {
-        accountingHandler()(Sender, message);
+    // The list is created under the dialog's owner, the module's application window.
+    if (message.contains(QLatin1String(AccountingMarker), Qt::CaseSensitive)
+        && ProcessaInconsistenciasContabeis(parentWidget()))
         return;
-    }
+    mostraMensagem(message);
+}
 
+void TF_Erro::mostraMensagem(const QString &message)
+{
     sMensagemTecnica = message;
     {
         auto query = std::make_unique<dbe::Query>(this);

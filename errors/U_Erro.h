@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QString>
 #include <exception>
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -23,16 +22,13 @@ public:
 
     // The application exception handler. Sender is the object whose handler failed (may be
     // null). A failure of the translation query propagates; the dialog is then not shown.
+    // A message carrying the marker "CTB_ONLINE" (in capitals) is an accounting posting that
+    // failed inside the database: its inconsistencies are listed instead. With none to list,
+    // the error is shown like any other, so the failure never passes for a success.
     void Translate(QObject *Sender, const std::exception &E);
 
     void SpeedButton1Click();                // "&OK" and "Fechar": close with the OK result
     void Copiarinformaestcnicas1Click();     // shown and technical message to the clipboard
-
-    // Errors whose message carries the marker "CTB_ONLINE" are accounting postings that failed
-    // inside the database; they are not shown but listed as accounting inconsistencies by the
-    // handler set here. Without one, they are shown like any other error.
-    using AccountingInconsistencyHandler = std::function<void(QObject *sender, const QString &message)>;
-    static void setAccountingInconsistencyHandler(AccountingInconsistencyHandler handler);
 
     QLabel *Image1 = nullptr;            // background picture
     QLabel *Image2 = nullptr;            // icon
@@ -50,6 +46,7 @@ protected:
 
 private:
     void retranslateUi();
+    void mostraMensagem(const QString &message);   // the database's text for it, modally
 };
 
 extern QPointer<TF_Erro> F_Erro;

@@ -56,4 +56,6 @@ INSERT INTO DURVO__MENSAGEM_ERRO (ID_MENSAGEM_ERRO, PADRAO, MENSAGEM) VALUES
   (60, '^Update failed|\bUpdate failed\b',
        'O registro foi alterado ou excluído por outro usuário. Consulte novamente os dados e repita a operação.'),
   (70, 'database is locked|ORA-00054',
-       'O registro está sendo usado por outro usuário. Aguarde alguns instantes e tente novamente.');
+       'O registro está sendo usado por outro usuário. Aguarde alguns instantes e tente novamente.'),
+  (80, 'CTB_ONLINE\W*([^\r\n]*)',
+       'A contabilização on-line falhou: %1');

@@ -64,11 +64,7 @@ private Q_SLOTS:
         addErrorText(2, QStringLiteral("TESTE-SEM-TEXTO"), QString());
     }
 
-    void cleanupTestCase()
-    {
-        TF_Erro::setAccountingInconsistencyHandler({});
-        m_fixture.reset();
-    }
+    void cleanupTestCase() { m_fixture.reset(); }
 
     void cleanup() { ui::clearModalCallbacks(); }
 
@@ -97,8 +93,9 @@ private Q_SLOTS:
         QTest::newRow("no translation: the technical text") << "Falha sem tradução" << "Falha sem tradução";
         QTest::newRow("two lines") << "TESTE-DUAS-LINHAS no servidor" << "Primeira linha\nSegunda linha";
         QTest::newRow("null result: empty memo") << "TESTE-SEM-TEXTO" << "";
-        // Only the exact upper-case marker is the accounting path.
-        QTest::newRow("marker in lower case") << "ctb_online: falha" << "ctb_online: falha";
+        // Only the exact upper-case marker is the accounting path (tests/errors covers it).
+        QTest::newRow("marker in lower case")
+            << "ctb_online: falha" << "A contabilização on-line falhou: falha";
     }
 
     void memoShowsTheDatabaseText()
@@ -215,18 +212,6 @@ private Q_SLOTS:
 
         database.setParams(params);
         database.setHandle(handle);
-    }
-
-    void accountingInconsistenciesGoToTheirHandler()
-    {
-        QStringList handled;
-        TF_Erro::setAccountingInconsistencyHandler([&handled](QObject *, const QString &message) { handled << message; });
-        Seen seen;
-        closeWhenOpen(seen, [](TF_Erro *dialog) { dialog->reject(); });
-        F_Erro->Translate(nullptr, dbe::Error(QStringLiteral("ORA-20001: CTB_ONLINE lançamento inválido")));
-        TF_Erro::setAccountingInconsistencyHandler({});
-        QCOMPARE(handled, QStringList{QStringLiteral("ORA-20001: CTB_ONLINE lançamento inválido")});
-        QVERIFY(!seen.opened);
     }
 };
 

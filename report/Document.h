@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+#include "report/Report.h"
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace report {
+
+// A report laid out into pages: which band prints where, for which row. Painting needs the
+// report it came from (its bands), so the report must outlive the document.
+class Document
+{
+public:
+    // Reads every row of the report's source and lays the pages out.
+    explicit Document(const Report &report);
+
+    int pageCount() const { return int(m_pages.size()); }
+    QSizeF pageSize() const { return m_pageSize; }   // mm
+    const QDateTime &printTime() const { return m_printTime; }
+    int rowCount() const { return int(m_rows.size()); }
+
+    // Paints all pages onto a paged device (PDF writer, printer) whose page size, orientation
+    // and zero margins were set from the report's page set-up.
+    void paint(QPagedPaintDevice &device) const;
+    // Paints one page; the painter's coordinates are the device's own.
+    void paintPage(QPainter &painter, int page) const;
+
+private:
+    struct Placement
+    {
+        Band *band = nullptr;
+        int row = -1;                   // index into m_rows; -1 for no row
+        double y = 0;                   // mm from the top of the page
+        double sliceTop = 0;            // the part of the band printed here, mm from its top
+        double sliceBottom = 0;
+    };
+    struct Page
+    {
+        std::vector<Placement> placements;
+        int firstRow = -1;
+        int lastRow = -1;
+    };
+    // A piece of a band that must not be cut by a page break (an element, or one line of a memo).
+    struct Box
+    {
+        double top;
+        double bottom;
+    };
+
+    Row rowAt(int index) const;
+    void prepare(Band &band, int row) const;      // runs the band's before-print handler
+    double measure(Band &band, int row) const;    // the band's height for this row, grown by memos
+    std::vector<Box> boxes(const Band &band, int row) const;
+    double cutBefore(const Band &band, int row, double sliceTop, double limit) const;
+
+    void layout();
+    void startPage(int row);
+    void place(Band *band, int row);
+    void paintPlacement(QPainter &painter, const Placement &placement, int page) const;
+    void paintElement(QPainter &painter, const Element &element, const Row &row, double top, int page,
+                      double sliceTop, double sliceBottom) const;
+
+    const Report &m_report;
+    QSizeF m_pageSize;
+    QDateTime m_printTime;
+    QStringList m_fields;
+    QHash<QString, int> m_fieldIndex;   // upper-cased name -> column
+    std::vector<QVariantList> m_rows;
+    std::vector<Page> m_pages;
+
+    // Layout state.
+    double m_y = 0;
+    double m_bodyTop = 0;
+    double m_contentTop = 0;          // below the page's headers
+    double m_bodyBottom = 0;
+};
+
+// Fonts and text measures, in the renderer's own units: "dots" of 1/1200 inch, so that every
+// device (PDF, printer, preview) gets the same line breaks.
+namespace units {
+constexpr double kDotsPerInch = 1200.0;
+constexpr double kDotsPerMm = kDotsPerInch / 25.4;
+constexpr double kDotsPerPoint = kDotsPerInch / 72.0;
+inline double dots(double mm) { return mm * kDotsPerMm; }
+inline double mm(double dots) { return dots / kDotsPerMm; }
+} // namespace units
+
+QFont reportFont(const TextStyle &style, const QString &defaultFamily);
+
+} // namespace report
