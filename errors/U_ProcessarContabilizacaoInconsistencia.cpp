@@ -1,10 +1,6 @@
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QCoreApplication>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLocale>
-#include <QScrollBar>
 #include <iterator>
 #include <memory>
 
@@ -17,6 +13,7 @@
 #include "report/Report.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
+#include "ui/GridFooter.h"
 #include "ui/DataSource.h"
 #include "ui/EventGuard.h"
 
@@ -87,7 +84,6 @@ const ColunaRelatorio ColunasRelatorio[] = {
     {Campo::Documento, 91, 26, TopoEsquerda},
     {Campo::DescricaoErro, 119, 0, TopoEsquerda},
 };
-constexpr int ColunaTotal = 0;     // the footer's count stands under "Empresa"
 constexpr int LarguraForm = 920;
 constexpr int AlturaForm = 440;
 
@@ -153,32 +149,12 @@ void TF_ProcessarContabilizacaoInconsistencia::createComponents()
     cxGrid1->setDataSource(DS_Inconsistencia);
     ClientLayout->addWidget(cxGrid1, 1);
 
-    // The footer row: the count stands under the "Empresa" column and follows it.
-    auto *rodape = new QWidget(ClientArea);
-    rodape->setObjectName(QStringLiteral("cxGrid1Footer"));
-    cxGrid1Rodape = new QLabel(rodape);
-    cxGrid1Rodape->setObjectName(QStringLiteral("cxGrid1Rodape"));
-    cxGrid1Rodape->setAlignment(Direita);
-    cxGrid1Rodape->setFrameShape(QFrame::Panel);
-    cxGrid1Rodape->setFrameShadow(QFrame::Sunken);
-    rodape->setFixedHeight(cxGrid1Rodape->sizeHint().height() + 4);
-    ClientLayout->addWidget(rodape);
-    const auto posicionaRodape = [this] {
-        QHeaderView *header = cxGrid1->horizontalHeader();
-        const int esquerda = cxGrid1->viewport()->mapTo(cxGrid1, QPoint(0, 0)).x()
-                             + header->sectionViewportPosition(ColunaTotal);
-        cxGrid1Rodape->setGeometry(esquerda, 2, header->sectionSize(ColunaTotal), cxGrid1Rodape->parentWidget()->height() - 4);
-    };
-    connect(cxGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, posicionaRodape);
-    connect(cxGrid1->horizontalHeader(), &QHeaderView::geometriesChanged, this, posicionaRodape);
-    connect(cxGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, posicionaRodape);
+    // The footer row: the count of the rows stands under "Empresa".
+    cxGrid1Rodape = new ui::GridFooter(cxGrid1, ClientArea);
+    cxGrid1Rodape->addSummary(QLatin1String(Campo::CodigoEmpresa), ui::SummaryKind::Count, QStringLiteral("Total:,0"));
+    ClientLayout->addWidget(cxGrid1Rodape);
 
     createRelatorio();
-
-    connect(Q_Inconsistencia, &dbe::Query::opened, this, [this] { atualizaRodape(); });
-    connect(Q_Inconsistencia, &dbe::Query::closed, this, [this] { atualizaRodape(); });
-    connect(Q_Inconsistencia, &dbe::Query::rowsReset, this, [this] { atualizaRodape(); });
-    atualizaRodape();
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::retranslateUi()
@@ -204,8 +180,7 @@ void TF_ProcessarContabilizacaoInconsistencia::retranslateUi()
     report::Band *rodape = r.band(QStringLiteral("Rodape"));
     rodape->find(QStringLiteral("ppEmissao"))->text = tr("Emissão: ");
     rodape->find(QStringLiteral("ppPagina"))->text = tr("Pag.: ");
-    cxGrid1Rodape->setAccessibleName(tr("Total"));
-    atualizaRodape();
+    cxGrid1Rodape->setSummaryAccessibleName(QLatin1String(Campo::CodigoEmpresa), tr("Total"));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::createRelatorio()
@@ -271,20 +246,6 @@ void TF_ProcessarContabilizacaoInconsistencia::createRelatorio()
         .name = QStringLiteral("ppPagina");
 
     r.setQuery(Q_Inconsistencia);
-}
-
-QString TF_ProcessarContabilizacaoInconsistencia::textoTotal(int linhas)
-{
-    return QStringLiteral("Total:") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(linhas);
-}
-
-void TF_ProcessarContabilizacaoInconsistencia::atualizaRodape()
-{
-    if (!cxGrid1Rodape)
-        return;
-    // Every row of the list counts, not only those the grid has fetched so far.
-    const int linhas = Q_Inconsistencia->isActive() ? Q_Inconsistencia->recordCount() : 0;
-    cxGrid1Rodape->setText(textoTotal(linhas));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate()

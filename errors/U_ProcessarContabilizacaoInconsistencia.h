@@ -6,7 +6,6 @@
 
 #include "framework/C_Form5.h"
 
-class QLabel;
 
 namespace dbe {
 class Query;
@@ -18,6 +17,7 @@ class Report;
 
 namespace ui {
 class DataSource;
+class GridFooter;
 }
 
 // The accounting inconsistencies of the session: postings that failed inside the database, as
@@ -48,7 +48,7 @@ public:
     dbe::Query *Q_Inconsistencia = nullptr;
     ui::DataSource *DS_Inconsistencia = nullptr;
     ui::DataGrid *cxGrid1 = nullptr;                // its table view cxGrid1DBTableView1
-    QLabel *cxGrid1Rodape = nullptr;                // footer: row count under "Empresa"
+    ui::GridFooter *cxGrid1Rodape = nullptr;        // footer: row count under "Empresa"
 
     // The report "Relação Inconsistências Contabilização" over the list's rows (the pipeline
     // Q_Relatorio over DS_Inconsistencia), A4 portrait, each description printed whole.
@@ -56,9 +56,6 @@ public:
 
     QString sEmpresaContabil;                       // company named in the report
     QString sPeriodoContabil;                       // period named in the report
-
-    // The footer's text for a number of rows ("Total:,0": no blank, thousands grouped).
-    static QString textoTotal(int linhas);
 
     void FormCreate() override;
     void FormShow() override;
@@ -73,7 +70,6 @@ protected:
 private:
     void createComponents();
     void createRelatorio();
-    void atualizaRodape();
 };
 
 // The "CTB_ONLINE" path of the error dialog: records the pending accounting inconsistencies,

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/DisplayFormat.h"
+#include "engine/DisplayFormat.h"
 
 namespace report {
 
@@ -185,7 +185,7 @@ double Document::measure(Band &band, int row) const
     for (const auto &element : band.elements()) {
         if (!element->enabled || element->kind != ElementKind::Memo)
             continue;
-        const QString text = formatValue(elementValue(*element, current), element->format);
+        const QString text = dbe::formatValue(elementValue(*element, current), element->format);
         const auto lines = memoLines(text, reportFont(element->style, m_report.fontFamily.isEmpty() ? defaultFontFamily() : m_report.fontFamily),
                                      element->rect.width());
         if (lines.empty())
@@ -209,7 +209,7 @@ std::vector<Document::Box> Document::boxes(const Band &band, int row) const
             result.push_back({rect.top(), rect.bottom()});
             continue;
         }
-        const QString text = formatValue(elementValue(*element, current), element->format);
+        const QString text = dbe::formatValue(elementValue(*element, current), element->format);
         for (const MemoLine &line : memoLines(text, reportFont(element->style, family), rect.width()))
             result.push_back({rect.top() + line.top, rect.top() + line.top + line.height});
     }
@@ -419,7 +419,7 @@ void Document::paintElement(QPainter &painter, const Element &element, const Row
         drawTextLine(painter, singleLine(element.text), rect, reportFont(element.style, family), element.style);
         break;
     case ElementKind::Field:
-        drawTextLine(painter, singleLine(element.text + formatValue(elementValue(element, row), element.format)), rect,
+        drawTextLine(painter, singleLine(element.text + dbe::formatValue(elementValue(element, row), element.format)), rect,
                      reportFont(element.style, family), element.style);
         break;
     case ElementKind::SystemData: {
@@ -443,7 +443,7 @@ void Document::paintElement(QPainter &painter, const Element &element, const Row
     }
     case ElementKind::Memo: {
         const QFont font = reportFont(element.style, family);
-        const QString text = formatValue(elementValue(element, row), element.format);
+        const QString text = dbe::formatValue(elementValue(element, row), element.format);
         painter.setFont(font);
         painter.setPen(element.style.color);
         for (const MemoLine &line : memoLines(text, font, rect.width())) {

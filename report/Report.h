@@ -76,7 +76,7 @@ struct Element
     QString text;                       // label caption; text before a field's or system value
     QString fieldName;                  // data field (fields, memos, check boxes)
     ValueFunction value;                // computed value; takes precedence over fieldName
-    QString format;                     // display format (see DisplayFormat.h)
+    QString format;                     // display format (see engine/DisplayFormat.h)
     SystemData system = SystemData::PageNumber;
     QImage image;                       // images: stretched to the rect
     double lineWidth = 0.2;             // mm; lines, shapes and check boxes

@@ -1,5 +1,7 @@
 #include "ui/DataSetModel.h"
 
+#include "engine/DisplayFormat.h"
+
 #include "ui/DataControls.h"
 
 namespace ui {
@@ -184,8 +186,12 @@ QString DataSetModel::displayText(int row, int column) const
 {
     const QVariant v = value(row, column);
     const GridColumn &columnInfo = m_columns.at(column);
-    if (!columnInfo.displayFormat.isEmpty() && v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().toString(columnInfo.displayFormat);
+    if (!columnInfo.displayFormat.isEmpty()) {
+        const int type = v.metaType().id();
+        if (type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::Double
+            || type == QMetaType::Int || type == QMetaType::LongLong)
+            return dbe::formatValue(v, columnInfo.displayFormat);
+    }
     QString text = ui::displayText(v);
     // CRLF and a lone CR break lines as LF does (a batch's materials are joined with ";" + CR).
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));

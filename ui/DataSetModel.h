@@ -31,7 +31,8 @@ struct GridColumn
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool multiLine = false;             // read-only text that keeps its line breaks
     int maxLines = 4;                   // multi-line cells grow up to this many lines
-    QString displayFormat;              // dates: QDateTime format ("dd/MM/yyyy" by default)
+    QString displayFormat;              // numbers: a picture ("###,##0.00"); dates: a QDateTime
+                                        // format ("dd/MM/yyyy" by default); see engine/DisplayFormat.h
 };
 
 // A band: a caption spanning the consecutive columns that name it.

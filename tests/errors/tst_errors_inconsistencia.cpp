@@ -188,7 +188,7 @@ private:
                     cells << grid->model()->index(r, c).data().toString();
                 seen.rows << cells.join(QLatin1Char('|'));
             }
-            seen.total = form->cxGrid1Rodape->text();
+            seen.total = form->cxGrid1Rodape->summaryText(QStringLiteral("CODIGO_EMPRESA"));
             seen.empresa = form->sEmpresaContabil;
             seen.periodo = form->sPeriodoContabil;
             seen.sessionRows = sessionRows();
@@ -408,7 +408,7 @@ private Q_SLOTS:
         ui::LanguageDispatcher::instance()->setActiveLanguage(language);
         const auto name = [](QObject *object) { return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name); };
         const QStringList seen{form.windowTitle(), name(form.B_Imprime),
-                               form.cxGrid1->model()->headerData(0, Qt::Horizontal).toString(), name(form.cxGrid1Rodape),
+                               form.cxGrid1->model()->headerData(0, Qt::Horizontal).toString(), name(form.cxGrid1Rodape->summaryCell(QStringLiteral("CODIGO_EMPRESA"))),
                                form.Relatorio->title};
         const QString gridName = name(form.cxGrid1);
         ui::LanguageDispatcher::instance()->setActiveLanguage(ui::LanguageDispatcher::Portuguese);

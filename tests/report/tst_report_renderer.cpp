@@ -7,7 +7,7 @@
 #include <QtTest/QtTest>
 
 #include "engine/Query.h"
-#include "report/DisplayFormat.h"
+#include "engine/DisplayFormat.h"
 #include "report/Report.h"
 #include "tests/report/PdfReader.h"
 #include "tests/support/FixtureDatabase.h"
@@ -97,7 +97,7 @@ void TestReportRenderer::pagesCarryHeadersFootersAndRowsInOrder()
         for (int i = 2; i < lines.size() - 1; ++i) {
             const QString expected = QStringLiteral("%1 Material número %1 %2")
                                          .arg(nextRow)
-                                         .arg(formatNumber(nextRow * 1000.5, QStringLiteral("#,0.00")));
+                                         .arg(dbe::formatNumber(nextRow * 1000.5, QStringLiteral("#,0.00")));
             QCOMPARE(lines.at(i), expected);
             ++nextRow;
         }
@@ -187,18 +187,18 @@ void TestReportRenderer::numberFormats()
     QFETCH(double, value);
     QFETCH(QString, picture);
     QFETCH(QString, text);
-    QCOMPARE(formatNumber(value, picture), text);
+    QCOMPARE(dbe::formatNumber(value, picture), text);
 }
 
 void TestReportRenderer::dateFormats()
 {
     const QDateTime moment(QDate(2026, 1, 31), QTime(8, 7));
-    QCOMPARE(formatValue(moment, QStringLiteral("dd/MM/yyyy hh:mm")), QStringLiteral("31/01/2026 08:07"));
-    QCOMPARE(formatValue(moment), QStringLiteral("31/01/2026 08:07:00"));
-    QCOMPARE(formatValue(QDateTime(QDate(2026, 1, 31), QTime(0, 0))), QStringLiteral("31/01/2026"));
-    QCOMPARE(formatValue(QVariant(12.0)), QStringLiteral("12"));
-    QCOMPARE(formatValue(QVariant(12.25)), QStringLiteral("12,25"));
-    QCOMPARE(formatValue(QVariant()), QString());
+    QCOMPARE(dbe::formatValue(moment, QStringLiteral("dd/MM/yyyy hh:mm")), QStringLiteral("31/01/2026 08:07"));
+    QCOMPARE(dbe::formatValue(moment), QStringLiteral("31/01/2026 08:07:00"));
+    QCOMPARE(dbe::formatValue(QDateTime(QDate(2026, 1, 31), QTime(0, 0))), QStringLiteral("31/01/2026"));
+    QCOMPARE(dbe::formatValue(QVariant(12.0)), QStringLiteral("12"));
+    QCOMPARE(dbe::formatValue(QVariant(12.25)), QStringLiteral("12,25"));
+    QCOMPARE(dbe::formatValue(QVariant()), QString());
 }
 
 void TestReportRenderer::memoWrapsGrowsItsBandAndSplitsAcrossPages()

@@ -11,6 +11,10 @@
 #include "ui/DataGrid.h"
 #include "ui/DataSetModel.h"
 #include "ui/DataSource.h"
+#include "ui/GridFooter.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
 
 using ui::DataSetModel;
 
@@ -109,6 +113,105 @@ private slots:
         QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("Alterado"));
         q->cancel();
         QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("Item 1"));
+    }
+
+    void numbersAndDatesFollowTheColumnsDisplayFormat_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("grouped, two decimals") << 664 << "VALOR" << "###,##0.00" << "997,50";
+        QTest::newRow("thousands") << 666 << "VALOR" << "###,##0.00" << "1.000,50";
+        QTest::newRow("comma before the digits") << 999 << "VALOR" << " ,0.00;- ,0.00" << " 1.500,00";
+        QTest::newRow("null stays empty") << 2 << "VALOR" << "###,##0.00" << "";
+        QTest::newRow("negative section") << 0 << "VALOR" << "0.0;(0.0)" << "1,5";
+        QTest::newRow("date") << 0 << "DATA" << "dd/MM/yy" << "16/03/23";
+    }
+    void numbersAndDatesFollowTheColumnsDisplayFormat()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        KitFixture db;
+        db.createItems(1000);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        q->open();
+        ui::GridColumn column{field};
+        column.displayFormat = format;
+        DataSetModel model;
+        model.setColumns({column});
+        model.setQuery(q.get());
+        while (model.canFetchMore())
+            model.fetchMore();
+        QCOMPARE(model.data(model.index(row, 0)).toString(), text);
+    }
+
+    // The footer sums and counts every row of the result, also those the grid has not fetched,
+    // stays under its column, and follows requeries and edits.
+    void footerSummarisesEveryRowUnderItsColumn()
+    {
+        KitFixture db;
+        db.createItems(2000);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS WHERE ID <= :ULTIMO ORDER BY ID"));
+        q->paramByName(QStringLiteral("ULTIMO")).setValue(2000);
+        ui::DataSource source(nullptr, q.get());
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new ui::DataGrid(&window);
+        grid->setObjectName(QStringLiteral("grid"));
+        grid->setColumns(itemColumns());
+        grid->setDataSource(&source);
+        auto *footer = new ui::GridFooter(grid, &window);
+        footer->addSummary(QStringLiteral("ID"), ui::SummaryKind::Count, QStringLiteral("Total:,0"));
+        footer->addSummary(QStringLiteral("VALOR"), ui::SummaryKind::Sum, QStringLiteral(" ,0.00;- ,0.00"));
+        footer->addSummary(QStringLiteral("SITUACAO"), ui::SummaryKind::Count);
+        layout->addWidget(grid);
+        layout->addWidget(footer);
+        window.resize(600, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(footer->summaryText(QStringLiteral("ID")), QString());   // closed: nothing to count
+
+        // VALOR is 1.5 * ID except every third row, which is null.
+        const auto expectedSum = [](int last) {
+            double sum = 0;
+            for (int i = 1; i <= last; ++i)
+                sum += i % 3 == 0 ? 0 : i * 1.5;
+            return sum;
+        };
+        q->open();
+        QCOMPARE(footer->summaryText(QStringLiteral("ID")), QStringLiteral("Total:2.000"));
+        QCOMPARE(footer->summaryValue(QStringLiteral("VALOR")).toDouble(), expectedSum(2000));
+        QCOMPARE(footer->summaryText(QStringLiteral("VALOR")), QStringLiteral(" 2.002.000,50"));
+
+        auto *idCell = footer->findChild<QLabel *>(QStringLiteral("gridFooter_ID"));
+        auto *valorCell = footer->findChild<QLabel *>(QStringLiteral("gridFooter_VALOR"));
+        auto *hiddenCell = footer->findChild<QLabel *>(QStringLiteral("gridFooter_SITUACAO"));
+        QVERIFY(idCell && valorCell && hiddenCell);
+        QTRY_COMPARE(idCell->text(), QStringLiteral("Total:2.000"));
+        QVERIFY(!hiddenCell->isVisible());
+        QCOMPARE(valorCell->accessibleName(), QStringLiteral("Valor"));
+        const QHeaderView *header = grid->horizontalHeader();
+        const int column = grid->columnOf(QStringLiteral("VALOR"));
+        QCOMPARE(valorCell->mapToGlobal(QPoint(0, 0)).x(),
+                 grid->viewport()->mapToGlobal(QPoint(header->sectionViewportPosition(column), 0)).x());
+        QCOMPARE(valorCell->width(), header->sectionSize(column));
+        grid->horizontalHeader()->resizeSection(column, 150);
+        QCOMPARE(valorCell->width(), 150);
+
+        // A requery and an edit are summed again on the next turn of the event loop.
+        q->close();
+        q->paramByName(QStringLiteral("ULTIMO")).setValue(10);
+        q->open();
+        QTRY_COMPARE(idCell->text(), QStringLiteral("Total:10"));
+        QCOMPARE(footer->summaryValue(QStringLiteral("VALOR")).toDouble(), expectedSum(10));
+        q->first();
+        q->edit();
+        q->fieldByName(QStringLiteral("VALOR")).setValue(-1000.0);
+        q->post();
+        QTRY_COMPARE(valorCell->text(), QStringLiteral("- 946,00"));
     }
 
     void fetchesRowsAsTheViewScrolls()

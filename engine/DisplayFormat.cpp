@@ -1,11 +1,11 @@
-#include "report/DisplayFormat.h"
+#include "engine/DisplayFormat.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
-namespace report {
+namespace dbe {
 
 namespace {
 
@@ -63,8 +63,9 @@ QString applySection(double value, const QString &section)
     }
     if (first < 0)
         return section;   // no digits: the section is literal text
-    const QString prefix = section.left(first);
-    const QString suffix = section.mid(last + 1);
+    // ',' anywhere asks for grouping and is never printed itself (" ,0.00", "Total:,0").
+    const QString prefix = section.left(first).remove(QLatin1Char(','));
+    const QString suffix = section.mid(last + 1).remove(QLatin1Char(','));
     const QString body = section.mid(first, last - first + 1);
     const qsizetype point = body.indexOf(QLatin1Char('.'));
     const QString integerPart = point < 0 ? body : body.left(point);
@@ -138,4 +139,4 @@ QString formatValue(const QVariant &value, const QString &format)
     return value.toString();
 }
 
-} // namespace report
+} // namespace dbe

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QVariant>
 
-namespace report {
+#include "engine/EngineExport.h"
 
-// Text of a value under a display format.
+namespace dbe {
+
+// Text of a value under a display format, as grids, footers and reports show it.
 // - Numbers: a picture of up to three sections "positive;negative;zero" made of '#' (optional
 //   digit), '0' (digit always shown), ',' (thousands grouping, anywhere in the picture), '.'
 //   (decimal point) and literal text, e.g. "#,0.00;-#,0.00". Grouping and decimal signs are the
@@ -15,9 +17,9 @@ namespace report {
 // - Without a format: whole numbers without decimals, other numbers with up to six significant
 //   decimals, dates "dd/MM/yyyy" (with " hh:mm:ss" when not midnight), everything else as text.
 // Null values give "".
-QString formatValue(const QVariant &value, const QString &format = {});
+DBENGINE_EXPORT QString formatValue(const QVariant &value, const QString &format = {});
 
 // A number under a numeric picture (see above).
-QString formatNumber(double value, const QString &picture);
+DBENGINE_EXPORT QString formatNumber(double value, const QString &picture);
 
-} // namespace report
+} // namespace dbe
