@@ -13,6 +13,7 @@
 
 #include "data/Utilities.h"
 #include "framework/C_FiltroGlobal2.h"
+#include "framework/C_Listagem5.h"
 #include "framework/FilterCriteria.h"
 #include "framework/ToolbarStrip.h"
 #include "ui/Actions.h"
@@ -22,7 +23,7 @@
 #include "ui/EnterNavigation.h"
 #include "ui/EventGuard.h"
 
-std::function<void(TF_EntryGrid5 &, ui::DataGrid &, const QString &)> TF_EntryGrid5::listingReport;
+std::function<void(TF_EntryGrid5 &, ui::DataGrid &, const QString &)> TF_EntryGrid5::listingReport = &TF_Listagem5::Imprime;
 
 namespace {
 
