@@ -53,19 +53,41 @@ private:
         double top;
         double bottom;
     };
+    struct MemoLine
+    {
+        double top;                     // mm from the memo's top
+        double height;                  // mm
+        double ascent;                  // mm
+        double width;                   // mm, the text's natural width
+        QString text;
+    };
+    // An element where it prints for one row: moved below the memos it follows, memos grown
+    // to their text.
+    struct Arranged
+    {
+        const Element *element;
+        QRectF rect;
+        std::vector<MemoLine> lines;    // memos: the wrapped text
+    };
+    struct Arrangement
+    {
+        std::vector<Arranged> elements;
+        double height = 0;              // the band's height for this row
+    };
 
     Row rowAt(int index) const;
     void prepare(Band &band, int row) const;      // runs the band's before-print handler
+    Arrangement arrange(const Band &band, int row) const;
     double measure(Band &band, int row) const;    // the band's height for this row, grown by memos
-    std::vector<Box> boxes(const Band &band, int row) const;
     double cutBefore(const Band &band, int row, double sliceTop, double limit) const;
+    QString fontFamily() const;
 
     void layout();
     void startPage(int row);
     void place(Band *band, int row);
     void paintPlacement(QPainter &painter, const Placement &placement, int page) const;
-    void paintElement(QPainter &painter, const Element &element, const Row &row, double top, int page,
-                      double sliceTop, double sliceBottom) const;
+    void paintElement(QPainter &painter, const Arranged &arranged, const Row &row, int page, double sliceTop,
+                      double sliceBottom) const;
 
     const Report &m_report;
     QSizeF m_pageSize;

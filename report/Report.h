@@ -82,6 +82,9 @@ struct Element
     double lineWidth = 0.2;             // mm; lines, shapes and check boxes
     QColor lineColor = Qt::black;       // an invalid colour draws no frame
     QColor fill;                        // shapes, invalid = none
+    // Moves down by as much as this earlier element of the band grew or moved (a memo above
+    // it that needed more lines); null = stays where it was put.
+    const Element *shiftRelativeTo = nullptr;
 
     double right() const { return rect.x() + rect.width(); }
 };

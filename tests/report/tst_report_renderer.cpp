@@ -67,6 +67,7 @@ private slots:
     void numberFormats();
     void dateFormats();
     void memoWrapsGrowsItsBandAndSplitsAcrossPages();
+    void elementsFollowAGrowingMemo();
     void longFieldTextIsCutShortNotOverlapping();
     void checkBoxesAndImagesShowOnThePage();
     void groupBandsFrameEachGroup();
@@ -240,6 +241,31 @@ void TestReportRenderer::memoWrapsGrowsItsBandAndSplitsAcrossPages()
     // No memo line runs into the footer: each page's last line is its footer.
     for (int page = 1; page <= pdf.pageCount(); ++page)
         QCOMPARE(pdf.lines(page).last(), QStringLiteral("Pag. %1").arg(page));
+}
+
+void TestReportRenderer::elementsFollowAGrowingMemo()
+{
+    Report r;
+    Band &detail = r.addBand(BandType::Detail, 20);
+    Element &memo = detail.addMemo({0, 0, 30, 5}, QStringLiteral("TEXTO"));
+    detail.addLabel({40, 6, 40, 5}, QStringLiteral("Fixo"));
+    Element &below = detail.addLabel({0, 6, 30, 5}, QStringLiteral("Abaixo"));
+    below.shiftRelativeTo = &memo;
+    detail.addLabel({0, 12, 30, 5}, QStringLiteral("Depois")).shiftRelativeTo = &below;
+    Band &next = r.addBand(BandType::Summary, 5);
+    next.addLabel({0, 0, 30, 5}, QStringLiteral("Fim"));
+    r.setRowSource([] {
+        return std::make_unique<TableRows>(QStringList{QStringLiteral("TEXTO")},
+                                           QList<QVariantList>{{QStringLiteral("um dois três quatro cinco seis sete oito nove dez")}});
+    });
+    const PdfReader pdf(r.toPdf());
+    const QStringList lines = pdf.lines();
+    // The memo takes several lines; what follows it moves below, the rest stays, the band grows.
+    const qsizetype last = lines.indexOf(QRegularExpression(QStringLiteral(".*\\bdez\\b.*")));
+    QVERIFY2(last >= 2, qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY(lines.indexOf(QRegularExpression(QStringLiteral(".*Fixo$"))) <= last);
+    QCOMPARE(lines.mid(last + 1), (QStringList{"Abaixo", "Depois", "Fim"}));
+    QVERIFY(pdf.word(QStringLiteral("Depois")).box.top() - pdf.word(QStringLiteral("Abaixo")).box.top() > 5 * 72 / 25.4);
 }
 
 void TestReportRenderer::longFieldTextIsCutShortNotOverlapping()
