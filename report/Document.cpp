@@ -189,9 +189,9 @@ Document::Arrangement Document::arrange(const Band &band, int row) const
             continue;
         Arranged placed{element.get(), element->rect.normalized(), {}};
         double moved = 0;
-        if (element->shiftRelativeTo) {
-            if (const auto it = moves.find(element->shiftRelativeTo); it != moves.end())
-                moved = it->second.first + it->second.second;
+        for (const Element *above : element->shiftRelativeTo) {
+            if (const auto it = moves.find(above); it != moves.end())
+                moved = std::max(moved, it->second.first + it->second.second);
         }
         placed.rect.translate(0, moved);
         double grown = 0;

@@ -82,9 +82,9 @@ struct Element
     double lineWidth = 0.2;             // mm; lines, shapes and check boxes
     QColor lineColor = Qt::black;       // an invalid colour draws no frame
     QColor fill;                        // shapes, invalid = none
-    // Moves down by as much as this earlier element of the band grew or moved (a memo above
-    // it that needed more lines); null = stays where it was put.
-    const Element *shiftRelativeTo = nullptr;
+    // Moves down by as much as the earlier elements of the band named here grew or moved (the
+    // most of them): a memo above it that needed more lines. Empty = stays where it was put.
+    std::vector<const Element *> shiftRelativeTo;
 
     double right() const { return rect.x() + rect.width(); }
 };

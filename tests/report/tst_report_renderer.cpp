@@ -248,10 +248,11 @@ void TestReportRenderer::elementsFollowAGrowingMemo()
     Report r;
     Band &detail = r.addBand(BandType::Detail, 20);
     Element &memo = detail.addMemo({0, 0, 30, 5}, QStringLiteral("TEXTO"));
-    detail.addLabel({40, 6, 40, 5}, QStringLiteral("Fixo"));
+    Element &fixed = detail.addLabel({40, 6, 40, 5}, QStringLiteral("Fixo"));
     Element &below = detail.addLabel({0, 6, 30, 5}, QStringLiteral("Abaixo"));
-    below.shiftRelativeTo = &memo;
-    detail.addLabel({0, 12, 30, 5}, QStringLiteral("Depois")).shiftRelativeTo = &below;
+    below.shiftRelativeTo = {&memo};
+    // Below the lower of two: the growing memo's follower and a label that stays.
+    detail.addLabel({0, 12, 30, 5}, QStringLiteral("Depois")).shiftRelativeTo = {&fixed, &below};
     Band &next = r.addBand(BandType::Summary, 5);
     next.addLabel({0, 0, 30, 5}, QStringLiteral("Fim"));
     r.setRowSource([] {

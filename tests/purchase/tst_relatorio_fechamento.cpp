@@ -1,0 +1,246 @@
+// The closing report of a batch (RelatorioFechamento), on the demo database with a batch of its
+// own whose figures are known, read back from the PDF it prints.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include "data/Utilities.h"
+#include "engine/DateTime.h"
+#include "engine/Errors.h"
+#include "engine/Query.h"
+#include "purchase/RelatorioFechamento.h"
+#include "tests/report/PdfReader.h"
+#include "tests/support/FixtureDatabase.h"
+
+using testreport::PdfReader;
+using testsupport::FixtureDatabase;
+
+namespace {
+
+constexpr int kLote = 9900;
+constexpr int kMaterial = 9001;          // stocked in warehouse 1 with known movements
+constexpr int kSemEstoque = 1026;        // demo material with no stock row anywhere
+constexpr int kOrdemServico = 9950;
+const QString kNomeMaterial = QStringLiteral("VÁLVULA DE ALÍVIO Nº 3 – AÇÃO RÁPIDA");
+
+double dias(const QDateTime &moment)
+{
+    return dbe::toDays(moment);
+}
+
+// The demo database with batch 9900: three requests of company 1 (material 9001 in warehouse 1,
+// where it has an active stock row; material 1026, stocked nowhere; material 9001 in warehouse 2,
+// where it has no stock row), and another pending request of 9001 outside the batch.
+struct Ambiente
+{
+    FixtureDatabase db{FixtureDatabase::Demo};
+    QDateTime agora;
+
+    Ambiente()
+    {
+        db.bindAlias();
+        agora = DataHoraServidor();
+        const QDate inicioMes(agora.date().year(), agora.date().month(), 1);
+        const QDate inicioMesAnterior = inicioMes.addMonths(-1);
+
+        db.exec(QStringLiteral("INSERT INTO DURVO_MAT__MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_ALMOXARIFADO,"
+                               " CODIGO_UNIDADE_MEDIDA, ESTOQUE_MINIMO, ESTOQUE_MAXIMO, XYZ) VALUES (?1, ?2, 1, 'PC', 1, 2, 'X')"),
+                {kMaterial, kNomeMaterial});
+        db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ESTOQUE_MINIMO,"
+                               " ESTOQUE_MAXIMO, ATIVO) VALUES (?1, 1, 5, 50, 1)"),
+                {kMaterial});
+        // 100 in at 12.50 two months back; 10 and 4 out last month (the 4 on its last day, at
+        // 00:01); 3 out this month: stock 83, this month 3, last month 14.
+        movimento(1, inicioMesAnterior.addDays(-20).startOfDay(), "E", 100, 12.5);
+        movimento(2, QDateTime(inicioMesAnterior.addDays(14), QTime(10, 0)), "S", 10);
+        movimento(3, QDateTime(inicioMes.addDays(-1), QTime(0, 1)), "S", 4);
+        movimento(4, inicioMes.startOfDay(), "S", 3);
+        // Last purchase at 12,345.678: more than a NUMBER(6,2) holds.
+        db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
+                               " CODIGO_EMPRESA, DATA_EMISSAO, SITUACAO) VALUES (2000, 99001, 1, ?1, 'F')"),
+                {dias(agora.addDays(-40))});
+        db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ITEM_ORDEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA,"
+                               " NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO)"
+                               " VALUES (99001, 2000, 99001, ?1, 1, 1, 12345.678)"),
+                {kMaterial});
+        db.exec(QStringLiteral("INSERT INTO DURVO_MAN__ORDEM_SERVICO (SEQUENCIAL_ORDEM_SERVICO, CODIGO_EMPRESA,"
+                               " DESCRICAO_ORDEM_SERVICO) VALUES (?1, 1, 'TROCA DA VÁLVULA Nº 3 DA LINHA DE AÇÃO')"),
+                {kOrdemServico});
+        db.exec(QStringLiteral("INSERT INTO DURVO_MAT__SOLICITACAO_LOTE (ID_SOLICITACAO_LOTE, CODIGO_EMPRESA,"
+                               " DATA_SOLICITACAO, DESCRICAO, ORIGEM, TIPO) VALUES (?1, 1, ?2, 'LOTE DE TESTE', 'L', 1)"),
+                {kLote, dias(agora)});
+        solicitacao(99001, kLote, kMaterial, 1, 7, QStringLiteral("Urgente: parada da linha"));
+        solicitacao(99002, kLote, kSemEstoque, 1, 2, {});
+        solicitacao(99003, kLote, kMaterial, 2, 1, {});
+        // Another request of 9001 in warehouse 1, awaiting approval, outside the batch: pending 2.
+        solicitacao(99004, QVariant(), kMaterial, 1, 2, {});
+    }
+
+    void movimento(int id, const QDateTime &data, const char *tipo, double quantidade, const QVariant &valor = {})
+    {
+        db.exec(QStringLiteral("INSERT INTO DURVO_MAT__MOVIMENTO_ESTOQUE (ID_MOVIMENTO_ESTOQUE, CODIGO_MATERIAL,"
+                               " CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, DATA, TIPO_MOVIMENTO, QUANTIDADE, VALOR_UNITARIO)"
+                               " VALUES (?1, ?2, 1, 1, ?3, ?4, ?5, ?6)"),
+                {9900000 + id, kMaterial, dias(data), QString::fromLatin1(tipo), quantidade, valor});
+    }
+
+    void solicitacao(int numero, const QVariant &lote, int material, int almoxarifado, double quantidade, const QString &obs)
+    {
+        db.exec(QStringLiteral("INSERT INTO DURVO_MAT__SOLICITACAO_COMPRA (ANO_SOLICITACAO, NUMERO_SOLICITACAO,"
+                               " ID_SOLICITACAO_COMPRA, ID_SOLICITACAO_LOTE, ORIGEM, CODIGO_EMPRESA, DATA, TIPO,"
+                               " CODIGO_MATERIAL, QUANTIDADE, CODIGO_UNIDADE_MEDIDA, MARCA, OBSERVACAO, USO_INTERNO,"
+                               " PRIORIDADE, CODIGO_FUNCIONARIO, CODIGO_ALMOXARIFADO, SEQUENCIAL_ORDEM_SERVICO, APROVADO)"
+                               " VALUES (2026, ?1, ?1, ?2, 'L', 1, ?3, 1, ?4, ?5, 'PC', 'SKF', ?6, 'Conferir com a manutenção',"
+                               " 1, 1, ?7, ?8, 'P')"),
+                {numero, lote, dias(QDateTime(agora.date(), QTime(0, 0))), material, quantidade,
+                 obs.isEmpty() ? QVariant() : QVariant(obs), almoxarifado, kOrdemServico});
+    }
+};
+
+// The printed line of a request: starts with its key and number.
+QString linhaDe(const QStringList &lines, int numero)
+{
+    for (const QString &line : lines) {
+        if (line.startsWith(QStringLiteral("%1 2026/%1 ").arg(numero)))
+            return line;
+    }
+    return {};
+}
+
+} // namespace
+
+class TestRelatorioFechamento : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void headerAndEveryRequestWithItsFigures();
+    void requestsWithoutStockRowListedWithEmptyStock();
+    void pricesOfTenThousandAndMoreFit();
+    void logoLoadedOnceAndMissingLogoPrintsWithout();
+    void letterPagesWithEmbeddedFontsAndNoFileWritten();
+};
+
+void TestRelatorioFechamento::headerAndEveryRequestWithItsFigures()
+{
+    Ambiente a;
+    purchase::RelatorioFechamento relatorio;
+    const PdfReader pdf(relatorio.ImprimePdf(kLote));
+    const QStringList lines = pdf.lines();
+    const QString text = lines.join(QLatin1Char('\n'));
+
+    QCOMPARE(lines.first(), QStringLiteral("Solicitação de Compra"));
+    QVERIFY2(lines.contains(QStringLiteral("Chave: %1 Número 2026/%1").arg(kLote)), qPrintable(text));
+    QVERIFY(lines.contains(QStringLiteral("Empresa: (1) METALÚRGICA DURVAL LTDA")));
+    QVERIFY(lines.contains(QStringLiteral("Data: ") + a.agora.date().toString(QStringLiteral("dd/MM/yyyy"))));
+    QVERIFY(lines.contains(QStringLiteral("Descrição: TROCA DA VÁLVULA Nº 3 DA LINHA DE AÇÃO")));
+    QVERIFY(lines.contains(QStringLiteral("Tipo Solicitação Estoque Aplicação Direta")));
+    QVERIFY(lines.contains(QStringLiteral("Almoxarifado 1 - ALMOXARIFADO CENTRAL")));
+    QVERIFY(lines.contains(QStringLiteral("Solicitante 1 - CARLOS EDUARDO SOUZA")));
+    QVERIFY(lines.contains(QStringLiteral("Ordem Serviço %1").arg(kOrdemServico)));
+    QVERIFY(lines.contains(QStringLiteral("Prioridade Compra?")));
+    QVERIFY(lines.contains(QStringLiteral("Uso Interno Conferir com a manutenção")));
+    QVERIFY(lines.contains(QStringLiteral("Chave Solicitação Código Material Classif. Marca Qtde Und Custo Médio Ult Compra Observação")));
+
+    // The request in warehouse 1: its line, its stock box.
+    const QString linha = linhaDe(lines, 99001);
+    QVERIFY2(linha.startsWith(QStringLiteral("99001 2026/99001 9001 VÁLVULA DE ALÍVIO Nº 3 –")), qPrintable(text));
+    QVERIFY2(linha.endsWith(QStringLiteral(" X SKF 7 PC 12,50 12.345,68 Urgente: parada da linha")), qPrintable(linha));
+    const qsizetype at = lines.indexOf(linha);
+    QCOMPARE(lines.at(at + 1), QStringLiteral("AÇÃO RÁPIDA"));   // the material's name wraps in its column
+    const QStringList box = lines.mid(at, 8);
+    const QString boxText = box.join(QLatin1Char('|'));
+    QVERIFY2(boxText.contains(QStringLiteral("Estoque Consumo")), qPrintable(boxText));
+    QVERIFY2(boxText.contains(QStringLiteral("Atual 83 Mês Atual 3")), qPrintable(boxText));
+    QVERIFY2(boxText.contains(QStringLiteral("Mínimo 5 Mês Anterior 14")), qPrintable(boxText));
+    QVERIFY2(boxText.contains(QStringLiteral("Máximo 50 Solicitações Pendentes 2")), qPrintable(boxText));
+
+    // The footer: user, issue time, page.
+    QVERIFY2(lines.last().startsWith(QStringLiteral("DOVRENTA Software Usuário: COMPRADOR Emissão ")), qPrintable(lines.last()));
+    QVERIFY(lines.last().endsWith(QStringLiteral("Pag. 1")));
+    // The type and priority boxes are ticked (type 1, priority 1); "Aplicação Direta" is not.
+    const int dpi = 150;
+    const QImage page = pdf.pageImage(1, dpi);
+    const PdfReader::Word estoque = pdf.word(QStringLiteral("Estoque"));
+    const PdfReader::Word aplicacao = pdf.word(QStringLiteral("Aplicação"));
+    auto tickBefore = [&](const PdfReader::Word &caption) {
+        const double mmX = caption.box.left() * 25.4 / 72, mmY = caption.box.center().y() * 25.4 / 72;
+        return testreport::darkShare(page, {mmX - 3.2, mmY - 0.6, 1.2, 1.2}, dpi);
+    };
+    QVERIFY(tickBefore(estoque) > 0.05);
+    QCOMPARE(tickBefore(aplicacao), 0.0);
+}
+
+void TestRelatorioFechamento::requestsWithoutStockRowListedWithEmptyStock()
+{
+    Ambiente a;
+    purchase::RelatorioFechamento relatorio;
+    const PdfReader pdf(relatorio.ImprimePdf(kLote));
+    const QStringList lines = pdf.lines();
+    // Every request of the batch, ordered by material (1026 before 9001); none outside it.
+    const QString semEstoque = linhaDe(lines, 99002);
+    QVERIFY2(semEstoque.startsWith(QStringLiteral("99002 2026/99002 1026 VÁLVULA ESFERA")), qPrintable(lines.join('\n')));
+    QVERIFY(!linhaDe(lines, 99003).isEmpty());
+    QVERIFY(linhaDe(lines, 99004).isEmpty());
+    QVERIFY(lines.indexOf(semEstoque) < lines.indexOf(linhaDe(lines, 99001)));
+    // Their stock figures are empty; consumption still shows.
+    for (int numero : {99002, 99003}) {
+        const qsizetype at = lines.indexOf(linhaDe(lines, numero));
+        const QString box = lines.mid(at, 8).join(QLatin1Char('|'));
+        QVERIFY2(box.contains(QStringLiteral("|Atual Mês Atual ")), qPrintable(box));
+        QVERIFY2(box.contains(QStringLiteral("|Mínimo Mês Anterior ")), qPrintable(box));
+        QVERIFY2(box.contains(QStringLiteral("|Máximo Solicitações Pendentes ")), qPrintable(box));
+    }
+    // The query gives one row per request of the batch.
+    QCOMPARE(relatorio.Q_Relatorio->recordCount(), 3);
+}
+
+void TestRelatorioFechamento::pricesOfTenThousandAndMoreFit()
+{
+    Ambiente a;
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__ITEM_ORDEM_COMPRA SET VALOR_UNITARIO = 98765432.105 WHERE ID_ITEM_COMPRA = 99001"));
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__MOVIMENTO_ESTOQUE SET VALOR_UNITARIO = 10000 WHERE ID_MOVIMENTO_ESTOQUE = 9900001"));
+    purchase::RelatorioFechamento relatorio;
+    const PdfReader pdf(relatorio.ImprimePdf(kLote));
+    const QString linha = linhaDe(pdf.lines(), 99001);
+    QVERIFY2(linha.contains(QStringLiteral(" 10.000,00 98.765.432,11 ")), qPrintable(linha));
+}
+
+void TestRelatorioFechamento::logoLoadedOnceAndMissingLogoPrintsWithout()
+{
+    Ambiente a;
+    purchase::RelatorioFechamento relatorio;
+    relatorio.ImprimePdf(kLote);
+    QVERIFY(!relatorio.imgLogo->image.isNull());
+    QCOMPARE(PdfReader(relatorio.ImprimePdf(kLote)).images().size(), 1);
+    // Read the first time only: a logo removed afterwards is still printed by this report.
+    a.db.exec(QStringLiteral("UPDATE DURVO_FIS__EMPRESA SET LOGOTIPO = NULL"));
+    QCOMPARE(PdfReader(relatorio.ImprimePdf(kLote)).images().size(), 1);
+    // A new report (a new batch editor) prints without one, and prints everything else.
+    const PdfReader semLogo(purchase::relatorioFechamentoPdf(kLote));
+    QCOMPARE(semLogo.images().size(), 0);
+    QVERIFY(!linhaDe(semLogo.lines(), 99001).isEmpty());
+    // A logo that is no picture is ignored the same way.
+    a.db.exec(QStringLiteral("UPDATE DURVO_FIS__EMPRESA SET LOGOTIPO = X'00112233'"));
+    QCOMPARE(PdfReader(purchase::relatorioFechamentoPdf(kLote)).images().size(), 0);
+}
+
+void TestRelatorioFechamento::letterPagesWithEmbeddedFontsAndNoFileWritten()
+{
+    Ambiente a;
+    const QDir temp = QDir::temp();
+    const QStringList before = temp.entryList(QDir::Files);
+    const QByteArray bytes = purchase::relatorioFechamentoPdf(kLote);
+    QCOMPARE(temp.entryList(QDir::Files), before);
+    QVERIFY(!QFileInfo::exists(temp.filePath(QStringLiteral("Relatorio.pdf"))));
+    const PdfReader pdf(bytes);
+    QCOMPARE(pdf.pageSize(), QStringLiteral("612 x 792"));
+    for (const QString &font : pdf.fonts())
+        QVERIFY2(font.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(4) == QStringLiteral("yes") ||
+                     font.contains(QStringLiteral(" yes ")),
+                 qPrintable(font));
+}
+
+QTEST_MAIN(TestRelatorioFechamento)
+#include "tst_relatorio_fechamento.moc"
