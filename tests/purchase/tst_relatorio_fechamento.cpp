@@ -120,6 +120,9 @@ private slots:
     void pricesOfTenThousandAndMoreFit();
     void logoLoadedOnceAndMissingLogoPrintsWithout();
     void letterPagesWithEmbeddedFontsAndNoFileWritten();
+    void longTextsWrapWithoutLossOrOverlap();
+    void nullPriceQuantityAndCostPrintEmptyOrZero();
+    void fiveHundredRequestsOnePerEntry();
 };
 
 void TestRelatorioFechamento::headerAndEveryRequestWithItsFigures()
@@ -240,6 +243,106 @@ void TestRelatorioFechamento::letterPagesWithEmbeddedFontsAndNoFileWritten()
         QVERIFY2(font.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(4) == QStringLiteral("yes") ||
                      font.contains(QStringLiteral(" yes ")),
                  qPrintable(font));
+}
+
+namespace {
+
+// Words "w1 w2 ..." until the text reaches `length` characters, accents and "Nº" among them.
+QString longText(const QString &stem, int length)
+{
+    QStringList words;
+    for (int i = 1; words.join(QLatin1Char(' ')).size() < length; ++i)
+        words << (i % 3 == 0 ? QStringLiteral("Nº") : QStringLiteral("%1%2ção").arg(stem).arg(i));
+    QString text = words.join(QLatin1Char(' '));
+    while (text.size() > length - 3)
+        text = text.section(QLatin1Char(' '), 0, -2);
+    // A last word brings it to the exact length.
+    return text + QLatin1Char(' ') + QString(length - text.size() - 1, QLatin1Char('z'));
+}
+
+// The words of `text` in the PDF's reading order (other text, such as the next page's header,
+// may come between them).
+bool readInOrder(const QStringList &read, const QString &text)
+{
+    qsizetype at = 0;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        at = read.indexOf(word, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestRelatorioFechamento::longTextsWrapWithoutLossOrOverlap()
+{
+    Ambiente a;
+    const QString descricao = longText(QStringLiteral("descrição"), 2000);
+    const QString observacao = longText(QStringLiteral("observação"), 1024);
+    const QString material = longText(QStringLiteral("MATERIAL"), 120);
+    const QString marca = longText(QStringLiteral("Marca"), 60);
+    const QString usoInterno = longText(QStringLiteral("uso"), 250);
+    QCOMPARE(descricao.size(), 2000);
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAN__ORDEM_SERVICO SET DESCRICAO_ORDEM_SERVICO = ?1 WHERE SEQUENCIAL_ORDEM_SERVICO = ?2"),
+              {descricao, kOrdemServico});
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_COMPRA SET OBSERVACAO = ?1, MARCA = ?2, USO_INTERNO = ?3"
+                             " WHERE ID_SOLICITACAO_LOTE = ?4"),
+              {observacao, marca, usoInterno, kLote});
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__MATERIAL SET NOME = ?1 WHERE CODIGO_MATERIAL = ?2"), {material, kMaterial});
+
+    const PdfReader pdf(purchase::relatorioFechamentoPdf(kLote));
+    const QStringList read = pdf.words();
+    QVERIFY(readInOrder(read, descricao));
+    QVERIFY(readInOrder(read, usoInterno));
+    QVERIFY(readInOrder(read, observacao));
+    QVERIFY(readInOrder(read, material));
+    QVERIFY(readInOrder(read, marca));
+    // Every request still prints, each once, with its stock box.
+    for (int numero : {99001, 99002, 99003})
+        QCOMPARE(read.count(QStringLiteral("2026/%1").arg(numero)), 1);
+    QCOMPARE(read.count(QStringLiteral("Solicitações")), 3);
+    QCOMPARE(pdf.overlaps(), QStringList());
+}
+
+void TestRelatorioFechamento::nullPriceQuantityAndCostPrintEmptyOrZero()
+{
+    Ambiente a;
+    // No purchase of the material: no last price; no entries with a cost: no average cost.
+    a.db.exec(QStringLiteral("DELETE FROM DURVO_MAT__ITEM_ORDEM_COMPRA WHERE ID_ITEM_COMPRA = 99001"));
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__MOVIMENTO_ESTOQUE SET VALOR_UNITARIO = NULL WHERE ID_MOVIMENTO_ESTOQUE = 9900001"));
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_COMPRA SET QUANTIDADE = NULL WHERE NUMERO_SOLICITACAO = 99001"));
+    purchase::RelatorioFechamento relatorio;
+    const PdfReader pdf(relatorio.ImprimePdf(kLote));
+    const QString linha = linhaDe(pdf.lines(), 99001);
+    QVERIFY2(linha.endsWith(QStringLiteral(" X SKF PC 0,00 0,00 Urgente: parada da linha")), qPrintable(linha));
+}
+
+void TestRelatorioFechamento::fiveHundredRequestsOnePerEntry()
+{
+    Ambiente a;
+    constexpr int requests = 500;
+    for (int i = 0; i < requests - 3; ++i)
+        a.solicitacao(100000 + i, kLote, i % 2 ? kMaterial : kSemEstoque, 1, i + 1, QStringLiteral("Obs %1").arg(i));
+    purchase::RelatorioFechamento relatorio;
+    const PdfReader pdf(relatorio.ImprimePdf(kLote));
+    const int pages = pdf.pageCount();
+    QVERIFY2(pages >= requests / 6, qPrintable(QString::number(pages)));
+    const QStringList read = pdf.words();
+    int listed = 0;
+    for (const QString &word : read)
+        listed += word.startsWith(QStringLiteral("2026/")) && word != QStringLiteral("2026/%1").arg(kLote);
+    QCOMPARE(listed, requests);
+    for (int i = 0; i < requests - 3; ++i)
+        QVERIFY2(read.contains(QStringLiteral("2026/%1").arg(100000 + i)), qPrintable(QString::number(i)));
+    // The batch's header and a numbered footer on every page.
+    for (int page = 1; page <= pages; page += pages / 5) {
+        const QStringList lines = pdf.lines(page);
+        QVERIFY(lines.contains(QStringLiteral("Chave: %1 Número 2026/%1").arg(kLote)));
+        QVERIFY(lines.last().endsWith(QStringLiteral("Pag. %1").arg(page)));
+    }
+    QCOMPARE(pdf.overlaps(), QStringList());
 }
 
 QTEST_MAIN(TestRelatorioFechamento)

@@ -122,6 +122,22 @@ public:
         return {};
     }
 
+    // Pairs of words whose boxes cover each other on a page ("a b" when they overlap): text printed
+    // over text. Boxes are shrunk by `slack` points first, so neighbours that touch do not count.
+    QStringList overlaps(double slack = 0.3) const
+    {
+        QStringList found;
+        const QList<Word> words = wordBoxes();
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const QRectF a = words.at(i).box.adjusted(slack, slack, -slack, -slack);
+            for (qsizetype j = i + 1; j < words.size() && words.at(j).page == words.at(i).page; ++j) {
+                if (a.intersects(words.at(j).box.adjusted(slack, slack, -slack, -slack)))
+                    found << words.at(i).text + QLatin1Char(' ') + words.at(j).text;
+            }
+        }
+        return found;
+    }
+
     int pageCount() const
     {
         const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info());
