@@ -117,11 +117,11 @@ class TestRelatorioFechamento : public QObject
 private slots:
     void headerAndEveryRequestWithItsFigures();
     void requestsWithoutStockRowListedWithEmptyStock();
-    void pricesOfTenThousandAndMoreFit();
+    void pricesAndQuantity_data();
+    void pricesAndQuantity();
     void logoLoadedOnceAndMissingLogoPrintsWithout();
     void letterPagesWithEmbeddedFontsAndNoFileWritten();
     void longTextsWrapWithoutLossOrOverlap();
-    void nullPriceQuantityAndCostPrintEmptyOrZero();
     void fiveHundredRequestsOnePerEntry();
 };
 
@@ -199,15 +199,36 @@ void TestRelatorioFechamento::requestsWithoutStockRowListedWithEmptyStock()
     QCOMPARE(relatorio.Q_Relatorio->recordCount(), 3);
 }
 
-void TestRelatorioFechamento::pricesOfTenThousandAndMoreFit()
+void TestRelatorioFechamento::pricesAndQuantity_data()
 {
+    QTest::addColumn<QVariant>("lastPrice");   // null: the material was never bought
+    QTest::addColumn<QVariant>("entryCost");   // null: no entry with a cost
+    QTest::addColumn<QVariant>("quantity");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("ten thousand and more") << QVariant(98765432.105) << QVariant(10000.0) << QVariant(7.0)
+                                           << " X SKF 7 PC 10.000,00 98.765.432,11 Urgente: parada da linha";
+    QTest::newRow("no price, cost or quantity") << QVariant() << QVariant() << QVariant()
+                                                << " X SKF PC 0,00 0,00 Urgente: parada da linha";
+    QTest::newRow("fractions") << QVariant(0.005) << QVariant(1.235) << QVariant(2.5)
+                               << " X SKF 2,5 PC 1,24 0,01 Urgente: parada da linha";
+}
+
+void TestRelatorioFechamento::pricesAndQuantity()
+{
+    QFETCH(QVariant, lastPrice);
+    QFETCH(QVariant, entryCost);
+    QFETCH(QVariant, quantity);
+    QFETCH(QString, printed);
     Ambiente a;
-    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__ITEM_ORDEM_COMPRA SET VALOR_UNITARIO = 98765432.105 WHERE ID_ITEM_COMPRA = 99001"));
-    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__MOVIMENTO_ESTOQUE SET VALOR_UNITARIO = 10000 WHERE ID_MOVIMENTO_ESTOQUE = 9900001"));
+    if (lastPrice.isNull())
+        a.db.exec(QStringLiteral("DELETE FROM DURVO_MAT__ITEM_ORDEM_COMPRA WHERE ID_ITEM_COMPRA = 99001"));
+    else
+        a.db.exec(QStringLiteral("UPDATE DURVO_MAT__ITEM_ORDEM_COMPRA SET VALOR_UNITARIO = ?1 WHERE ID_ITEM_COMPRA = 99001"), {lastPrice});
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__MOVIMENTO_ESTOQUE SET VALOR_UNITARIO = ?1 WHERE ID_MOVIMENTO_ESTOQUE = 9900001"), {entryCost});
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_COMPRA SET QUANTIDADE = ?1 WHERE NUMERO_SOLICITACAO = 99001"), {quantity});
     purchase::RelatorioFechamento relatorio;
-    const PdfReader pdf(relatorio.ImprimePdf(kLote));
-    const QString linha = linhaDe(pdf.lines(), 99001);
-    QVERIFY2(linha.contains(QStringLiteral(" 10.000,00 98.765.432,11 ")), qPrintable(linha));
+    const QString linha = linhaDe(PdfReader(relatorio.ImprimePdf(kLote)).lines(), 99001);
+    QVERIFY2(linha.endsWith(printed), qPrintable(linha));
 }
 
 void TestRelatorioFechamento::logoLoadedOnceAndMissingLogoPrintsWithout()
@@ -304,19 +325,6 @@ void TestRelatorioFechamento::longTextsWrapWithoutLossOrOverlap()
         QCOMPARE(read.count(QStringLiteral("2026/%1").arg(numero)), 1);
     QCOMPARE(read.count(QStringLiteral("Solicitações")), 3);
     QCOMPARE(pdf.overlaps(), QStringList());
-}
-
-void TestRelatorioFechamento::nullPriceQuantityAndCostPrintEmptyOrZero()
-{
-    Ambiente a;
-    // No purchase of the material: no last price; no entries with a cost: no average cost.
-    a.db.exec(QStringLiteral("DELETE FROM DURVO_MAT__ITEM_ORDEM_COMPRA WHERE ID_ITEM_COMPRA = 99001"));
-    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__MOVIMENTO_ESTOQUE SET VALOR_UNITARIO = NULL WHERE ID_MOVIMENTO_ESTOQUE = 9900001"));
-    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_COMPRA SET QUANTIDADE = NULL WHERE NUMERO_SOLICITACAO = 99001"));
-    purchase::RelatorioFechamento relatorio;
-    const PdfReader pdf(relatorio.ImprimePdf(kLote));
-    const QString linha = linhaDe(pdf.lines(), 99001);
-    QVERIFY2(linha.endsWith(QStringLiteral(" X SKF PC 0,00 0,00 Urgente: parada da linha")), qPrintable(linha));
 }
 
 void TestRelatorioFechamento::fiveHundredRequestsOnePerEntry()
