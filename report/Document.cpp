@@ -1,6 +1,8 @@
 #include "report/Document.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <memory>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -91,18 +93,41 @@ QRectF dotsRect(const QRectF &mm)
     return {units::dots(mm.x()), units::dots(mm.y()), units::dots(mm.width()), units::dots(mm.height())};
 }
 
+// A report font with its measures, made once per style: fonts are looked up and measured for
+// every printable of every page.
+struct CachedFont
+{
+    QFont font;
+    QFontMetricsF metrics;
+};
+
+const CachedFont &cachedFont(const TextStyle &style, const QString &family)
+{
+    static QHash<QString, std::shared_ptr<const CachedFont>> cache;
+    const QString key = QStringLiteral("%1|%2|%3%4").arg(style.family.isEmpty() ? family : style.family)
+                            .arg(style.pointSize).arg(style.bold).arg(style.italic);
+    auto it = cache.constFind(key);
+    if (it == cache.cend()) {
+        const QFont font = reportFont(style, family);
+        it = cache.insert(key, std::make_shared<const CachedFont>(CachedFont{font, QFontMetricsF(font)}));
+    }
+    return **it;
+}
+
 // Draws one line of text inside `rect` (mm), cut short with an ellipsis when it does not fit,
 // so no text ever runs into its neighbour (in print or in the PDF's text).
-void drawTextLine(QPainter &painter, const QString &text, const QRectF &rect, const QFont &font, const TextStyle &style)
+void drawTextLine(QPainter &painter, const QString &text, const QRectF &rect, const CachedFont &cached, const TextStyle &style)
 {
     if (text.isEmpty())
         return;
-    const QFontMetricsF metrics(font);
+    const QFont &font = cached.font;
+    const QFontMetricsF &metrics = cached.metrics;
     const double width = units::dots(rect.width());
-    const QString shown = metrics.horizontalAdvance(text) <= width ? text : metrics.elidedText(text, Qt::ElideRight, width);
+    const double full = metrics.horizontalAdvance(text);
+    const QString shown = full <= width ? text : metrics.elidedText(text, Qt::ElideRight, width);
     if (shown.isEmpty())
         return;
-    const double advance = metrics.horizontalAdvance(shown);
+    const double advance = full <= width ? full : metrics.horizontalAdvance(shown);
     const QRectF r = dotsRect(rect);
     double x = r.left();
     if (style.alignment & Qt::AlignRight)
@@ -140,22 +165,29 @@ QFont reportFont(const TextStyle &style, const QString &defaultFamily)
     return font;
 }
 
-Document::Document(const Report &report) : m_report(report)
+Document::Document(const Report &report, int pageLimit) : m_report(report), m_pageLimit(pageLimit)
 {
     m_pageSize = report.page.pageSize();
     m_printTime = report.printTime.isValid() ? report.printTime : QDateTime::currentDateTime();
-    if (auto source = report.rows()) {
-        m_fields = source->fieldNames();
+    m_source = report.rows();
+    if (m_source) {
+        m_fields = m_source->fieldNames();
         for (int i = 0; i < m_fields.size(); ++i) {
             const QString key = m_fields.at(i).toUpper();
             if (!m_fieldIndex.contains(key))
                 m_fieldIndex.insert(key, i);
         }
-        QVariantList values;
-        while (source->next(values))
-            m_rows.push_back(values);
     }
     layout();
+    m_source.reset();
+}
+
+bool Document::fetch(int row)
+{
+    QVariantList values;
+    while (int(m_rows.size()) <= row && m_source && m_source->next(values))
+        m_rows.push_back(values);
+    return row < int(m_rows.size());
 }
 
 Row Document::rowAt(int index) const
@@ -197,7 +229,7 @@ Document::Arrangement Document::arrange(const Band &band, int row) const
         double grown = 0;
         if (element->kind == ElementKind::Memo) {
             const QString text = formatValue(elementValue(*element, current), element->format);
-            placed.lines = memoLines<MemoLine>(text, reportFont(element->style, family), placed.rect.width());
+            placed.lines = memoLines<MemoLine>(text, cachedFont(element->style, family).font, placed.rect.width());
             if (!placed.lines.empty()) {
                 const double needed = placed.lines.back().top + placed.lines.back().height + kMemoBottomPadding;
                 grown = std::max(0.0, needed - placed.rect.height());
@@ -260,8 +292,6 @@ void Document::layout()
     }
     Band *detail = m_report.firstBand(BandType::Detail);
     Band *summary = m_report.firstBand(BandType::Summary);
-    const int rows = int(m_rows.size());
-
     auto groupChanged = [this](const Band *group, int row) {
         if (row == 0)
             return true;
@@ -269,7 +299,13 @@ void Document::layout()
         return previous.value(group->groupField) != current.value(group->groupField);
     };
 
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; fetch(row); ++row) {
+        // A partial document stops reading rows once its pages are full.
+        if (m_pageLimit > 0 && int(m_pages.size()) > m_pageLimit) {
+            m_complete = false;
+            m_pages.resize(size_t(m_pageLimit));
+            break;
+        }
         // Footers of the groups that end here (innermost first), then the headers of the new ones.
         if (row > 0) {
             for (auto it = groupFooters.rbegin(); it != groupFooters.rend(); ++it) {
@@ -284,7 +320,8 @@ void Document::layout()
         if (detail)
             place(detail, row);
     }
-    if (rows > 0) {
+    const int rows = int(m_rows.size());
+    if (rows > 0 && m_complete) {
         for (auto it = groupFooters.rbegin(); it != groupFooters.rend(); ++it)
             place(*it, rows - 1);
         if (summary)
@@ -424,11 +461,11 @@ void Document::paintElement(QPainter &painter, const Arranged &arranged, const R
         return;
     switch (element.kind) {
     case ElementKind::Label:
-        drawTextLine(painter, singleLine(element.text), rect, reportFont(element.style, family), element.style);
+        drawTextLine(painter, singleLine(element.text), rect, cachedFont(element.style, family), element.style);
         break;
     case ElementKind::Field:
         drawTextLine(painter, singleLine(element.text + formatValue(elementValue(element, row), element.format)), rect,
-                     reportFont(element.style, family), element.style);
+                     cachedFont(element.style, family), element.style);
         break;
     case ElementKind::SystemData: {
         QString value;
@@ -446,11 +483,11 @@ void Document::paintElement(QPainter &painter, const Arranged &arranged, const R
             value = QStringLiteral("%1 / %2").arg(page + 1).arg(pageCount());
             break;
         }
-        drawTextLine(painter, element.text + value, rect, reportFont(element.style, family), element.style);
+        drawTextLine(painter, element.text + value, rect, cachedFont(element.style, family), element.style);
         break;
     }
     case ElementKind::Memo: {
-        painter.setFont(reportFont(element.style, family));
+        painter.setFont(cachedFont(element.style, family).font);
         painter.setPen(element.style.color);
         for (const MemoLine &line : arranged.lines) {
             const double lineTop = rect.top() + line.top;
@@ -502,7 +539,7 @@ void Document::paintElement(QPainter &painter, const Arranged &arranged, const R
         }
         if (!element.text.isEmpty()) {
             const QRectF caption(box.right() + kCheckBoxGap, rect.top(), rect.width() - side - kCheckBoxGap, rect.height());
-            drawTextLine(painter, element.text, caption, reportFont(element.style, family), element.style);
+            drawTextLine(painter, element.text, caption, cachedFont(element.style, family), element.style);
         }
         break;
     }

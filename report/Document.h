@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 #include <vector>
 
 #include "report/Report.h"
@@ -18,8 +19,10 @@ namespace report {
 class Document
 {
 public:
-    // Reads every row of the report's source and lays the pages out.
-    explicit Document(const Report &report);
+    // Reads the rows of the report's source and lays the pages out: all of them, or only the
+    // first `pageLimit` pages (a quick first look; isComplete() then tells whether more follow).
+    explicit Document(const Report &report, int pageLimit = 0);
+    bool isComplete() const { return m_complete; }
 
     int pageCount() const { return int(m_pages.size()); }
     QSizeF pageSize() const { return m_pageSize; }   // mm
@@ -76,6 +79,7 @@ private:
     };
 
     Row rowAt(int index) const;
+    bool fetch(int row);                          // reads rows up to `row`; false past the last
     void prepare(Band &band, int row) const;      // runs the band's before-print handler
     Arrangement arrange(const Band &band, int row) const;
     double measure(Band &band, int row) const;    // the band's height for this row, grown by memos
@@ -90,6 +94,9 @@ private:
                       double sliceBottom) const;
 
     const Report &m_report;
+    int m_pageLimit = 0;
+    bool m_complete = true;
+    std::unique_ptr<RowSource> m_source;          // while laying out
     QSizeF m_pageSize;
     QDateTime m_printTime;
     QStringList m_fields;

@@ -239,7 +239,7 @@ void TestReportListing::imprimeAndCtrlPOpenThePreview()
         QVERIFY(dialog);
         auto *view = dialog->findChild<QPrintPreviewWidget *>();
         QVERIFY(view);
-        view->updatePreview();
+        QTRY_VERIFY(view->pageCount() > 1);   // the first page at once, then the others
         seen.append({dialog->windowTitle(), view->pageCount(), bool(dialog->windowState() & Qt::WindowMaximized)});
         dialog->close();
     };

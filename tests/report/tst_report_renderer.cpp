@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QStandardItemModel>
 #include <QtTest/QtTest>
@@ -416,10 +417,22 @@ void TestReportRenderer::previewOpensMaximisedFittedWithPdfSave()
     auto *save = dialog->findChild<QAction *>(QStringLiteral("SalvarPdf"));
     QVERIFY(save);
     QCOMPARE(save->shortcut(), QKeySequence(QKeySequence::Save));
+    // The first page shows at once; the others follow once it was painted.
     dialog->show();
-    view->updatePreview();
-    QCOMPARE(view->pageCount(), r.pageCount());
+    QCOMPARE(view->pageCount(), 1);
+    QTRY_COMPARE(view->pageCount(), r.pageCount());
     QCOMPARE(view->orientation(), QPageLayout::Portrait);
+    // Printing from the preview prints every page.
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("impresso.pdf")));
+    emit dialog->paintRequested(&printer);
+    QFile printed(printer.outputFileName());
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    const PdfReader pdf(printed.readAll());
+    QCOMPARE(pdf.pageCount(), r.pageCount());
+    QCOMPARE(pdf.lines(r.pageCount()).last(), QStringLiteral("Emissão: 09/03/2026 14:05 Página: 3 / 3"));
     dialog->close();
 }
 
