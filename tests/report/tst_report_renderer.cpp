@@ -1,6 +1,7 @@
 // The band-report renderer, read back from real PDFs with poppler's tools.
 
 #include <QAction>
+#include <QFileDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrintPreviewWidget>
@@ -12,6 +13,7 @@
 #include "report/Report.h"
 #include "tests/report/PdfReader.h"
 #include "tests/support/FixtureDatabase.h"
+#include "tests/support/ModalDriver.h"
 
 using namespace report;
 using testreport::PdfReader;
@@ -433,6 +435,23 @@ void TestReportRenderer::previewOpensMaximisedFittedWithPdfSave()
     const PdfReader pdf(printed.readAll());
     QCOMPARE(pdf.pageCount(), r.pageCount());
     QCOMPARE(pdf.lines(r.pageCount()).last(), QStringLiteral("Emissão: 09/03/2026 14:05 Página: 3 / 3"));
+
+    // "Salvar PDF" offers PDF files only, under the report's title; the name typed gets ".pdf".
+    QString offered;
+    ui::whenModalOpens([&](QWidget *window) {
+        auto *files = qobject_cast<QFileDialog *>(window);
+        QVERIFY(files);
+        offered = files->selectedNameFilter() + QLatin1Char('|') + files->nameFilters().join(QLatin1Char(';'));
+        QVERIFY(files->selectedFiles().value(0).endsWith(QStringLiteral("Lista de teste.pdf")));
+        files->selectFile(folder.filePath(QStringLiteral("salvo")));
+        static_cast<QDialog *>(files)->accept();   // the dialog's own accept, as its Save button
+    });
+    save->trigger();
+    QCOMPARE(ui::pendingModalCallbacks(), 0);
+    QCOMPARE(offered, QStringLiteral("Arquivos PDF (*.pdf)|Arquivos PDF (*.pdf)"));
+    QFile saved(folder.filePath(QStringLiteral("salvo.pdf")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(PdfReader(saved.readAll()).pageCount(), r.pageCount());
     dialog->close();
 }
 
