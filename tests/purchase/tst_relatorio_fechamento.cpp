@@ -41,6 +41,8 @@ struct Ambiente
     {
         db.bindAlias();
         agora = DataHoraServidor();
+        // The server clock of a fixture stands near midday: a minute either side stays in its day.
+        Q_ASSERT(agora.time() > QTime(0, 2) && agora.time() < QTime(23, 57));
         const QDate inicioMes(agora.date().year(), agora.date().month(), 1);
         const QDate inicioMesAnterior = inicioMes.addMonths(-1);
 
@@ -50,11 +52,13 @@ struct Ambiente
         db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ESTOQUE_MINIMO,"
                                " ESTOQUE_MAXIMO, ATIVO) VALUES (?1, 1, 5, 50, 1)"),
                 {kMaterial});
-        // 100 in at 12.50 two months back; 10 and 4 out last month (the 4 on its last day, at
-        // 00:01); 3 out this month: stock 83, this month 3, last month 14.
+        // 100 in at 12.50 two months back; 10, 4 and 5 out last month; 3 out this month. Last
+        // month counts up to the current time of day of its last day: the 4 a minute before it,
+        // not the 5 a minute after. Stock 78, this month 3, last month 14.
         movimento(1, inicioMesAnterior.addDays(-20).startOfDay(), "E", 100, 12.5);
         movimento(2, QDateTime(inicioMesAnterior.addDays(14), QTime(10, 0)), "S", 10);
-        movimento(3, QDateTime(inicioMes.addDays(-1), QTime(0, 1)), "S", 4);
+        movimento(3, QDateTime(inicioMes.addDays(-1), agora.time().addSecs(-60)), "S", 4);
+        movimento(5, QDateTime(inicioMes.addDays(-1), agora.time().addSecs(60)), "S", 5);
         movimento(4, inicioMes.startOfDay(), "S", 3);
         // Last purchase at 12,345.678: more than a NUMBER(6,2) holds.
         db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
@@ -155,7 +159,7 @@ void TestRelatorioFechamento::headerAndEveryRequestWithItsFigures()
     const QStringList box = lines.mid(at, 8);
     const QString boxText = box.join(QLatin1Char('|'));
     QVERIFY2(boxText.contains(QStringLiteral("Estoque Consumo")), qPrintable(boxText));
-    QVERIFY2(boxText.contains(QStringLiteral("Atual 83 Mês Atual 3")), qPrintable(boxText));
+    QVERIFY2(boxText.contains(QStringLiteral("Atual 78 Mês Atual 3")), qPrintable(boxText));
     QVERIFY2(boxText.contains(QStringLiteral("Mínimo 5 Mês Anterior 14")), qPrintable(boxText));
     QVERIFY2(boxText.contains(QStringLiteral("Máximo 50 Solicitações Pendentes 2")), qPrintable(boxText));
 
