@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QScopeGuard>
 #include <QtTest/QtTest>
 
 #include "framework/C_EntryGrid5.h"
@@ -13,6 +14,7 @@
 #include "tests/support/ModalDriver.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
+#include "ui/LanguageDispatcher.h"
 
 using testreport::PdfReader;
 using GridKind = TF_Listagem5::GridKind;
@@ -63,6 +65,8 @@ private slots:
     void hiddenColumnNeverPrinted_data();
     void hiddenColumnNeverPrinted();
     void gridWithoutQueryPrintsTitleAndFooter();
+    void footerInTheActiveLanguage_data();
+    void footerInTheActiveLanguage();
     void imprimeAndCtrlPOpenThePreview();
     void requestListPrintsLandscapeOrPortraitByItsShownColumns();
 };
@@ -217,6 +221,30 @@ void TestReportListing::gridWithoutQueryPrintsTitleAndFooter()
     QVERIFY(lines.last().startsWith(QStringLiteral("DOVRENTA Software Emissão:")));
 }
 
+void TestReportListing::footerInTheActiveLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("issued");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("Portuguese") << int(ui::LanguageDispatcher::Portuguese) << "Emissão:" << "Página:";
+    QTest::newRow("Spanish") << int(ui::LanguageDispatcher::Spanish) << "Emisión:" << "Página:";
+    QTest::newRow("English") << int(ui::LanguageDispatcher::English) << "Issued:" << "Page:";
+}
+
+void TestReportListing::footerInTheActiveLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, issued);
+    QFETCH(QString, page);
+    ScreenFixture fx;
+    ui::LanguageDispatcher::instance()->setActiveLanguage(language);
+    auto portuguese = qScopeGuard([] { ui::LanguageDispatcher::instance()->setActiveLanguage(ui::LanguageDispatcher::Portuguese); });
+    TF_Listagem5 listing;
+    const QString footer = PdfReader(listing.PdfBytes()).lines().last();
+    QVERIFY2(footer.startsWith(QStringLiteral("DOVRENTA Software %1 ").arg(issued)), qPrintable(footer));
+    QVERIFY2(footer.endsWith(QStringLiteral(" %1 1").arg(page)), qPrintable(footer));
+}
+
 void TestReportListing::imprimeAndCtrlPOpenThePreview()
 {
     ScreenFixture fx;
@@ -276,6 +304,7 @@ void TestReportListing::requestListPrintsLandscapeOrPortraitByItsShownColumns()
     const PdfReader wide(TF_Listagem5::ImprimePdf(screen, *grid, title));
     QCOMPARE(wide.pageSize(), QStringLiteral("842 x 595"));
     QCOMPARE(wide.lines().first(), title);
+    QCOMPARE(wide.images().size(), 1);   // the company's logo
 
     // Three columns shown: portrait, and only those three print.
     const ui::DataSetModel &model = *grid->dataModel();
