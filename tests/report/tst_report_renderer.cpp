@@ -1,11 +1,13 @@
 // The band-report renderer, read back from real PDFs with poppler's tools.
 
+#include <QAccessible>
 #include <QAction>
 #include <QFileDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <QtTest/QtTest>
 
 #include "engine/Query.h"
@@ -419,6 +421,16 @@ void TestReportRenderer::previewOpensMaximisedFittedWithPdfSave()
     auto *save = dialog->findChild<QAction *>(QStringLiteral("SalvarPdf"));
     QVERIFY(save);
     QCOMPARE(save->shortcut(), QKeySequence(QKeySequence::Save));
+    // On the preview's toolbar, announced by its caption.
+    QToolButton *saveButton = nullptr;
+    for (QToolButton *button : dialog->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == save)
+            saveButton = button;
+    }
+    QVERIFY(saveButton);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(saveButton);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Salvar PDF"));
     // The first page shows at once; the others follow once it was painted.
     dialog->show();
     QCOMPARE(view->pageCount(), 1);
