@@ -12,6 +12,7 @@
 
 #include "data/Utilities.h"
 #include "framework/C_FiltroGlobal2.h"
+#include "framework/C_Listagem5.h"
 #include "framework/FilterCriteria.h"
 #include "framework/FormKeys.h"
 #include "framework/ToolbarStrip.h"
@@ -23,7 +24,7 @@
 #include "ui/EnterNavigation.h"
 #include "ui/EventGuard.h"
 
-std::function<void(TF_EntryGrid5 &, ui::DataGrid &, const QString &)> TF_EntryGrid5::listingReport;
+std::function<void(TF_EntryGrid5 &, ui::DataGrid &, const QString &)> TF_EntryGrid5::listingReport = &TF_Listagem5::Imprime;
 
 namespace {
 

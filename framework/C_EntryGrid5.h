@@ -104,8 +104,8 @@ public:
     void setKeyPreview(bool on);
     bool keyPreview() const;
 
-    // The listing report comes in its own unit, which installs itself here. Until then
-    // printing does nothing.
+    // What "Imprime" runs: the listing report's preview (TF_Listagem5::Imprime). Replaceable,
+    // e.g. to print to PDF bytes instead.
     static std::function<void(TF_EntryGrid5 &screen, ui::DataGrid &grid, const QString &title)> listingReport;
 
     // The first of Grid, cxGridTV, cxGridBandTV that is set; null when none.

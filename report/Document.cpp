@@ -1,11 +1,14 @@
 #include "report/Document.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <memory>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/DisplayFormat.h"
 
@@ -21,20 +24,12 @@ constexpr double kCheckBoxGap = 1.0;
 // A memo's text keeps this space below its last line, so a grown band does not end on the text.
 constexpr double kMemoBottomPadding = 0.5;
 
-struct MemoLine
-{
-    double top;                         // mm from the memo's top
-    double height;                      // mm
-    double ascent;                      // mm
-    double width;                       // mm, the text's natural width
-    QString text;
-};
-
 // Breaks a text into lines that fit `width` millimetres: at word boundaries, inside a word only
 // when the word alone is wider than the memo. Line breaks of the text are kept.
-std::vector<MemoLine> memoLines(const QString &text, const QFont &font, double width)
+template <typename Line>
+std::vector<Line> memoLines(const QString &text, const QFont &font, double width)
 {
-    std::vector<MemoLine> lines;
+    std::vector<Line> lines;
     if (text.isEmpty())
         return lines;
     QString prepared = text;
@@ -98,18 +93,41 @@ QRectF dotsRect(const QRectF &mm)
     return {units::dots(mm.x()), units::dots(mm.y()), units::dots(mm.width()), units::dots(mm.height())};
 }
 
+// A report font with its measures, made once per style: fonts are looked up and measured for
+// every printable of every page.
+struct CachedFont
+{
+    QFont font;
+    QFontMetricsF metrics;
+};
+
+const CachedFont &cachedFont(const TextStyle &style, const QString &family)
+{
+    static QHash<QString, std::shared_ptr<const CachedFont>> cache;
+    const QString key = QStringLiteral("%1|%2|%3%4").arg(style.family.isEmpty() ? family : style.family)
+                            .arg(style.pointSize).arg(style.bold).arg(style.italic);
+    auto it = cache.constFind(key);
+    if (it == cache.cend()) {
+        const QFont font = reportFont(style, family);
+        it = cache.insert(key, std::make_shared<const CachedFont>(CachedFont{font, QFontMetricsF(font)}));
+    }
+    return **it;
+}
+
 // Draws one line of text inside `rect` (mm), cut short with an ellipsis when it does not fit,
 // so no text ever runs into its neighbour (in print or in the PDF's text).
-void drawTextLine(QPainter &painter, const QString &text, const QRectF &rect, const QFont &font, const TextStyle &style)
+void drawTextLine(QPainter &painter, const QString &text, const QRectF &rect, const CachedFont &cached, const TextStyle &style)
 {
     if (text.isEmpty())
         return;
-    const QFontMetricsF metrics(font);
+    const QFont &font = cached.font;
+    const QFontMetricsF &metrics = cached.metrics;
     const double width = units::dots(rect.width());
-    const QString shown = metrics.horizontalAdvance(text) <= width ? text : metrics.elidedText(text, Qt::ElideRight, width);
+    const double full = metrics.horizontalAdvance(text);
+    const QString shown = full <= width ? text : metrics.elidedText(text, Qt::ElideRight, width);
     if (shown.isEmpty())
         return;
-    const double advance = metrics.horizontalAdvance(shown);
+    const double advance = full <= width ? full : metrics.horizontalAdvance(shown);
     const QRectF r = dotsRect(rect);
     double x = r.left();
     if (style.alignment & Qt::AlignRight)
@@ -147,22 +165,29 @@ QFont reportFont(const TextStyle &style, const QString &defaultFamily)
     return font;
 }
 
-Document::Document(const Report &report) : m_report(report)
+Document::Document(const Report &report, int pageLimit) : m_report(report), m_pageLimit(pageLimit)
 {
     m_pageSize = report.page.pageSize();
     m_printTime = report.printTime.isValid() ? report.printTime : QDateTime::currentDateTime();
-    if (auto source = report.rows()) {
-        m_fields = source->fieldNames();
+    m_source = report.rows();
+    if (m_source) {
+        m_fields = m_source->fieldNames();
         for (int i = 0; i < m_fields.size(); ++i) {
             const QString key = m_fields.at(i).toUpper();
             if (!m_fieldIndex.contains(key))
                 m_fieldIndex.insert(key, i);
         }
-        QVariantList values;
-        while (source->next(values))
-            m_rows.push_back(values);
     }
     layout();
+    m_source.reset();
+}
+
+bool Document::fetch(int row)
+{
+    QVariantList values;
+    while (int(m_rows.size()) <= row && m_source && m_source->next(values))
+        m_rows.push_back(values);
+    return row < int(m_rows.size());
 }
 
 Row Document::rowAt(int index) const
@@ -178,47 +203,63 @@ void Document::prepare(Band &band, int row) const
         band.beforePrint(band, rowAt(row));
 }
 
-double Document::measure(Band &band, int row) const
+QString Document::fontFamily() const
 {
-    double height = band.height();
-    const Row current = rowAt(row);
-    for (const auto &element : band.elements()) {
-        if (!element->enabled || element->kind != ElementKind::Memo)
-            continue;
-        const QString text = dbe::formatValue(elementValue(*element, current), element->format);
-        const auto lines = memoLines(text, reportFont(element->style, m_report.fontFamily.isEmpty() ? defaultFontFamily() : m_report.fontFamily),
-                                     element->rect.width());
-        if (lines.empty())
-            continue;
-        const double needed = element->rect.top() + lines.back().top + lines.back().height + kMemoBottomPadding;
-        height = std::max(height, needed);
-    }
-    return height;
+    return m_report.fontFamily.isEmpty() ? defaultFontFamily() : m_report.fontFamily;
 }
 
-std::vector<Document::Box> Document::boxes(const Band &band, int row) const
+Document::Arrangement Document::arrange(const Band &band, int row) const
 {
-    std::vector<Box> result;
+    Arrangement result;
+    result.height = band.height();
     const Row current = rowAt(row);
-    const QString family = m_report.fontFamily.isEmpty() ? defaultFontFamily() : m_report.fontFamily;
+    const QString family = fontFamily();
+    // How far each element moved down and how much it grew, for the elements that follow it.
+    std::unordered_map<const Element *, std::pair<double, double>> moves;
     for (const auto &element : band.elements()) {
         if (!element->enabled)
             continue;
-        const QRectF rect = element->rect.normalized();
-        if (element->kind != ElementKind::Memo) {
-            result.push_back({rect.top(), rect.bottom()});
-            continue;
+        Arranged placed{element.get(), element->rect.normalized(), {}};
+        double moved = 0;
+        for (const Element *above : element->shiftRelativeTo) {
+            if (const auto it = moves.find(above); it != moves.end())
+                moved = std::max(moved, it->second.first + it->second.second);
         }
-        const QString text = dbe::formatValue(elementValue(*element, current), element->format);
-        for (const MemoLine &line : memoLines(text, reportFont(element->style, family), rect.width()))
-            result.push_back({rect.top() + line.top, rect.top() + line.top + line.height});
+        placed.rect.translate(0, moved);
+        double grown = 0;
+        if (element->kind == ElementKind::Memo) {
+            const QString text = dbe::formatValue(elementValue(*element, current), element->format);
+            placed.lines = memoLines<MemoLine>(text, cachedFont(element->style, family).font, placed.rect.width());
+            if (!placed.lines.empty()) {
+                const double needed = placed.lines.back().top + placed.lines.back().height + kMemoBottomPadding;
+                grown = std::max(0.0, needed - placed.rect.height());
+                placed.rect.setHeight(placed.rect.height() + grown);
+            }
+        }
+        moves[element.get()] = {moved, grown};
+        if (moved > 0 || grown > 0)
+            result.height = std::max(result.height, placed.rect.bottom());
+        result.elements.push_back(std::move(placed));
     }
     return result;
 }
 
+double Document::measure(Band &band, int row) const
+{
+    return arrange(band, row).height;
+}
+
 double Document::cutBefore(const Band &band, int row, double sliceTop, double limit) const
 {
-    const auto pieces = boxes(band, row);
+    std::vector<Box> pieces;
+    for (const Arranged &placed : arrange(band, row).elements) {
+        if (placed.lines.empty()) {
+            pieces.push_back({placed.rect.top(), placed.rect.bottom()});
+            continue;
+        }
+        for (const MemoLine &line : placed.lines)
+            pieces.push_back({placed.rect.top() + line.top, placed.rect.top() + line.top + line.height});
+    }
     double cut = limit;
     for (bool moved = true; moved;) {
         moved = false;
@@ -251,8 +292,6 @@ void Document::layout()
     }
     Band *detail = m_report.firstBand(BandType::Detail);
     Band *summary = m_report.firstBand(BandType::Summary);
-    const int rows = int(m_rows.size());
-
     auto groupChanged = [this](const Band *group, int row) {
         if (row == 0)
             return true;
@@ -260,7 +299,13 @@ void Document::layout()
         return previous.value(group->groupField) != current.value(group->groupField);
     };
 
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; fetch(row); ++row) {
+        // A partial document stops reading rows once its pages are full.
+        if (m_pageLimit > 0 && int(m_pages.size()) > m_pageLimit) {
+            m_complete = false;
+            m_pages.resize(size_t(m_pageLimit));
+            break;
+        }
         // Footers of the groups that end here (innermost first), then the headers of the new ones.
         if (row > 0) {
             for (auto it = groupFooters.rbegin(); it != groupFooters.rend(); ++it) {
@@ -275,7 +320,8 @@ void Document::layout()
         if (detail)
             place(detail, row);
     }
-    if (rows > 0) {
+    const int rows = int(m_rows.size());
+    if (rows > 0 && m_complete) {
         for (auto it = groupFooters.rbegin(); it != groupFooters.rend(); ++it)
             place(*it, rows - 1);
         if (summary)
@@ -381,46 +427,45 @@ void Document::paintPlacement(QPainter &painter, const Placement &placement, int
     }
     // Pictures and boxes first, then everything else top to bottom and left to right, so the
     // PDF's text comes in reading order.
-    std::vector<const Element *> order;
-    for (const auto &element : band.elements()) {
-        if (element->enabled)
-            order.push_back(element.get());
-    }
-    auto isBackground = [](const Element *e) { return e->kind == ElementKind::Shape || e->kind == ElementKind::Image; };
-    std::stable_sort(order.begin(), order.end(), [&](const Element *a, const Element *b) {
+    Arrangement arrangement = arrange(band, placement.row);
+    auto isBackground = [](const Arranged &a) {
+        return a.element->kind == ElementKind::Shape || a.element->kind == ElementKind::Image;
+    };
+    std::stable_sort(arrangement.elements.begin(), arrangement.elements.end(), [&](const Arranged &a, const Arranged &b) {
         if (isBackground(a) != isBackground(b))
             return isBackground(a);
         constexpr double rowTolerance = 0.5;   // mm: texts on one visual line sort left to right
-        const double ta = std::floor(a->rect.normalized().top() / rowTolerance);
-        const double tb = std::floor(b->rect.normalized().top() / rowTolerance);
+        const double ta = std::floor(a.rect.top() / rowTolerance);
+        const double tb = std::floor(b.rect.top() / rowTolerance);
         if (ta != tb)
             return ta < tb;
-        return a->rect.normalized().left() < b->rect.normalized().left();
+        return a.rect.left() < b.rect.left();
     });
     const double top = placement.y - placement.sliceTop;   // where the band's top would be
-    for (const Element *element : order) {
+    for (const Arranged &arranged : arrangement.elements) {
         painter.save();
         painter.translate(units::dots(left), units::dots(top));
-        paintElement(painter, *element, row, top, page, placement.sliceTop, placement.sliceBottom);
+        paintElement(painter, arranged, row, page, placement.sliceTop, placement.sliceBottom);
         painter.restore();
     }
 }
 
-void Document::paintElement(QPainter &painter, const Element &element, const Row &row, double, int page,
-                            double sliceTop, double sliceBottom) const
+void Document::paintElement(QPainter &painter, const Arranged &arranged, const Row &row, int page, double sliceTop,
+                            double sliceBottom) const
 {
-    const QRectF rect = element.rect.normalized();
+    const Element &element = *arranged.element;
+    const QRectF rect = arranged.rect;
     const bool inSlice = rect.top() >= sliceTop - kEpsilon && rect.top() < sliceBottom - kEpsilon;
-    const QString family = m_report.fontFamily.isEmpty() ? defaultFontFamily() : m_report.fontFamily;
+    const QString family = fontFamily();
     if (element.kind != ElementKind::Memo && !inSlice)
         return;
     switch (element.kind) {
     case ElementKind::Label:
-        drawTextLine(painter, singleLine(element.text), rect, reportFont(element.style, family), element.style);
+        drawTextLine(painter, singleLine(element.text), rect, cachedFont(element.style, family), element.style);
         break;
     case ElementKind::Field:
         drawTextLine(painter, singleLine(element.text + dbe::formatValue(elementValue(element, row), element.format)), rect,
-                     reportFont(element.style, family), element.style);
+                     cachedFont(element.style, family), element.style);
         break;
     case ElementKind::SystemData: {
         QString value;
@@ -438,15 +483,13 @@ void Document::paintElement(QPainter &painter, const Element &element, const Row
             value = QStringLiteral("%1 / %2").arg(page + 1).arg(pageCount());
             break;
         }
-        drawTextLine(painter, element.text + value, rect, reportFont(element.style, family), element.style);
+        drawTextLine(painter, element.text + value, rect, cachedFont(element.style, family), element.style);
         break;
     }
     case ElementKind::Memo: {
-        const QFont font = reportFont(element.style, family);
-        const QString text = dbe::formatValue(elementValue(element, row), element.format);
-        painter.setFont(font);
+        painter.setFont(cachedFont(element.style, family).font);
         painter.setPen(element.style.color);
-        for (const MemoLine &line : memoLines(text, font, rect.width())) {
+        for (const MemoLine &line : arranged.lines) {
             const double lineTop = rect.top() + line.top;
             if (lineTop < sliceTop - kEpsilon || lineTop >= sliceBottom - kEpsilon || line.text.isEmpty())
                 continue;
@@ -465,8 +508,9 @@ void Document::paintElement(QPainter &painter, const Element &element, const Row
         break;
     case ElementKind::Line:
         painter.setPen(pen(element.lineColor, element.lineWidth));
-        painter.drawLine(QPointF(units::dots(element.rect.left()), units::dots(element.rect.top())),
-                         QPointF(units::dots(element.rect.right()), units::dots(element.rect.bottom())));
+        // A line keeps its direction (its rect is not normalised); it moves as its element moved.
+        painter.drawLine(QPointF(units::dots(element.rect.left()), units::dots(element.rect.top() + rect.top() - element.rect.normalized().top())),
+                         QPointF(units::dots(element.rect.right()), units::dots(element.rect.bottom() + rect.top() - element.rect.normalized().top())));
         break;
     case ElementKind::Shape:
         if (element.fill.isValid())
@@ -495,7 +539,7 @@ void Document::paintElement(QPainter &painter, const Element &element, const Row
         }
         if (!element.text.isEmpty()) {
             const QRectF caption(box.right() + kCheckBoxGap, rect.top(), rect.width() - side - kCheckBoxGap, rect.height());
-            drawTextLine(painter, element.text, caption, reportFont(element.style, family), element.style);
+            drawTextLine(painter, element.text, caption, cachedFont(element.style, family), element.style);
         }
         break;
     }

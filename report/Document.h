@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 #include <vector>
 
 #include "report/Report.h"
@@ -18,8 +19,10 @@ namespace report {
 class Document
 {
 public:
-    // Reads every row of the report's source and lays the pages out.
-    explicit Document(const Report &report);
+    // Reads the rows of the report's source and lays the pages out: all of them, or only the
+    // first `pageLimit` pages (a quick first look; isComplete() then tells whether more follow).
+    explicit Document(const Report &report, int pageLimit = 0);
+    bool isComplete() const { return m_complete; }
 
     int pageCount() const { return int(m_pages.size()); }
     QSizeF pageSize() const { return m_pageSize; }   // mm
@@ -53,21 +56,47 @@ private:
         double top;
         double bottom;
     };
+    struct MemoLine
+    {
+        double top;                     // mm from the memo's top
+        double height;                  // mm
+        double ascent;                  // mm
+        double width;                   // mm, the text's natural width
+        QString text;
+    };
+    // An element where it prints for one row: moved below the memos it follows, memos grown
+    // to their text.
+    struct Arranged
+    {
+        const Element *element;
+        QRectF rect;
+        std::vector<MemoLine> lines;    // memos: the wrapped text
+    };
+    struct Arrangement
+    {
+        std::vector<Arranged> elements;
+        double height = 0;              // the band's height for this row
+    };
 
     Row rowAt(int index) const;
+    bool fetch(int row);                          // reads rows up to `row`; false past the last
     void prepare(Band &band, int row) const;      // runs the band's before-print handler
+    Arrangement arrange(const Band &band, int row) const;
     double measure(Band &band, int row) const;    // the band's height for this row, grown by memos
-    std::vector<Box> boxes(const Band &band, int row) const;
     double cutBefore(const Band &band, int row, double sliceTop, double limit) const;
+    QString fontFamily() const;
 
     void layout();
     void startPage(int row);
     void place(Band *band, int row);
     void paintPlacement(QPainter &painter, const Placement &placement, int page) const;
-    void paintElement(QPainter &painter, const Element &element, const Row &row, double top, int page,
-                      double sliceTop, double sliceBottom) const;
+    void paintElement(QPainter &painter, const Arranged &arranged, const Row &row, int page, double sliceTop,
+                      double sliceBottom) const;
 
     const Report &m_report;
+    int m_pageLimit = 0;
+    bool m_complete = true;
+    std::unique_ptr<RowSource> m_source;          // while laying out
     QSizeF m_pageSize;
     QDateTime m_printTime;
     QStringList m_fields;

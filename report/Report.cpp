@@ -12,6 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
@@ -40,6 +41,30 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("Relatorio", text);
 }
+
+// Pages the preview lays out before it shows.
+constexpr int kFirstPreviewPages = 1;
+
+// Runs an action once, after the first paint of any widget it watches.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QObject *parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_action) {
+            // After the paint has finished: the first page stays on the screen meanwhile.
+            QTimer::singleShot(0, this, [action = std::move(m_action)] { action(); });
+            m_action = nullptr;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 } // namespace
 
@@ -210,9 +235,9 @@ std::unique_ptr<RowSource> Report::rows() const
     return m_rows ? m_rows() : nullptr;
 }
 
-std::shared_ptr<const Document> Report::document() const
+std::shared_ptr<const Document> Report::document(int pageLimit) const
 {
-    return std::make_shared<const Document>(*this);
+    return std::make_shared<const Document>(*this, pageLimit);
 }
 
 int Report::pageCount() const
@@ -283,12 +308,22 @@ QPrintPreviewDialog *Report::createPreview(QWidget *parent) const
     dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
     QObject::connect(dialog, &QObject::destroyed, dialog, [printer] { delete printer; });
 
-    // One layout serves the preview's pages and the print dialog's printing.
-    const auto doc = document();
+    // The first page at once; the whole report once that page is on the screen (a long report
+    // takes a while to lay out and paint). One layout then serves the preview and the printing.
+    auto doc = std::make_shared<std::shared_ptr<const Document>>(document(kFirstPreviewPages));
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [doc](QPrinter *target) { doc->paint(*target); });
-    if (auto *view = dialog->findChild<QPrintPreviewWidget *>())
+                     [doc](QPrinter *target) { (*doc)->paint(*target); });
+    auto *view = dialog->findChild<QPrintPreviewWidget *>();
+    if (view)
         view->fitInView();
+    if (view && !(*doc)->isComplete()) {
+        auto *shown = new FirstPaint(dialog, [this, doc, view] {
+            *doc = document();
+            view->updatePreview();
+        });
+        for (QWidget *child : view->findChildren<QWidget *>())
+            child->installEventFilter(shown);
+    }
 
     // Saving goes to PDF: the report's own file, not a printer's.
     auto *save = new QAction(tr("Salvar PDF"), dialog);

@@ -82,6 +82,9 @@ struct Element
     double lineWidth = 0.2;             // mm; lines, shapes and check boxes
     QColor lineColor = Qt::black;       // an invalid colour draws no frame
     QColor fill;                        // shapes, invalid = none
+    // Moves down by as much as the earlier elements of the band named here grew or moved (the
+    // most of them): a memo above it that needed more lines. Empty = stays where it was put.
+    std::vector<const Element *> shiftRelativeTo;
 
     double right() const { return rect.x() + rect.width(); }
 };
@@ -166,8 +169,8 @@ public:
     void setQuery(dbe::Query *query);   // the rows of an open engine query (null: no rows)
     std::unique_ptr<RowSource> rows() const;   // a fresh source; null when none was set
 
-    // Laid out pages, ready to paint.
-    std::shared_ptr<const Document> document() const;
+    // Laid out pages, ready to paint: all, or the first `pageLimit` pages only.
+    std::shared_ptr<const Document> document(int pageLimit = 0) const;
     int pageCount() const;
 
     QByteArray toPdf() const;
@@ -176,7 +179,8 @@ public:
     // Paints every page onto a printer (or any paged device whose page size was set to ours).
     void print(QPrinter &printer) const;
     // The print preview, not shown yet: maximised, zoomed to fit the page, printing through the
-    // print dialog and saving as PDF by default. The dialog deletes itself when closed.
+    // print dialog and saving as PDF by default. The dialog deletes itself when closed. It shows
+    // the first page as soon as that page is laid out; the other pages follow once it is painted.
     QPrintPreviewDialog *createPreview(QWidget *parent = nullptr) const;
     void preview(QWidget *parent = nullptr) const;
 

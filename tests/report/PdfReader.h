@@ -81,6 +81,63 @@ public:
         return rawText().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     }
 
+    // Each word with its box in points (pdftotext -bbox), pages one after the other.
+    struct Word
+    {
+        QString text;
+        QRectF box;
+        int page;
+    };
+    QList<Word> wordBoxes() const
+    {
+        QList<Word> words;
+        const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                               m_file, QStringLiteral("-")});
+        static const QRegularExpression pageTag(QStringLiteral("<page "));
+        static const QRegularExpression wordTag(QStringLiteral(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        int page = 0;
+        for (const QString &chunk : html.split(pageTag)) {
+            for (auto it = wordTag.globalMatch(chunk); it.hasNext();) {
+                const auto m = it.next();
+                const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+                const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+                QString text = m.captured(5);
+                text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                    .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+                words.append({text, QRectF(topLeft, bottomRight), page});
+            }
+            ++page;
+        }
+        return words;
+    }
+
+    // The first word with this text (on any page); a null box when there is none.
+    Word word(const QString &text) const
+    {
+        for (const Word &w : wordBoxes()) {
+            if (w.text == text)
+                return w;
+        }
+        return {};
+    }
+
+    // Pairs of words whose boxes cover each other on a page ("a b" when they overlap): text printed
+    // over text. Boxes are shrunk by `slack` points first, so neighbours that touch do not count.
+    QStringList overlaps(double slack = 0.3) const
+    {
+        QStringList found;
+        const QList<Word> words = wordBoxes();
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const QRectF a = words.at(i).box.adjusted(slack, slack, -slack, -slack);
+            for (qsizetype j = i + 1; j < words.size() && words.at(j).page == words.at(i).page; ++j) {
+                if (a.intersects(words.at(j).box.adjusted(slack, slack, -slack, -slack)))
+                    found << words.at(i).text + QLatin1Char(' ') + words.at(j).text;
+            }
+        }
+        return found;
+    }
+
     int pageCount() const
     {
         const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info());

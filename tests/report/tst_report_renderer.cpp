@@ -1,9 +1,13 @@
 // The band-report renderer, read back from real PDFs with poppler's tools.
 
+#include <QAccessible>
 #include <QAction>
+#include <QFileDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <QtTest/QtTest>
 
 #include "engine/Query.h"
@@ -11,6 +15,7 @@
 #include "report/Report.h"
 #include "tests/report/PdfReader.h"
 #include "tests/support/FixtureDatabase.h"
+#include "tests/support/ModalDriver.h"
 
 using namespace report;
 using testreport::PdfReader;
@@ -67,6 +72,7 @@ private slots:
     void numberFormats();
     void dateFormats();
     void memoWrapsGrowsItsBandAndSplitsAcrossPages();
+    void elementsFollowAGrowingMemo();
     void longFieldTextIsCutShortNotOverlapping();
     void checkBoxesAndImagesShowOnThePage();
     void groupBandsFrameEachGroup();
@@ -242,6 +248,32 @@ void TestReportRenderer::memoWrapsGrowsItsBandAndSplitsAcrossPages()
         QCOMPARE(pdf.lines(page).last(), QStringLiteral("Pag. %1").arg(page));
 }
 
+void TestReportRenderer::elementsFollowAGrowingMemo()
+{
+    Report r;
+    Band &detail = r.addBand(BandType::Detail, 20);
+    Element &memo = detail.addMemo({0, 0, 30, 5}, QStringLiteral("TEXTO"));
+    Element &fixed = detail.addLabel({40, 6, 40, 5}, QStringLiteral("Fixo"));
+    Element &below = detail.addLabel({0, 6, 30, 5}, QStringLiteral("Abaixo"));
+    below.shiftRelativeTo = {&memo};
+    // Below the lower of two: the growing memo's follower and a label that stays.
+    detail.addLabel({0, 12, 30, 5}, QStringLiteral("Depois")).shiftRelativeTo = {&fixed, &below};
+    Band &next = r.addBand(BandType::Summary, 5);
+    next.addLabel({0, 0, 30, 5}, QStringLiteral("Fim"));
+    r.setRowSource([] {
+        return std::make_unique<TableRows>(QStringList{QStringLiteral("TEXTO")},
+                                           QList<QVariantList>{{QStringLiteral("um dois três quatro cinco seis sete oito nove dez")}});
+    });
+    const PdfReader pdf(r.toPdf());
+    const QStringList lines = pdf.lines();
+    // The memo takes several lines; what follows it moves below, the rest stays, the band grows.
+    const qsizetype last = lines.indexOf(QRegularExpression(QStringLiteral(".*\\bdez\\b.*")));
+    QVERIFY2(last >= 2, qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY(lines.indexOf(QRegularExpression(QStringLiteral(".*Fixo$"))) <= last);
+    QCOMPARE(lines.mid(last + 1), (QStringList{"Abaixo", "Depois", "Fim"}));
+    QVERIFY(pdf.word(QStringLiteral("Depois")).box.top() - pdf.word(QStringLiteral("Abaixo")).box.top() > 5 * 72 / 25.4);
+}
+
 void TestReportRenderer::longFieldTextIsCutShortNotOverlapping()
 {
     Report r;
@@ -389,10 +421,49 @@ void TestReportRenderer::previewOpensMaximisedFittedWithPdfSave()
     auto *save = dialog->findChild<QAction *>(QStringLiteral("SalvarPdf"));
     QVERIFY(save);
     QCOMPARE(save->shortcut(), QKeySequence(QKeySequence::Save));
+    // On the preview's toolbar, announced by its caption.
+    QToolButton *saveButton = nullptr;
+    for (QToolButton *button : dialog->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == save)
+            saveButton = button;
+    }
+    QVERIFY(saveButton);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(saveButton);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Salvar PDF"));
+    // The first page shows at once; the others follow once it was painted.
     dialog->show();
-    view->updatePreview();
-    QCOMPARE(view->pageCount(), r.pageCount());
+    QCOMPARE(view->pageCount(), 1);
+    QTRY_COMPARE(view->pageCount(), r.pageCount());
     QCOMPARE(view->orientation(), QPageLayout::Portrait);
+    // Printing from the preview prints every page.
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("impresso.pdf")));
+    emit dialog->paintRequested(&printer);
+    QFile printed(printer.outputFileName());
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    const PdfReader pdf(printed.readAll());
+    QCOMPARE(pdf.pageCount(), r.pageCount());
+    QCOMPARE(pdf.lines(r.pageCount()).last(), QStringLiteral("Emissão: 09/03/2026 14:05 Página: 3 / 3"));
+
+    // "Salvar PDF" offers PDF files only, under the report's title; the name typed gets ".pdf".
+    QString offered;
+    ui::whenModalOpens([&](QWidget *window) {
+        auto *files = qobject_cast<QFileDialog *>(window);
+        QVERIFY(files);
+        offered = files->selectedNameFilter() + QLatin1Char('|') + files->nameFilters().join(QLatin1Char(';'));
+        QVERIFY(files->selectedFiles().value(0).endsWith(QStringLiteral("Lista de teste.pdf")));
+        files->selectFile(folder.filePath(QStringLiteral("salvo")));
+        static_cast<QDialog *>(files)->accept();   // the dialog's own accept, as its Save button
+    });
+    save->trigger();
+    QCOMPARE(ui::pendingModalCallbacks(), 0);
+    QCOMPARE(offered, QStringLiteral("Arquivos PDF (*.pdf)|Arquivos PDF (*.pdf)"));
+    QFile saved(folder.filePath(QStringLiteral("salvo.pdf")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(PdfReader(saved.readAll()).pageCount(), r.pageCount());
     dialog->close();
 }
 
