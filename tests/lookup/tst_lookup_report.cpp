@@ -3,6 +3,7 @@
 // invert), the activity filter and its colours, the result's shape, cancelling, errors of an
 // opening shown and answered with none, and what a search binds instead of writing.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 
 #include "engine/Query.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
+#include "tests/harness/ReportLookupPage.h"
 #include "tests/lookup/LookupTestDriver.h"
 #include "tests/support/FixtureDatabase.h"
 #include "tests/support/ModalDriver.h"
@@ -142,6 +144,8 @@ private Q_SLOTS:
     void primeiraColunaComLarguraMinima();
     void controlesTemNomeAcessivel_data();
     void controlesTemNomeAcessivel();
+    void materiaisDoHarnessPorTeclas_data();
+    void materiaisDoHarnessPorTeclas();
 };
 
 // --- ticking -------------------------------------------------------------------------------------
@@ -726,6 +730,76 @@ void TestPesquisaRelatorio::controlesTemNomeAcessivel()
         QVERIFY2(input->focusPolicy() & Qt::TabFocus, qPrintable(input->objectName()));
     }
     QVERIFY(dialog.DBGrid1->focusPolicy() & Qt::TabFocus);
+}
+
+// --- the harness page's opening, by keys -------------------------------------------------------------
+
+void TestPesquisaRelatorio::materiaisDoHarnessPorTeclas_data()
+{
+    QTest::addColumn<QList<int>>("marcadas");   // grid rows ticked with Space before inverting
+    QTest::addColumn<bool>("inverter");
+    QTest::newRow("duas marcadas e invertidas") << QList<int>{0, 1} << true;
+    QTest::newRow("duas marcadas") << QList<int>{0, 2} << false;
+    QTest::newRow("nenhuma marcada e invertidas: todas") << QList<int>{} << true;
+}
+
+// The harness page's opening (demo materials with their group's activity, several codes) driven
+// by keys only: Space ticks rows of the grid, Tab reaches "Inverter Seleção" and Space presses
+// it, Shift+Tab goes back to the grid and Enter accepts. The codes of the ticked active
+// materials come back in name order.
+void TestPesquisaRelatorio::materiaisDoHarnessPorTeclas()
+{
+    QFETCH(QList<int>, marcadas);
+    QFETCH(bool, inverter);
+
+    FixtureDatabase db(FixtureDatabase::Demo);
+    db.bindAlias();
+    // What the dialog lists at first: the materials of active groups, in name order.
+    QStringList ativos;
+    {
+        dbe::Query query;
+        query.setSql(QStringLiteral("SELECT M.CODIGO_MATERIAL FROM DURVO_MAT.MATERIAL M, DURVO_MAT.GRUPO G "
+                                    "WHERE G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO "
+                                    "AND G.ATIVO = 1 ORDER BY M.NOME"));
+        query.open();
+        for (query.first(); !query.eof(); query.next())
+            ativos << query.field(0).asString();
+    }
+    QVERIFY(ativos.size() > 3);
+    QStringList esperado;
+    for (int row = 0; row < ativos.size(); ++row) {
+        if (marcadas.contains(row) != inverter)
+            esperado << ativos.at(row);
+    }
+
+    TF_PesquisaGlobal5Report dialog;
+    harness::askMaterials(dialog);
+    testsupport::ReportedErrors errors;
+    quandoAbrir([&](TF_PesquisaGlobal5Report &d) {
+        QVERIFY(d.pnlAtivo->isVisible());
+        QVERIFY(d.pnlMultiplasSelecao->isVisible());
+        QCOMPARE(d.ComboBox1->currentText(), QString::fromUtf8("Descrição"));
+        QCOMPARE(lookuptest::codigos(*d.Query, QString::fromUtf8("Código")).size(), ativos.size());
+        for (int row : marcadas) {
+            irParaLinha(*d.DBGrid1, row);
+            QTest::keyClick(d.DBGrid1, Qt::Key_Space);
+        }
+        if (inverter) {
+            d.DBGrid1->setFocus();
+            for (int tab = 0; tab < 20 && QApplication::focusWidget() != d.b_InverterSelecao; ++tab)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), d.b_InverterSelecao);
+            QTest::keyClick(d.b_InverterSelecao, Qt::Key_Space);
+            for (int tab = 0; tab < 20 && QApplication::focusWidget() != d.DBGrid1; ++tab)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        }
+        QCOMPARE(QApplication::focusWidget(), d.DBGrid1);
+        QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+        QVERIFY(!d.isVisible());
+    });
+    const auto result = dialog.Open();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QCOMPARE(lista(result), esperado);
 }
 
 QTEST_MAIN(TestPesquisaRelatorio)
