@@ -89,6 +89,17 @@ bool endsCondition(const Scan &s, int last)
     return s.isWord(next, {"AND", "OR", "THEN", "ORDER", "GROUP", "HAVING", "UNION", "INTERSECT", "EXCEPT", "LIMIT"});
 }
 
+// Whether the tokens (first, last) call a function whose every call counts (a sequence's next
+// value, a random number): the range repeats the compared text, which must not draw it twice.
+bool drawsValues(const Scan &s, int first, int last)
+{
+    for (int i = first + 1; i < last; ++i) {
+        if (s.isWord(i, {"DBE_NEXTVAL", "RANDOM", "RANDOMBLOB"}))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PrefixRangeVariant prefixRangeVariant(const QString &sqliteSql)
@@ -105,7 +116,7 @@ PrefixRangeVariant prefixRangeVariant(const QString &sqliteSql)
         const int like = close + 1;
         const int param = close + 2;
         if (close < 0 || param >= s.count() || !s.isWord(like, {"LIKE"}) || s.kind(param) != TokenKind::Parameter
-            || !endsCondition(s, param))
+            || !endsCondition(s, param) || drawsValues(s, k + 1, close))
             continue;
         const QString function = s.isWord(k, {"UPPER"}) ? QStringLiteral("DBE_UPPER") : QStringLiteral("DBE_LOWER");
         const QString argument = sqliteSql.mid(s.begin(k + 1), s.end(close) - s.begin(k + 1));

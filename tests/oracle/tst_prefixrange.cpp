@@ -20,6 +20,8 @@ const char *const Schema[] = {
     "CREATE TABLE DURVO.NOMES (ID NUMBER(4) PRIMARY KEY, NOME VARCHAR2(60))",
     "CREATE INDEX DURVO.IX_NOMES_MAIUSCULAS ON DURVO.NOMES (DBE_UPPER(NOME))",
     "CREATE INDEX DURVO.IX_NOMES_MINUSCULAS ON DURVO.NOMES (DBE_LOWER(NOME))",
+    "CREATE TABLE DBE_SEQUENCES (NAME VARCHAR2(80) PRIMARY KEY, LAST_VALUE NUMBER, INCREMENT_BY NUMBER)",
+    "CREATE SEQUENCE DURVO.SQ_NOMES",
 };
 
 // Names whose case, accents, wildcard characters, alphabet and place at the ends of Unicode
@@ -181,6 +183,9 @@ void TestPrefixRange::conditionsAroundKeepTheirMeaning_data()
     QTest::newRow("pattern concatenated") << "UPPER(NOME) LIKE :P || 'C'" << "AB%" << "1|2|4|5|6";
     QTest::newRow("text concatenated before it") << "'X' || UPPER(NOME) LIKE :P" << "XAB%" << "1|2|3|4|5|6|13|21";
     QTest::newRow("NOT LIKE") << "UPPER(NOME) NOT LIKE :P" << "AB%" << "7|8|9|11|12|14|15|16|17|18|19|20";
+    // The compared text is computed once a row: the first row draws the sequence's 1, which
+    // matches, the next rows draw 2 and 3 (a range would draw three values a row).
+    QTest::newRow("sequence in the compared text") << "ID < 4 AND UPPER(DURVO.SQ_NOMES.NEXTVAL) LIKE :P" << "1%" << "1";
 }
 
 void TestPrefixRange::conditionsAroundKeepTheirMeaning()
