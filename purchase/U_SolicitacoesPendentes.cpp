@@ -132,8 +132,6 @@ TF_SolicitacoesPendentes::TF_SolicitacoesPendentes(QWidget *parent)
     cxGrid1->setItemDelegateForColumn(cxGrid1->columnOf(CampoQuantidade), new QuantidadeDelegate(cxGrid1));
     // The quantity reaches the right edge, so the total below stands under it.
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    // Arrows move between the cells of this read-only list; Tab goes on to the total.
-    cxGrid1->setTabKeyNavigation(false);
     ClientLayout->addWidget(cxGrid1, 1);
 
     lblTotalQuantidade = new QLabel(ClientArea);
