@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include "engine/Connection.h"
+#include "engine/oracle/Builtins.h"
+#include "engine/oracle/Translator.h"
 #include "devdb/SqliteUtil.h"
 
 namespace devdb {
@@ -136,6 +138,7 @@ void createDatabaseFile(const QString &fileName, const CreateOptions &options)
         throw dbe::Error(QStringLiteral("%1: %2").arg(temporary, message));
     }
 
+    bool builtinsInstalled = false;
     try {
         // The file is thrown away if the build fails, so nothing needs to survive a crash.
         sqlite::exec(db, QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
@@ -153,6 +156,9 @@ void createDatabaseFile(const QString &fileName, const CreateOptions &options)
         }
         if (options.progress)
             options.progress(QStringLiteral("indexes"), 0, 0);
+        // Indexes on the engine's functions (DBE_UPPER) are computed by the engine's own code.
+        dbe::oracle::installBuiltins(db, dbe::oracle::BuiltinOptions{});
+        builtinsInstalled = true;
         createIndexes(db);
         // Statistics of a loaded database let the planner pick the right index; an empty one
         // has nothing to measure, and statistics of empty tables would mislead it later.
@@ -162,7 +168,10 @@ void createDatabaseFile(const QString &fileName, const CreateOptions &options)
             sqlite::exec(db, QStringLiteral("ANALYZE"));
         }
         sqlite::exec(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
+        dbe::oracle::releaseBuiltins(db);
     } catch (...) {
+        if (builtinsInstalled)
+            dbe::oracle::releaseBuiltins(db);
         sqlite3_close(db);
         QFile::remove(temporary);
         throw;

@@ -670,7 +670,7 @@ std::unique_ptr<Cursor> Connection::select(const QString &sql, const QVariantMap
     const QSet<int> dateColumns = t.dateColumns;
     for (int i = 0; i + 1 < statements.size(); ++i)
         d->run(statements[i], params, line);
-    const QString &native = statements.back();
+    const QString native = oracle::statementFor(t, params);   // a copy: the cache may change under us
     sqlite3_stmt *stmt = d->acquire(native, line);
     try {
         d->bind(stmt, params, line);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/Errors.h"
 #include "engine/Query.h"
@@ -40,6 +41,8 @@ constexpr int DataColumns = 9;
 constexpr int TickColumns = 1;
 // Beyond this many search columns the columns fit their contents instead of the grid's width.
 constexpr int FittedColumnsFrom = 4;
+// The first data column never gets narrower than this, whatever its contents or the user's drag.
+constexpr int FirstDataColumnMinWidth = 50;
 const QString ActivityWord = QStringLiteral("ATIVO");
 
 // The tick column: a check box for the row's "SEL" value (1 ticked, anything else not); a
@@ -128,6 +131,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     });
     DBGrid1->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);
+    m_defaultMinimumSectionSize = DBGrid1->horizontalHeader()->minimumSectionSize();
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (column == firstDataColumn() && width < FirstDataColumnMinWidth
+            && DBGrid1->horizontalHeader()->sectionResizeMode(column) == QHeaderView::Interactive)
+            DBGrid1->horizontalHeader()->resizeSection(column, FirstDataColumnMinWidth);
+    });
     DBGrid1->setCellColorCallback([this](int row, int) -> std::optional<ui::CellColors> {
         if (row == DBGrid1->currentRow())
             return ui::CellColors{FocusedText, FocusedBackground};
@@ -262,11 +271,21 @@ void TF_PesquisaGlobal5Report::configureGrid(const QStringList &fields, int show
         DBGrid1->setItemDelegateForColumn(0, m_tickDelegate);
     QHeaderView *header = DBGrid1->horizontalHeader();
     if (shownFields >= FittedColumnsFrom) {
+        header->setMinimumSectionSize(m_defaultMinimumSectionSize);
         header->setSectionResizeMode(QHeaderView::Interactive);
         DBGrid1->resizeColumnsToContents();
+        if (header->sectionSize(firstDataColumn()) < FirstDataColumnMinWidth)
+            header->resizeSection(firstDataColumn(), FirstDataColumnMinWidth);
     } else {
+        // Stretched columns share the width: the floor holds for each of them.
+        header->setMinimumSectionSize(std::max(m_defaultMinimumSectionSize, FirstDataColumnMinWidth));
         header->setSectionResizeMode(QHeaderView::Stretch);
     }
+}
+
+int TF_PesquisaGlobal5Report::firstDataColumn() const
+{
+    return m_multiple ? TickColumns : 0;
 }
 
 std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::result()

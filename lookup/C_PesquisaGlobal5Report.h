@@ -83,6 +83,8 @@ private:
     std::unique_ptr<QStringList> openAndShow();
     // Binds the fields to the grid in order; the fields from `shownFields` on are only read.
     void configureGrid(const QStringList &fields, int shownFields);
+    // The grid column of the statement's first data field (after the tick column, if any).
+    int firstDataColumn() const;
     // Rebuilds the statement from the caller's one with the typed value and the activity
     // choice; `acceptsSingleHit` clicks OK when it finds exactly one row.
     void runSearch(bool acceptsSingleHit);
@@ -94,6 +96,7 @@ private:
     QStyledItemDelegate *m_tickDelegate = nullptr;
     QString m_activityColumn;   // the statement's own column name, empty when no filter
     int m_reportTag = 0;
+    int m_defaultMinimumSectionSize = 0;
 };
 
 namespace lookup {

@@ -137,13 +137,18 @@ int main(int argc, char **argv)
             QString text;
         };
         // "Iniciado" with a name's beginning that sorts late (its rows are near the end of the
-        // name order); "Contendo" with a fragment found in 16 names spread over the table.
+        // name order); "Contendo" with a fragment found in 16 names spread over the table;
+        // "Iniciado" with a beginning that every generated name has.
         const QList<Case> cases{
             {QStringLiteral("opening the material lookup, to first rows shown: < 100 ms"), 100, QString(), QString()},
             {QStringLiteral("\"Iniciado\" search, to first rows shown: < 100 ms"), 100, QStringLiteral("Iniciado"),
              QStringLiteral("MATERIAL GERADO 05999")},
             {QStringLiteral("\"Contendo\" search, to first rows shown: < 300 ms"), 300, QStringLiteral("Contendo"),
              QStringLiteral("59999")},
+            // The worst case of a prefix search: a beginning every name shares, so every row is
+            // in the range and sorted before the first one shows.
+            {QStringLiteral("\"Iniciado\", a beginning of every name: < 100 ms"), 100, QStringLiteral("Iniciado"),
+             QStringLiteral("MATERIAL")},
         };
         const QList<std::pair<const char *, QString>> statements{
             {"every material", everyMaterial}, {"the request editor's (materials the user may request)", requestableMaterial}};

@@ -101,7 +101,11 @@ struct BareStatement
     BareStatement(sqlite3 *handle, dbe::Query &list) : db(handle)
     {
         const dbe::oracle::Translation translation = dbe::oracle::translate(list.sql().join(QLatin1Char('\n')));
-        const QByteArray sql = translation.statements.value(0).toUtf8();
+        // The statement the engine runs with these values (a prefix search runs its range variant).
+        QVariantMap values;
+        for (dbe::Param *param : list.params())
+            values.insert(param->name().toUpper(), param->value());
+        const QByteArray sql = dbe::oracle::statementFor(translation, values).toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
         for (dbe::Param *param : list.params()) {

@@ -605,6 +605,62 @@ void fnCase(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// The literal beginning of a LIKE pattern, as LIKE reads it: the bytes of its text before the
+// first '%' or '_' (a NUL ends the pattern too). Every text the pattern matches (without
+// ESCAPE, case-sensitively) starts with these bytes, so it lies in [floor, ceiling): see
+// engine/oracle/PrefixRange.h.
+QByteArray likePrefix(sqlite3_value *pattern)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(pattern));
+    const int bytes = sqlite3_value_bytes(pattern);
+    int end = 0;
+    while (end < bytes && text[end] != '%' && text[end] != '_' && text[end] != '\0')
+        ++end;
+    return QByteArray(text, end);
+}
+
+void fnLikeFloor(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray prefix = sqlite3_value_type(argv[0]) == SQLITE_BLOB ? QByteArray() : likePrefix(argv[0]);
+    // The empty text is below every other text (and is not NULL here: it is a bound, not a value).
+    sqlite3_result_text(ctx, prefix.constData(), int(prefix.size()), SQLITE_TRANSIENT);
+}
+
+// The least text above every text that starts with the pattern's literal beginning: that
+// beginning with its last character replaced by the next one (UTF-8 sorts bytewise in code-point
+// order). Without a literal beginning, a value above every text: the empty BLOB (SQLite orders
+// every TEXT before every BLOB).
+void fnLikeCeiling(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QList<uint> characters;
+    if (sqlite3_value_type(argv[0]) != SQLITE_BLOB)
+        characters = QString::fromUtf8(likePrefix(argv[0])).toUcs4();
+    constexpr uint LastCodePoint = 0x10FFFF;
+    constexpr uint SurrogatesFirst = 0xD800;
+    constexpr uint SurrogatesEnd = 0xE000;
+    while (!characters.isEmpty() && characters.last() >= LastCodePoint)
+        characters.removeLast();
+    if (characters.isEmpty()) {
+        sqlite3_result_zeroblob(ctx, 0);
+        return;
+    }
+    uint next = characters.last() + 1;
+    if (next >= SurrogatesFirst && next < SurrogatesEnd)
+        next = SurrogatesEnd;
+    characters.last() = next;
+    const QByteArray ceiling = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()),
+                                                 characters.size()).toUtf8();
+    sqlite3_result_text(ctx, ceiling.constData(), int(ceiling.size()), SQLITE_TRANSIENT);
+}
+
 void fnLength(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0])) {
@@ -982,6 +1038,13 @@ const FunctionEntry Functions[] = {
     {"DBE_VARCHAR", 3, guarded<fnVarchar>},
     {"DBE_TRIM", 3, guarded<fnTrimFrom>},
     {"DBE_EXTRACT", 2, guarded<fnExtract>},
+    // The range of a prefix search on an upper- or lower-cased text (PrefixRange.h): the same
+    // case functions under names of their own, so that an index on them is built and kept only
+    // by connections that have them.
+    {"DBE_UPPER", 1, guarded<fnCase<CaseMode::Upper>>},
+    {"DBE_LOWER", 1, guarded<fnCase<CaseMode::Lower>>},
+    {"DBE_LIKE_FLOOR", 1, guarded<fnLikeFloor>},
+    {"DBE_LIKE_CEILING", 1, guarded<fnLikeCeiling>},
 };
 
 // --- the session's NLS settings -------------------------------------------------------------

@@ -323,6 +323,8 @@ Translation translateText(const QString &oracleSql)
     translation.statements.append(result.sql);
     translation.dateColumns = result.dateColumns;
     translation.isSelect = result.isSelect;
+    if (result.isSelect)
+        translation.prefixRange = prefixRangeVariant(result.sql);
     return translation;
 }
 

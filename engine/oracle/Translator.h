@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "engine/EngineExport.h"
+#include "engine/oracle/PrefixRange.h"
 
 struct sqlite3;
 
@@ -25,6 +26,10 @@ struct Translation
     QSet<int> dateColumns;
     bool isBlock = false;
     bool isSelect = false;
+    // A one-statement SELECT with a prefix search on an upper- or lower-cased text: the same
+    // statement with the range an index answers, run when the pattern has a literal beginning
+    // (statementFor, PrefixRange.h).
+    PrefixRangeVariant prefixRange;
 };
 
 // Throws dbe::Error for syntax it cannot translate. `db`, the connection the statement is for,

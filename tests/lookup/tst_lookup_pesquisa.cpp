@@ -13,11 +13,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <sqlite3.h>
 #include <functional>
 
 #include "engine/DateTime.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
+#include "engine/oracle/Translator.h"
+#include "engine/Connection.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
@@ -156,6 +159,8 @@ private Q_SLOTS:
     void geracao1ErroNoFiltro();
     void geracao1ResultadosDaLinha();
     void geracao1SemPainelDePesquisa();
+    void materialPeloInicio_data();
+    void materialPeloInicio();
 };
 
 // --- the statement's pieces ----------------------------------------------------------------------
@@ -834,6 +839,78 @@ void TestPesquisa::geracao1SemPainelDePesquisa()
     QVERIFY(!painelVisivel);
     QVERIFY(!pesquisaHabilitada);
     QVERIFY2(ambiente.errors.isEmpty(), qPrintable(ambiente.errors.join('\n')));
+}
+
+// --- the material lookup over the demo materials ------------------------------------------------------
+
+void TestPesquisa::materialPeloInicio_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("comparacao");
+    QTest::addColumn<bool>("pelaFaixa");   // answered from the upper-cased name index
+    QTest::newRow("acento digitado em minusculas") << QString::fromUtf8("óleo") << "Iniciado" << true;
+    QTest::newRow("varios achados") << "rolamento" << "Iniciado" << true;
+    QTest::newRow("prefixo de outro nome") << "papel" << "Iniciado" << true;
+    QTest::newRow("apostrofo") << "lixa d'" << "Iniciado" << true;
+    QTest::newRow("sublinhado curinga") << "per_il" << "Iniciado" << true;
+    QTest::newRow("porcento no meio") << "c%a" << "Iniciado" << true;
+    QTest::newRow("porcento primeiro") << "%rol" << "Iniciado" << false;
+    QTest::newRow("nenhum") << "zz" << "Iniciado" << true;
+    QTest::newRow("contendo") << "de" << "Contendo" << false;
+}
+
+// A material lookup as the editors open it, on the demo database: a search by the name's
+// beginning is answered from the index on the upper-cased name and finds, in name order, exactly
+// the materials the same LIKE finds without it.
+void TestPesquisa::materialPeloInicio()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, comparacao);
+    QFETCH(bool, pelaFaixa);
+
+    FixtureDatabase db(FixtureDatabase::Demo);
+    db.bindAlias();
+    testsupport::ReportedErrors errors;
+    const QString materiais = QStringLiteral(
+        "SELECT CODIGO_MATERIAL \"Código\", NOME \"Descrição\" FROM DURVO_MAT.MATERIAL ORDER BY NOME");
+    // The same search in a shape the engine never gives a range.
+    QList<int> esperado;
+    {
+        dbe::Query referencia;
+        referencia.setSql(QStringLiteral("SELECT CODIGO_MATERIAL FROM DURVO_MAT.MATERIAL "
+                                         "WHERE NVL(UPPER(NOME), NULL) LIKE :P ORDER BY NOME"));
+        const QString valor = texto.toUpper();
+        referencia.paramByName(QStringLiteral("P")).setAsString(
+            comparacao == QLatin1String("Iniciado") ? valor + QLatin1Char('%') : QLatin1Char('%') + valor + QLatin1Char('%'));
+        referencia.open();
+        for (referencia.first(); !referencia.eof(); referencia.next())
+            esperado << referencia.field(0).asInteger();
+    }
+    TF_PesquisaGlobal5 dialog;
+    QList<int> vistos;
+    QString plano;
+    quandoAbrir<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 &d) {
+        pesquisar(d, QString::fromUtf8("Descrição"), comparacao, d.RadioMaiuscula, texto);
+        vistos = codigos(*d.Query);
+        QVariantMap valores;
+        for (dbe::Param *param : d.Query->params())
+            valores.insert(param->name().toUpper(), param->value());
+        sqlite3 *handle = db.connection().sqliteHandle();
+        const dbe::oracle::Translation traducao = dbe::oracle::translate(d.Query->sql().join(QLatin1Char('\n')), handle);
+        const QByteArray explicar = "EXPLAIN QUERY PLAN " + dbe::oracle::statementFor(traducao, valores).toUtf8();
+        sqlite3_stmt *passos = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(handle, explicar.constData(), -1, &passos, nullptr), SQLITE_OK);
+        while (sqlite3_step(passos) == SQLITE_ROW)
+            plano += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(passos, 3))) + QLatin1Char('\n');
+        sqlite3_finalize(passos);
+    });
+    const QVariant result = dialog.Open(materiais, ColunaCodigo, 2, Contendo, pgWordSearch);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QVERIFY2(plano.contains(QLatin1String("DURVO_MAT__IX_MATERIAL_NOME_MAIUSCULAS")) == pelaFaixa, qPrintable(plano));
+    if (esperado.size() == 1)
+        QCOMPARE(result.toInt(), esperado.first());   // one row found is accepted at once
+    else
+        QCOMPARE(vistos, esperado);
 }
 
 QTEST_MAIN(TestPesquisa)

@@ -3,7 +3,9 @@
 // invert), the activity filter and its colours, the result's shape, cancelling, errors of an
 // opening shown and answered with none, and what a search binds instead of writing.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -12,6 +14,7 @@
 
 #include "engine/Query.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
+#include "tests/harness/ReportLookupPage.h"
 #include "tests/lookup/LookupTestDriver.h"
 #include "tests/support/FixtureDatabase.h"
 #include "tests/support/ModalDriver.h"
@@ -135,8 +138,14 @@ private Q_SLOTS:
     void valorLigadoNaPesquisa_data();
     void valorLigadoNaPesquisa();
     void erroNaPesquisaMantemAberto();
+    void umaPesquisaAoMostrar_data();
+    void umaPesquisaAoMostrar();
+    void primeiraColunaComLarguraMinima_data();
+    void primeiraColunaComLarguraMinima();
     void controlesTemNomeAcessivel_data();
     void controlesTemNomeAcessivel();
+    void materiaisDoHarnessPorTeclas_data();
+    void materiaisDoHarnessPorTeclas();
 };
 
 // --- ticking -------------------------------------------------------------------------------------
@@ -578,6 +587,116 @@ void TestPesquisaRelatorio::erroNaPesquisaMantemAberto()
     QCOMPARE(depois, (QList<int>{1, 2, 3, 4, 5}));
 }
 
+// --- showing --------------------------------------------------------------------------------------
+
+void TestPesquisaRelatorio::umaPesquisaAoMostrar_data()
+{
+    QTest::addColumn<QStringList>("caixasAntes");   // the boxes clicked in the previous showing
+    QTest::newRow("ativos deixados") << QStringList{};
+    QTest::newRow("inativos deixados sozinhos") << QStringList{"chkInativos", "chkAtivos"};
+    QTest::newRow("ambos deixados") << QStringList{"chkInativos"};
+}
+
+// Showing resets the boxes to "Ativos" and searches once, whatever the previous showing left: the
+// reset neither searches by itself (no "Informe uma das situações" when only "Inativos" was
+// left, no single row accepted) nor repeats the search. Typing searches nothing; each Enter
+// searches once.
+void TestPesquisaRelatorio::umaPesquisaAoMostrar()
+{
+    QFETCH(QStringList, caixasAntes);
+    Ambiente ambiente;
+    testsupport::ReportedErrors errors;
+    ui::ScriptedMessages messages;
+    TF_PesquisaGlobal5Report &dialog = ambiente.pedir(ComSituacao);
+    quandoAbrir([&](TF_PesquisaGlobal5Report &d) {
+        for (const QString &caixa : caixasAntes)
+            QTest::mouseClick(d.findChild<QCheckBox *>(caixa), Qt::LeftButton);
+    });
+    QVERIFY(!dialog.Open());
+
+    QList<QStringList> aberturas;
+    dialog.Query->beforeOpen = [&aberturas](dbe::Query &query) { aberturas << query.sql(); };
+    const auto semRegistro = qScopeGuard([&dialog] { dialog.Query->beforeOpen = nullptr; });
+    // One active row only: a search that accepted single hits would close the dialog.
+    ambiente.pedir(QStringLiteral(
+        "SELECT MARCADO SEL, CODIGO, NOME, ATIVO FROM DURVO_MAT.TESTE_RELATORIO WHERE CODIGO IN (1, 3) ORDER BY CODIGO"));
+    quandoAbrir([&](TF_PesquisaGlobal5Report &d) {
+        QVERIFY(d.chkAtivos->isChecked());
+        QVERIFY(!d.chkInativos->isChecked());
+        QCOMPARE(codigos(*d.Query), QList<int>{1});
+        // The statement opened by the opening itself, then the one search of the showing.
+        QCOMPARE(aberturas.size(), 2);
+        QCOMPARE(linhaWhere(aberturas.last()), QStringLiteral("WHERE \"ATIVO\" = 1"));
+        d.Word_Search->setFocus();
+        digitar(d.Word_Search, QStringLiteral("par"));
+        QCOMPARE(aberturas.size(), 2);
+        QTest::keyClick(d.Word_Search, Qt::Key_Return);
+        QCOMPARE(aberturas.size(), 3);
+    });
+    const auto result = dialog.Open();
+    QCOMPARE(lista(result), (QStringList{"0", "1", "Parafuso", "1"}));   // the search's single hit
+    QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.shown().value(0).text));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+}
+
+void TestPesquisaRelatorio::primeiraColunaComLarguraMinima_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("multipla");
+    QTest::addColumn<bool>("ajustaAoConteudo");
+
+    // Narrow first data columns ("C": one-digit codes under a one-letter title).
+    QTest::newRow("multipla, colunas ajustadas")
+        << QStringLiteral("SELECT MARCADO SEL, CODIGO \"C\", NOME, MARCADO \"M\", 2 \"D\" FROM DURVO_MAT.TESTE_RELATORIO")
+        << true << true;
+    QTest::newRow("simples, colunas ajustadas")
+        << QStringLiteral("SELECT CODIGO \"C\", NOME, MARCADO \"M\", 2 \"D\" FROM DURVO_MAT.TESTE_RELATORIO") << false
+        << true;
+    QTest::newRow("multipla, colunas esticadas")
+        << QStringLiteral("SELECT MARCADO SEL, CODIGO \"C\", NOME FROM DURVO_MAT.TESTE_RELATORIO") << true << false;
+    QTest::newRow("simples, colunas esticadas")
+        << QStringLiteral("SELECT CODIGO \"C\", NOME, MARCADO \"M\" FROM DURVO_MAT.TESTE_RELATORIO") << false << false;
+}
+
+// The first data column is at least 50 pixels wide: when the columns fit their contents (more
+// than three of them), when the user narrows it, and after a search; three columns or fewer share
+// the grid's width.
+void TestPesquisaRelatorio::primeiraColunaComLarguraMinima()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, multipla);
+    QFETCH(bool, ajustaAoConteudo);
+    constexpr int LarguraMinima = 50;
+
+    Ambiente ambiente;
+    testsupport::ReportedErrors errors;
+    TF_PesquisaGlobal5Report &dialog = ambiente.pedir(sql, multipla);
+    dialog.parametrosPesquisa.DefaultField = 1;
+    quandoAbrir([&](TF_PesquisaGlobal5Report &d) {
+        QHeaderView *cabecalho = d.DBGrid1->horizontalHeader();
+        const int primeira = multipla ? 1 : 0;
+        QCOMPARE(d.DBGrid1->dataModel()->column(primeira).fieldName, QStringLiteral("C"));
+        QCOMPARE(cabecalho->sectionResizeMode(primeira) == QHeaderView::Interactive, ajustaAoConteudo);
+        QVERIFY2(cabecalho->sectionSize(primeira) >= LarguraMinima, qPrintable(QString::number(cabecalho->sectionSize(primeira))));
+        if (ajustaAoConteudo) {
+            // Fitted to its contents it would be narrower; the user cannot narrow it either.
+            QVERIFY(cabecalho->sectionSizeHint(primeira) < LarguraMinima);
+            cabecalho->resizeSection(primeira, 10);
+            QCOMPARE(cabecalho->sectionSize(primeira), LarguraMinima);
+            // The other columns keep their own sizes.
+            const int estreita = LarguraMinima - 10;
+            cabecalho->resizeSection(primeira + 1, estreita);
+            QCOMPARE(cabecalho->sectionSize(primeira + 1), estreita);
+        }
+        // A search keeps the floor.
+        d.Word_Search->setFocus();
+        QTest::keyClick(d.Word_Search, Qt::Key_Return);
+        QVERIFY(cabecalho->sectionSize(primeira) >= LarguraMinima);
+    });
+    QVERIFY(!dialog.Open());
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+}
+
 // --- accessibility -------------------------------------------------------------------------------
 
 void TestPesquisaRelatorio::controlesTemNomeAcessivel_data()
@@ -611,6 +730,76 @@ void TestPesquisaRelatorio::controlesTemNomeAcessivel()
         QVERIFY2(input->focusPolicy() & Qt::TabFocus, qPrintable(input->objectName()));
     }
     QVERIFY(dialog.DBGrid1->focusPolicy() & Qt::TabFocus);
+}
+
+// --- the harness page's opening, by keys -------------------------------------------------------------
+
+void TestPesquisaRelatorio::materiaisDoHarnessPorTeclas_data()
+{
+    QTest::addColumn<QList<int>>("marcadas");   // grid rows ticked with Space before inverting
+    QTest::addColumn<bool>("inverter");
+    QTest::newRow("duas marcadas e invertidas") << QList<int>{0, 1} << true;
+    QTest::newRow("duas marcadas") << QList<int>{0, 2} << false;
+    QTest::newRow("nenhuma marcada e invertidas: todas") << QList<int>{} << true;
+}
+
+// The harness page's opening (demo materials with their group's activity, several codes) driven
+// by keys only: Space ticks rows of the grid, Tab reaches "Inverter Seleção" and Space presses
+// it, Shift+Tab goes back to the grid and Enter accepts. The codes of the ticked active
+// materials come back in name order.
+void TestPesquisaRelatorio::materiaisDoHarnessPorTeclas()
+{
+    QFETCH(QList<int>, marcadas);
+    QFETCH(bool, inverter);
+
+    FixtureDatabase db(FixtureDatabase::Demo);
+    db.bindAlias();
+    // What the dialog lists at first: the materials of active groups, in name order.
+    QStringList ativos;
+    {
+        dbe::Query query;
+        query.setSql(QStringLiteral("SELECT M.CODIGO_MATERIAL FROM DURVO_MAT.MATERIAL M, DURVO_MAT.GRUPO G "
+                                    "WHERE G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO "
+                                    "AND G.ATIVO = 1 ORDER BY M.NOME"));
+        query.open();
+        for (query.first(); !query.eof(); query.next())
+            ativos << query.field(0).asString();
+    }
+    QVERIFY(ativos.size() > 3);
+    QStringList esperado;
+    for (int row = 0; row < ativos.size(); ++row) {
+        if (marcadas.contains(row) != inverter)
+            esperado << ativos.at(row);
+    }
+
+    TF_PesquisaGlobal5Report dialog;
+    harness::askMaterials(dialog);
+    testsupport::ReportedErrors errors;
+    quandoAbrir([&](TF_PesquisaGlobal5Report &d) {
+        QVERIFY(d.pnlAtivo->isVisible());
+        QVERIFY(d.pnlMultiplasSelecao->isVisible());
+        QCOMPARE(d.ComboBox1->currentText(), QString::fromUtf8("Descrição"));
+        QCOMPARE(lookuptest::codigos(*d.Query, QString::fromUtf8("Código")).size(), ativos.size());
+        for (int row : marcadas) {
+            irParaLinha(*d.DBGrid1, row);
+            QTest::keyClick(d.DBGrid1, Qt::Key_Space);
+        }
+        if (inverter) {
+            d.DBGrid1->setFocus();
+            for (int tab = 0; tab < 20 && QApplication::focusWidget() != d.b_InverterSelecao; ++tab)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), d.b_InverterSelecao);
+            QTest::keyClick(d.b_InverterSelecao, Qt::Key_Space);
+            for (int tab = 0; tab < 20 && QApplication::focusWidget() != d.DBGrid1; ++tab)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        }
+        QCOMPARE(QApplication::focusWidget(), d.DBGrid1);
+        QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+        QVERIFY(!d.isVisible());
+    });
+    const auto result = dialog.Open();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QCOMPARE(lista(result), esperado);
 }
 
 QTEST_MAIN(TestPesquisaRelatorio)

@@ -1,0 +1,165 @@
+#include "engine/oracle/PrefixRange.h"
+
+#include "engine/oracle/Keywords.h"
+#include "engine/oracle/Rewriter.h"
+#include "engine/oracle/Tokenizer.h"
+#include "engine/oracle/Translator.h"
+
+namespace dbe::oracle {
+
+namespace {
+
+using rewrite::isOneOf;
+using rewrite::sameText;
+using rewrite::significantIndexes;
+
+struct Scan
+{
+    const QString &sql;
+    std::vector<Token> tokens;
+    std::vector<int> sig;   // significant tokens
+
+    QStringView text(int k) const { return tokenText(sql, tokens[size_t(sig[size_t(k)])]); }
+    TokenKind kind(int k) const { return tokens[size_t(sig[size_t(k)])].kind; }
+    int count() const { return int(sig.size()); }
+    bool isWord(int k, std::initializer_list<std::string_view> words) const
+    {
+        return k >= 0 && k < count() && kind(k) == TokenKind::Word && isOneOf(text(k), words);
+    }
+    bool isSymbol(int k, QLatin1String symbol) const
+    {
+        return k >= 0 && k < count() && kind(k) == TokenKind::Symbol && sameText(text(k), symbol);
+    }
+    int begin(int k) const { return tokens[size_t(sig[size_t(k)])].begin; }
+    int end(int k) const { return begin(k) + tokens[size_t(sig[size_t(k)])].length; }
+};
+
+// The significant token that closes the parenthesis opened at k, or -1.
+int closingParenthesis(const Scan &s, int k)
+{
+    int depth = 0;
+    for (int i = k; i < s.count(); ++i) {
+        if (s.isSymbol(i, QLatin1String("(")))
+            ++depth;
+        else if (s.isSymbol(i, QLatin1String(")")) && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Whether the AND at k is the one of a BETWEEN (x BETWEEN a AND b): then what follows it is
+// an operand, not a condition of its own.
+bool closesBetween(const Scan &s, int k)
+{
+    int depth = 0;
+    for (int i = k - 1; i >= 0; --i) {
+        if (s.isSymbol(i, QLatin1String(")")))
+            ++depth;
+        else if (s.isSymbol(i, QLatin1String("("))) {
+            if (depth-- == 0)
+                return false;
+        } else if (depth == 0) {
+            if (s.isWord(i, {"BETWEEN"}))
+                return true;
+            if (s.isWord(i, {"AND", "OR", "NOT", "WHERE", "ON", "HAVING", "WHEN", "THEN", "ELSE", "SELECT"}))
+                return false;
+        }
+    }
+    return false;
+}
+
+// Whether the comparison that starts at `first` stands alone as a condition on its left: what
+// precedes it binds less tightly than LIKE.
+bool startsCondition(const Scan &s, int first)
+{
+    if (s.isSymbol(first - 1, QLatin1String("(")))
+        return true;
+    if (s.isWord(first - 1, {"AND"}))
+        return !closesBetween(s, first - 1);
+    return s.isWord(first - 1, {"WHERE", "OR", "NOT", "ON", "HAVING", "WHEN"});
+}
+
+// Whether the comparison that ends at `last` (its pattern parameter) ends there: no ESCAPE, no
+// operator that would take the parameter as its operand.
+bool endsCondition(const Scan &s, int last)
+{
+    const int next = last + 1;
+    if (next >= s.count() || s.isSymbol(next, QLatin1String(")")))
+        return true;
+    return s.isWord(next, {"AND", "OR", "THEN", "ORDER", "GROUP", "HAVING", "UNION", "INTERSECT", "EXCEPT", "LIMIT"});
+}
+
+// Whether the tokens (first, last) call a function whose every call counts (a sequence's next
+// value, a random number): the range repeats the compared text, which must not draw it twice.
+bool drawsValues(const Scan &s, int first, int last)
+{
+    for (int i = first + 1; i < last; ++i) {
+        if (s.isWord(i, {"DBE_NEXTVAL", "RANDOM", "RANDOMBLOB"}))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PrefixRangeVariant prefixRangeVariant(const QString &sqliteSql)
+{
+    Scan s{sqliteSql, tokenize(sqliteSql), {}};
+    s.sig = significantIndexes(s.tokens);
+    PrefixRangeVariant variant;
+    QString out;
+    int copied = 0;
+    for (int k = 0; k + 4 < s.count(); ++k) {
+        if (!s.isWord(k, {"UPPER", "LOWER"}) || !s.isSymbol(k + 1, QLatin1String("(")) || !startsCondition(s, k))
+            continue;
+        const int close = closingParenthesis(s, k + 1);
+        const int like = close + 1;
+        const int param = close + 2;
+        if (close < 0 || param >= s.count() || !s.isWord(like, {"LIKE"}) || s.kind(param) != TokenKind::Parameter
+            || !endsCondition(s, param) || drawsValues(s, k + 1, close))
+            continue;
+        const QString function = s.isWord(k, {"UPPER"}) ? QStringLiteral("DBE_UPPER") : QStringLiteral("DBE_LOWER");
+        const QString argument = sqliteSql.mid(s.begin(k + 1), s.end(close) - s.begin(k + 1));
+        const QString pattern = s.text(param).toString();
+        const QString compared = function + argument;
+        out += QStringView(sqliteSql).mid(copied, s.begin(k) - copied);
+        out += QStringLiteral("(%1 >= DBE_LIKE_FLOOR(%2) AND %1 < DBE_LIKE_CEILING(%2) AND ").arg(compared, pattern);
+        out += QStringView(sqliteSql).mid(s.begin(k), s.end(param) - s.begin(k));
+        out += QLatin1Char(')');
+        copied = s.end(param);
+        const QString name = pattern.mid(1).toUpper();
+        if (!variant.params.contains(name))
+            variant.params << name;
+        k = param;
+    }
+    if (variant.params.isEmpty())
+        return {};
+    out += QStringView(sqliteSql).mid(copied);
+    variant.sql = out;
+    return variant;
+}
+
+bool hasLiteralPrefix(const QVariant &value)
+{
+    if (value.metaType().id() != QMetaType::QString)
+        return false;
+    const QString text = value.toString();
+    return !text.isEmpty() && text.front() != QLatin1Char('%') && text.front() != QLatin1Char('_')
+        && text.front() != QChar(0);
+}
+
+const QString &statementFor(const Translation &translation, const QVariantMap &params)
+{
+    static const QString none;
+    if (translation.statements.isEmpty())
+        return none;
+    if (translation.prefixRange.sql.isEmpty())
+        return translation.statements.back();
+    for (const QString &name : translation.prefixRange.params) {
+        if (!hasLiteralPrefix(params.value(name)))
+            return translation.statements.back();
+    }
+    return translation.prefixRange.sql;
+}
+
+} // namespace dbe::oracle

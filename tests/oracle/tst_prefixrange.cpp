@@ -1,0 +1,236 @@
+// A prefix search on an upper- or lower-cased text is answered from an index on that text
+// (engine/oracle/PrefixRange.h); its rows must stay exactly those of Oracle's LIKE: '%' and '_'
+// keep their meaning, NULLs stay out, accents and other alphabets compare as they are, and the
+// conditions around the search keep their meaning.
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+#include "engine/Connection.h"
+#include "engine/Errors.h"
+#include "engine/Query.h"
+#include "engine/oracle/PrefixRange.h"
+#include "engine/oracle/Translator.h"
+#include "tests/oracle/FileConnection.h"
+
+namespace {
+
+// Names with their keys; the index on DBE_UPPER(NOME) is the one a lookup's search uses.
+const char *const Schema[] = {
+    "CREATE TABLE DURVO.NOMES (ID NUMBER(4) PRIMARY KEY, NOME VARCHAR2(60))",
+    "CREATE INDEX DURVO.IX_NOMES_MAIUSCULAS ON DURVO.NOMES (DBE_UPPER(NOME))",
+    "CREATE INDEX DURVO.IX_NOMES_MINUSCULAS ON DURVO.NOMES (DBE_LOWER(NOME))",
+    "CREATE TABLE DBE_SEQUENCES (NAME VARCHAR2(80) PRIMARY KEY, LAST_VALUE NUMBER, INCREMENT_BY NUMBER)",
+    "CREATE SEQUENCE DURVO.SQ_NOMES",
+};
+
+// Names whose case, accents, wildcard characters, alphabet and place at the ends of Unicode
+// matter to a prefix range.
+const QList<std::pair<int, QString>> &names()
+{
+    static const QList<std::pair<int, QString>> rows{
+        {1, QStringLiteral("abc")},
+        {2, QStringLiteral("ABC")},
+        {3, QStringLiteral("Abd")},
+        {4, QStringLiteral("ab%c")},
+        {5, QStringLiteral("ab_c")},
+        {6, QStringLiteral("abxc")},
+        {7, QStringLiteral("ação")},
+        {8, QStringLiteral("AÇÃO x")},
+        {9, QStringLiteral("straße")},
+        {10, QString()},
+        {11, QStringLiteral("%inicio")},
+        {12, QStringLiteral("_inicio")},
+        {13, QStringLiteral("ab")},
+        {14, QStringLiteral("a") + QString::fromUcs4(U"\U0010FFFF") + QStringLiteral("z")},
+        {15, QStringLiteral("b")},
+        {16, QString(QChar(0xD7FF)) + QStringLiteral("x")},
+        {17, QString(QChar(0xE000)) + QStringLiteral("y")},
+        {18, QStringLiteral("Éclair")},
+        {19, QStringLiteral("éclair")},
+        {20, QStringLiteral("日本語")},
+        {21, QStringLiteral("ABCD")},
+    };
+    return rows;
+}
+
+// The plan SQLite makes for a translated statement, one line a step.
+QString planOf(sqlite3 *db, const QString &statement)
+{
+    const QByteArray explain = "EXPLAIN QUERY PLAN " + statement.toUtf8();
+    sqlite3_stmt *plan = nullptr;
+    if (sqlite3_prepare_v2(db, explain.constData(), -1, &plan, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    QStringList steps;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        steps << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    return steps.join(u'\n');
+}
+
+} // namespace
+
+class TestPrefixRange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void searchFindsWhatLikeFinds_data();
+    void searchFindsWhatLikeFinds();
+    void conditionsAroundKeepTheirMeaning_data();
+    void conditionsAroundKeepTheirMeaning();
+    void typedBeginningUsesTheIndex_data();
+    void typedBeginningUsesTheIndex();
+
+private:
+    // The keys the statement finds with :P bound to `pattern`, "|"-joined, or the error.
+    QString ids(const QString &sql, const QVariant &pattern);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<dbe::Connection> m_connection;
+};
+
+void TestPrefixRange::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("DBE_PLUGINS", "");
+    m_connection = oracletest::openFile(m_dir.filePath(QStringLiteral("prefix.db")), QStringLiteral("ana"));
+    oracletest::createSchema(*m_connection, Schema);
+    for (const auto &[id, name] : names()) {
+        m_connection->execute(QStringLiteral("INSERT INTO DURVO.NOMES (ID, NOME) VALUES (:ID, :NOME)"),
+                              {{QStringLiteral("ID"), id}, {QStringLiteral("NOME"), name}});
+    }
+}
+
+QString TestPrefixRange::ids(const QString &sql, const QVariant &pattern)
+{
+    oracletest::BoundQuery bound(*m_connection, sql, {{QStringLiteral("P"), pattern}});
+    try {
+        bound.query.open();
+        QStringList rows;
+        for (bound.query.first(); !bound.query.eof(); bound.query.next())
+            rows << bound.query.field(0).asString();
+        return rows.join(u'|');
+    } catch (const dbe::Error &e) {
+        return QStringLiteral("error: ") + e.message();
+    }
+}
+
+// --- the rows found ---------------------------------------------------------------------------
+
+void TestPrefixRange::searchFindsWhatLikeFinds_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("expected");
+    const QString top = QString::fromUcs4(U"\U0010FFFF");
+    QTest::newRow("typed beginning") << "UPPER" << "AB%" << "1|2|3|4|5|6|13|21";
+    QTest::newRow("one letter") << "UPPER" << "A%" << "1|2|3|4|5|6|7|8|13|14|21";
+    QTest::newRow("whole name, no wildcard") << "UPPER" << "ABC" << "1|2";
+    QTest::newRow("'_' is any one character") << "UPPER" << "AB_C" << "4|5|6";
+    QTest::newRow("'%' inside the pattern") << "UPPER" << "AB%C" << "1|2|4|5|6";
+    QTest::newRow("no escape character: '\\' is itself") << "UPPER" << "AB\\%" << "";
+    QTest::newRow("accented beginning") << "UPPER" << "AÇ%" << "7|8";
+    QTest::newRow("accent upper-cased, both spellings") << "UPPER" << "ÉCLAIR" << "18|19";
+    QTest::newRow("sharp s upper-cases to SS") << "UPPER" << "STRASSE%" << "9";
+    QTest::newRow("sharp s is never in an upper-cased name") << "UPPER" << "STRAß%" << "";
+    QTest::newRow("another alphabet") << "UPPER" << "日%" << "20";
+    QTest::newRow("last code point of Unicode ends the beginning")
+        << "UPPER" << QStringLiteral("A") + top + QStringLiteral("%") << "14";
+    QTest::newRow("character before the surrogates") << "UPPER" << QString(QChar(0xD7FF)) + QStringLiteral("%") << "16";
+    QTest::newRow("character after the surrogates") << "UPPER" << QString(QChar(0xE000)) + QStringLiteral("%") << "17";
+    QTest::newRow("beginning that sorts after every name") << "UPPER" << "Z%" << "";
+    QTest::newRow("lone letter") << "UPPER" << "B" << "15";
+    QTest::newRow("only '%': every name, no NULL") << "UPPER" << "%" << "1|2|3|4|5|6|7|8|9|11|12|13|14|15|16|17|18|19|20|21";
+    QTest::newRow("'_' first") << "UPPER" << "_INICIO" << "11|12";
+    QTest::newRow("'%' first") << "UPPER" << "%INICIO" << "11|12";
+    QTest::newRow("empty text is NULL: nothing") << "UPPER" << "" << "";
+    QTest::newRow("lower-cased beginning") << "LOWER" << "ab%" << "1|2|3|4|5|6|13|21";
+    QTest::newRow("lower-cased accents") << "LOWER" << "ação%" << "7|8";
+    QTest::newRow("lower-cased sharp s") << "LOWER" << "straße" << "9";
+    QTest::newRow("lower-cased, upper-case typed") << "LOWER" << "AB%" << "";
+}
+
+void TestPrefixRange::searchFindsWhatLikeFinds()
+{
+    QFETCH(QString, function);
+    QFETCH(QString, pattern);
+    QFETCH(QString, expected);
+    const QString search = QStringLiteral("SELECT ID FROM DURVO.NOMES WHERE %1(NOME) LIKE :P ORDER BY ID").arg(function);
+    QCOMPARE(ids(search, pattern), expected);
+    // The same LIKE in a shape that is never given a range.
+    const QString plain = QStringLiteral("SELECT ID FROM DURVO.NOMES WHERE NVL(%1(NOME), NULL) LIKE :P ORDER BY ID").arg(function);
+    QCOMPARE(ids(plain, pattern), expected);
+}
+
+void TestPrefixRange::conditionsAroundKeepTheirMeaning_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("NOT before it") << "NOT UPPER(NOME) LIKE :P" << "AB%" << "7|8|9|11|12|14|15|16|17|18|19|20";
+    QTest::newRow("OR before it") << "ID = 15 OR UPPER(NOME) LIKE :P" << "AB%" << "1|2|3|4|5|6|13|15|21";
+    QTest::newRow("OR after it") << "UPPER(NOME) LIKE :P OR ID = 15" << "AB%" << "1|2|3|4|5|6|13|15|21";
+    QTest::newRow("AND after it") << "UPPER(NOME) LIKE :P AND ID > 4" << "AB%" << "5|6|13|21";
+    QTest::newRow("after a BETWEEN") << "ID BETWEEN 1 AND 5 AND UPPER(NOME) LIKE :P" << "AB%" << "1|2|3|4|5";
+    QTest::newRow("in parentheses") << "(UPPER(NOME) LIKE :P)" << "AB%" << "1|2|3|4|5|6|13|21";
+    QTest::newRow("in a sub-select") << "ID IN (SELECT ID FROM DURVO.NOMES WHERE UPPER(NOME) LIKE :P)" << "AB%"
+                                     << "1|2|3|4|5|6|13|21";
+    QTest::newRow("in a CASE") << "CASE WHEN UPPER(NOME) LIKE :P THEN 1 ELSE 0 END = 1" << "AB%" << "1|2|3|4|5|6|13|21";
+    QTest::newRow("with ESCAPE") << "UPPER(NOME) LIKE :P ESCAPE '\\'" << "AB\\%%" << "4";
+    QTest::newRow("pattern concatenated") << "UPPER(NOME) LIKE :P || 'C'" << "AB%" << "1|2|4|5|6";
+    QTest::newRow("text concatenated before it") << "'X' || UPPER(NOME) LIKE :P" << "XAB%" << "1|2|3|4|5|6|13|21";
+    QTest::newRow("NOT LIKE") << "UPPER(NOME) NOT LIKE :P" << "AB%" << "7|8|9|11|12|14|15|16|17|18|19|20";
+    // The compared text is computed once a row: the first row draws the sequence's 1, which
+    // matches, the next rows draw 2 and 3 (a range would draw three values a row).
+    QTest::newRow("sequence in the compared text") << "ID < 4 AND UPPER(DURVO.SQ_NOMES.NEXTVAL) LIKE :P" << "1%" << "1";
+}
+
+void TestPrefixRange::conditionsAroundKeepTheirMeaning()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, pattern);
+    QFETCH(QString, expected);
+    QCOMPARE(ids(QStringLiteral("SELECT ID FROM DURVO.NOMES WHERE %1 ORDER BY ID").arg(condition), pattern), expected);
+}
+
+// --- the plan ---------------------------------------------------------------------------------
+
+void TestPrefixRange::typedBeginningUsesTheIndex_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("range");
+    QTest::newRow("typed beginning") << "AB%" << true;
+    QTest::newRow("whole name") << "ABC" << true;
+    QTest::newRow("'%' first: the statement's own plan") << "%AB" << false;
+    QTest::newRow("'_' first") << "_B%" << false;
+}
+
+void TestPrefixRange::typedBeginningUsesTheIndex()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, range);
+    // A lookup's search: the caller's statement wrapped, in its own order.
+    const QString sql = QStringLiteral("SELECT * FROM (\nSELECT ID, NOME \"Nome\" FROM DURVO.NOMES ORDER BY NOME\n)\n"
+                                       "/* Clausula WHERE */\nWHERE Upper(\"Nome\") LIKE :P\n/* Clausula ORDER BY */");
+    sqlite3 *db = m_connection->sqliteHandle();
+    const dbe::oracle::Translation translation = dbe::oracle::translate(sql, db);
+    const QString statement = dbe::oracle::statementFor(translation, {{QStringLiteral("P"), pattern}});
+    const QString plan = planOf(db, statement);
+    QVERIFY2(plan.contains(QLatin1String("IX_NOMES_MAIUSCULAS")) == range, qPrintable(plan));
+    // The rows come in the statement's order either way.
+    oracletest::BoundQuery bound(*m_connection, sql, {{QStringLiteral("P"), pattern}});
+    bound.query.open();
+    QStringList order;
+    for (bound.query.first(); !bound.query.eof(); bound.query.next())
+        order << bound.query.field(1).asString();
+    QVERIFY(!order.isEmpty());
+    QStringList sorted = order;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+    QCOMPARE(order, sorted);
+}
+
+QTEST_GUILESS_MAIN(TestPrefixRange)
+#include "tst_prefixrange.moc"
