@@ -1,15 +1,12 @@
 #include "purchase/U_SolicitacoesPendentes.h"
 
 #include <QHeaderView>
-#include <QLabel>
-#include <QLocale>
-#include <QStyledItemDelegate>
-#include <cmath>
 
 #include "engine/Query.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
+#include "ui/GridFooter.h"
 
 namespace {
 
@@ -18,8 +15,9 @@ namespace {
 // yet; the configuration's UTILIZA_BAIXA_SOLICIT_COMPRA lets exactly one of them yield rows.
 // With write-off: each request (counted once) dated up to the base day, its quantity less what
 // was written off up to that day (a request written off later counts in full), for materials
-// kept in stock. Without: the requests dated up to the base day not covered by a purchase order,
-// except the request being edited (whose number may still be null).
+// kept in stock. Without: the requests dated up to the base day not covered by a purchase order.
+// Neither lists the request being edited (whose number may still be null): its own quantity is
+// not pending for another request.
 // The requests both branches take (after "FROM durvo_mat.solicitacao_compra s, durvo.config_durvo c
 // WHERE" and the branch's configuration condition), with `indent` before each line.
 QStringList solicitacoesDoMaterial(const QString &indent)
@@ -31,6 +29,8 @@ QStringList solicitacoesDoMaterial(const QString &indent)
         QStringLiteral("AND s.aprovado IN ('S', 'P')"),
         QStringLiteral("AND s.id_item_compra IS NULL"),
         QStringLiteral("AND TRUNC(s.data) <= :p_data_base"),
+        QStringLiteral("AND NOT (s.ano_solicitacao = NVL(:p_ano_solicitacao, -1)"),
+        QStringLiteral("         AND s.numero_solicitacao = NVL(:p_numero_solicitacao, -1))"),
     };
     for (QString &line : lines)
         line.prepend(indent);
@@ -56,8 +56,6 @@ const QStringList SqlSolicitacoesPendentes = QStringList{
 } + solicitacoesDoMaterial(QStringLiteral("   ")) + QStringList{
     QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM durvo_mat.ordem_compra o"),
     QStringLiteral("                    WHERE o.ano_ordem_compra = s.ano_processo AND o.numero_ordem_compra = s.numero_processo)"),
-    QStringLiteral("   AND NOT (s.ano_solicitacao = NVL(:p_ano_solicitacao, -1)"),
-    QStringLiteral("            AND s.numero_solicitacao = NVL(:p_numero_solicitacao, -1))"),
     QStringLiteral(" ORDER BY 1, 4, 2, 3"),
 };
 
@@ -78,27 +76,6 @@ const Coluna Colunas[] = {
     {"QUANTIDADE", QT_TRANSLATE_NOOP("TF_SolicitacoesPendentes", "Quantidade"), true, 110},
 };
 
-// Numbers written as the system's Brazilian settings write them: '.' between thousands, ','
-// before the two decimals.
-QString numeroComMilhares(double value)
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value, 'f', 2);
-}
-
-// The quantity column's display format.
-class QuantidadeDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QString displayText(const QVariant &value, const QLocale &) const override
-    {
-        bool numeric = false;
-        const double number = value.toDouble(&numeric);
-        return value.isNull() || !numeric ? QString() : TF_SolicitacoesPendentes::formatQuantidade(number);
-    }
-};
-
 } // namespace
 
 TF_SolicitacoesPendentes::TF_SolicitacoesPendentes(QWidget *parent)
@@ -113,7 +90,6 @@ TF_SolicitacoesPendentes::TF_SolicitacoesPendentes(QWidget *parent)
     Q_SolicitacoesPendentes = new dbe::Query(this);
     Q_SolicitacoesPendentes->setObjectName(QStringLiteral("Q_SolicitacoesPendentes"));
     Q_SolicitacoesPendentes->setSql(SqlSolicitacoesPendentes);
-    Q_SolicitacoesPendentes->afterOpen = [this](dbe::Query &) { Q_SolicitacoesPendentesAfterOpen(); };
     DS_SolicitacoesPendentes = new ui::DataSource(this, Q_SolicitacoesPendentes);
     DS_SolicitacoesPendentes->setObjectName(QStringLiteral("DS_SolicitacoesPendentes"));
 
@@ -125,23 +101,19 @@ TF_SolicitacoesPendentes::TF_SolicitacoesPendentes(QWidget *parent)
         coluna.alignment = (c.numerica ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         if (coluna.fieldName == QLatin1String("DATA"))
             coluna.displayFormat = QStringLiteral("dd/MM/yyyy");
+        else if (coluna.fieldName == CampoQuantidade)
+            coluna.displayFormat = QStringLiteral("###,##0.00");
         colunas << coluna;
     }
     cxGrid1->setColumns(colunas);
     cxGrid1->setDataSource(DS_SolicitacoesPendentes);
-    cxGrid1->setItemDelegateForColumn(cxGrid1->columnOf(CampoQuantidade), new QuantidadeDelegate(cxGrid1));
     // The quantity reaches the right edge, so the total below stands under it.
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     ClientLayout->addWidget(cxGrid1, 1);
 
-    lblTotalQuantidade = new QLabel(ClientArea);
-    lblTotalQuantidade->setObjectName(QStringLiteral("lblTotalQuantidade"));
-    lblTotalQuantidade->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTotalQuantidade->setFrameShape(QFrame::StyledPanel);
-    // Selectable, and reachable by Tab so that a screen reader reads the total.
-    lblTotalQuantidade->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    lblTotalQuantidade->setFocusPolicy(Qt::StrongFocus);
-    ClientLayout->addWidget(lblTotalQuantidade);
+    cxGrid1Rodape = new ui::GridFooter(cxGrid1, ClientArea);
+    cxGrid1Rodape->addSummary(CampoQuantidade, ui::SummaryKind::Sum, QStringLiteral(" ,0.00;- ,0.00"));
+    ClientLayout->addWidget(cxGrid1Rodape);
 
     resize(480, 320);
     TF_SolicitacoesPendentes::retranslateUi();
@@ -156,19 +128,7 @@ void TF_SolicitacoesPendentes::retranslateUi()
     for (const Coluna &c : Colunas)
         cxGrid1->setColumnCaption(QLatin1String(c.campo), tr(c.titulo));
     cxGrid1->setAccessibleName(tr("Solicitações Pendentes"));
-    lblTotalQuantidade->setAccessibleName(tr("Total da Quantidade"));
-}
-
-QString TF_SolicitacoesPendentes::formatQuantidade(double value)
-{
-    // "###,##0.00"
-    return numeroComMilhares(value);
-}
-
-QString TF_SolicitacoesPendentes::formatTotal(double value)
-{
-    // " ,0.00;- ,0.00": a blank before the number, "- " before a negative one.
-    return (value < 0 ? QStringLiteral("- ") : QStringLiteral(" ")) + numeroComMilhares(std::abs(value));
+    cxGrid1Rodape->setSummaryAccessibleName(CampoQuantidade, tr("Total da Quantidade"));
 }
 
 void TF_SolicitacoesPendentes::atualiza_Grid(const QVariant &p_codigo_material, const QVariant &p_codigo_empresa,
@@ -186,18 +146,4 @@ void TF_SolicitacoesPendentes::atualiza_Grid(const QVariant &p_codigo_material, 
     Q_SolicitacoesPendentes->paramByName(QStringLiteral("p_ano_solicitacao")).setValue(numero(p_ano_solicitacao));
     Q_SolicitacoesPendentes->paramByName(QStringLiteral("p_numero_solicitacao")).setValue(numero(p_numero_solicitacao));
     Q_SolicitacoesPendentes->open();
-}
-
-void TF_SolicitacoesPendentes::Q_SolicitacoesPendentesAfterOpen()
-{
-    // The footer: the sum of the listed quantities.
-    m_total = 0;
-    const int current = Q_SolicitacoesPendentes->recNo();
-    for (Q_SolicitacoesPendentes->first(); !Q_SolicitacoesPendentes->eof(); Q_SolicitacoesPendentes->next())
-        m_total += Q_SolicitacoesPendentes->fieldByName(CampoQuantidade).asFloat();
-    if (current > 0)
-        Q_SolicitacoesPendentes->setRecNo(current);
-    else
-        Q_SolicitacoesPendentes->first();
-    lblTotalQuantidade->setText(formatTotal(m_total));
 }

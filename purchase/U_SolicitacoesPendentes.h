@@ -4,13 +4,12 @@
 
 #include "framework/C_Consult_Form5.h"
 
-class QLabel;
-
 namespace dbe {
 class Query;
 }
 namespace ui {
 class DataSource;
+class GridFooter;
 }
 
 // "Solicitações Pendentes": the other requests of a material that are still pending, one by one
@@ -20,7 +19,7 @@ class DataSource;
 // Which requests count depends on the configuration's UTILIZA_BAIXA_SOLICIT_COMPRA: with
 // write-off (1), per request the quantity requested up to the base date minus the quantity
 // written off up to that date (materials kept in stock only); without (0), the requests up to
-// the base date not yet covered by a purchase order, the edited request left out.
+// the base date not yet covered by a purchase order. The edited request is never listed.
 class TF_SolicitacoesPendentes : public TF_Consult_Form5
 {
     Q_OBJECT
@@ -34,23 +33,11 @@ public:
                        const QVariant &p_codigo_almoxarifado, const QDateTime &p_data_base,
                        const QVariant &p_ano_solicitacao, const QVariant &p_numero_solicitacao);
 
-    // The total of the listed quantities as the footer shows it.
-    double totalQuantidade() const { return m_total; }
-
-    // The quantities as the grid and the footer write them.
-    static QString formatQuantidade(double value);
-    static QString formatTotal(double value);
-
     ui::DataGrid *cxGrid1 = nullptr;
-    QLabel *lblTotalQuantidade = nullptr;   // the grid's footer under "Quantidade"
+    ui::GridFooter *cxGrid1Rodape = nullptr;   // the sum of "Quantidade" under its column
     dbe::Query *Q_SolicitacoesPendentes = nullptr;
     ui::DataSource *DS_SolicitacoesPendentes = nullptr;
 
-    void Q_SolicitacoesPendentesAfterOpen();
-
 protected:
     void retranslateUi() override;
-
-private:
-    double m_total = 0;
 };

@@ -126,6 +126,8 @@ void GridFooter::recalculate()
             summary.value = sum;
         }
         summary.cell->setText(active ? dbe::formatValue(summary.value, summary.format) : QString());
+        // The name says what the figure is; a screen reader reads the figure as its description.
+        summary.cell->setAccessibleDescription(summary.cell->text());
         if (summary.accessibleName.isEmpty()) {
             const int column = m_grid->columnOf(summary.fieldName);
             summary.cell->setAccessibleName(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());

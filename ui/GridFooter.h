@@ -33,7 +33,8 @@ public:
     // A summary under the column of `fieldName`, its text under a display format
     // (engine/DisplayFormat.h: "Total:,0" counts with a caption).
     void addSummary(const QString &fieldName, SummaryKind kind, const QString &format = {});
-    // The name a screen reader gives the cell; the column's caption by default.
+    // The name a screen reader gives the cell (the column's caption by default); the figure is
+    // the cell's description.
     void setSummaryAccessibleName(const QString &fieldName, const QString &name);
 
     // The current figure and its text (worked out now if the rows changed since).

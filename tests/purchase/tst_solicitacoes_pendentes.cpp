@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QLabel>
-#include <QStyledItemDelegate>
 #include <QTest>
 
 #include "engine/DateTime.h"
@@ -13,6 +12,7 @@
 #include "tests/support/ScreenDriver.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
+#include "ui/GridFooter.h"
 
 using testsupport::FixtureDatabase;
 
@@ -97,7 +97,7 @@ QStringList linhas(ui::DataGrid &grid)
     const int quantidade = grid.columnOf(QStringLiteral("QUANTIDADE"));
     for (int row = 0; row < grid.model()->rowCount(); ++row)
         rows << grid.model()->index(row, numero).data().toString() + QStringLiteral(": ")
-                + static_cast<QStyledItemDelegate *>(grid.itemDelegateForColumn(quantidade))->displayText(grid.model()->index(row, quantidade).data(), QLocale());
+                + grid.model()->index(row, quantidade).data().toString();
     return rows;
 }
 
@@ -146,12 +146,15 @@ void TestSolicitacoesPendentes::listaPendentes_data()
                                                                             "11: 1,50", "14: 12,00", "4: 3,00"}
                                                              << " 34,50";
     // With write-off: the quantity less what was written off up to the base day (request 8 in
-    // full: 0; request 9 written off later: in full); orders do not matter and the edited
-    // request is listed.
+    // full: 0; request 9 written off later: in full); orders do not matter; the edited request
+    // is left out here too (it is not pending for itself).
     QTest::newRow("com baixa") << 1 << true << 1 << 1 << QVariant(11)
-                               << QStringList{"1: 10,00", "8: 0,00", "9: 2,00", "10: 11,00", "11: 1,50", "14: 12,00",
-                                              "4: 3,00"}
-                               << " 39,50";
+                               << QStringList{"1: 10,00", "8: 0,00", "9: 2,00", "10: 11,00", "14: 12,00", "4: 3,00"}
+                               << " 38,00";
+    QTest::newRow("com baixa, solicitacao ainda sem numero") << 1 << true << 1 << 1 << QVariant()
+                                                             << QStringList{"1: 10,00", "8: 0,00", "9: 2,00", "10: 11,00",
+                                                                            "11: 1,50", "14: 12,00", "4: 3,00"}
+                                                             << " 39,50";
     QTest::newRow("com baixa, material fora do estoque") << 1 << false << 1 << 1 << QVariant(11) << QStringList{}
                                                          << " 0,00";
 }
@@ -173,7 +176,7 @@ void TestSolicitacoesPendentes::listaPendentes()
                        numeroEditado);
     QVERIFY(testsupport::showActive(&tela));
     QCOMPARE(linhas(*tela.cxGrid1), esperado);
-    QCOMPARE(tela.lblTotalQuantidade->text(), total);
+    QCOMPARE(tela.cxGrid1Rodape->summaryText(QStringLiteral("QUANTIDADE")), total);
     // Read-only: nothing changed.
     QCOMPARE(ambiente.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), antes);
 }
@@ -195,12 +198,21 @@ void TestSolicitacoesPendentes::formatos()
     QFETCH(double, valor);
     QFETCH(QString, quantidade);
     QFETCH(QString, total);
-    QCOMPARE(TF_SolicitacoesPendentes::formatQuantidade(valor), quantidade);
-    QCOMPARE(TF_SolicitacoesPendentes::formatTotal(valor), total);
+    FixtureDatabase db;
+    db.bindAlias();
+    db.exec(QStringLiteral("INSERT INTO DURVO_MAT__SOLICITACAO_COMPRA (ANO_SOLICITACAO, NUMERO_SOLICITACAO, CODIGO_EMPRESA, "
+                           "CODIGO_ALMOXARIFADO, DATA, CODIGO_MATERIAL, QUANTIDADE, APROVADO) "
+                           "VALUES (?1, 1, 1, 1, ?2, ?3, ?4, 'S')"),
+            {Ano, dia(6, 1), Material, valor});
+    TF_SolicitacoesPendentes tela;
+    tela.atualiza_Grid(Material, 1, 1, DataBase, Ano, 99);
+    QVERIFY(testsupport::showActive(&tela));
+    QCOMPARE(linhas(*tela.cxGrid1), QStringList{QStringLiteral("1: ") + quantidade});
+    QCOMPARE(tela.cxGrid1Rodape->summaryText(QStringLiteral("QUANTIDADE")), total);
 }
 
-// Only "Sair" on the tool bar; the grid and the total are reachable by Tab and announced by
-// name; Esc closes.
+// Only "Sair" on the tool bar; the grid is announced by name, the total by its own name with
+// its figure; Esc closes.
 void TestSolicitacoesPendentes::somenteSairPeloTeclado()
 {
     Ambiente ambiente(0, true);
@@ -215,12 +227,11 @@ void TestSolicitacoesPendentes::somenteSairPeloTeclado()
     for (int column = 0; column < titulos.size(); ++column)
         QCOMPARE(tela.cxGrid1->model()->headerData(column, Qt::Horizontal).toString(), titulos.at(column));
 
-    tela.cxGrid1->setFocus();
-    QTest::keyClick(tela.cxGrid1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), tela.lblTotalQuantidade);
-    QAccessibleInterface *total = QAccessible::queryAccessibleInterface(tela.lblTotalQuantidade);
+    QAccessibleInterface *total =
+        QAccessible::queryAccessibleInterface(tela.cxGrid1Rodape->summaryCell(QStringLiteral("QUANTIDADE")));
     QVERIFY(total);
     QCOMPARE(total->text(QAccessible::Name), QStringLiteral("Total da Quantidade"));
+    QCOMPARE(total->text(QAccessible::Description), QStringLiteral(" 33,00"));
     QAccessibleInterface *grade = QAccessible::queryAccessibleInterface(tela.cxGrid1);
     QVERIFY(grade);
     QCOMPARE(grade->text(QAccessible::Name), QString::fromUtf8("Solicitações Pendentes"));

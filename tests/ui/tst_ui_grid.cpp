@@ -193,6 +193,7 @@ private slots:
         QTRY_COMPARE(idCell->text(), QStringLiteral("Total:2.000"));
         QVERIFY(!hiddenCell->isVisible());
         QCOMPARE(valorCell->accessibleName(), QStringLiteral("Valor"));
+        QCOMPARE(valorCell->accessibleDescription(), valorCell->text());
         const QHeaderView *header = grid->horizontalHeader();
         const int column = grid->columnOf(QStringLiteral("VALOR"));
         QCOMPARE(valorCell->mapToGlobal(QPoint(0, 0)).x(),
