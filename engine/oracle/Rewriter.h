@@ -261,7 +261,9 @@ private:
     void convertPair(int leftFirst, int leftLast, int rightFirst, int rightLast);
     void wrapOnce(int first, int last, const QString &function);
     void nameResultColumns();
-    void handleSelectList(int selectToken, bool collectDates);
+    // collectDates: note the date columns of this list; laterBranch: the list is a later branch
+    // of a compound query, whose result takes the first branch's declared types.
+    void handleSelectList(int selectToken, bool collectDates, bool laterBranch = false);
 
     // --- value types (RewriterTypes.cpp) ----------------------------------------------------
     struct FromItem
@@ -283,6 +285,9 @@ private:
     // Copies: the caches grow while a type is worked out.
     std::vector<FromItem> fromItems(int select);
     std::vector<SelectItem> selectItems(int select);
+    // The SELECT tokens of the branches after `select` in its compound query (UNION, INTERSECT,
+    // MINUS, EXCEPT); none for a simple query.
+    std::vector<int> laterBranches(int select);
     // Whether every FROM item of the SELECT is a table (no inline view).
     bool fromTablesOnly(int select);
     ValueType exprType(int first, int last, int nesting = 0);

@@ -59,7 +59,7 @@ bool Rewriter::isDateExpression(int first, int last) const
 }
 
 // Adds Oracle's name to each select item that has no alias, and notes the date columns.
-void Rewriter::handleSelectList(int selectToken, bool collectDates)
+void Rewriter::handleSelectList(int selectToken, bool collectDates, bool laterBranch)
 {
     for (int s = selectToken + 1;
          word(s, QLatin1String("DISTINCT")) || word(s, QLatin1String("ALL")) || word(s, QLatin1String("UNIQUE")); ++s) {
@@ -103,8 +103,9 @@ void Rewriter::handleSelectList(int selectToken, bool collectDates)
                 alias += u'"';
                 after(last, alias);
             }
-            // A column of a table needs no mark: the engine types it by its declared type.
-            const bool tableColumn = chainEnd(first) == exprEnd && !sym(exprEnd + 1, QLatin1String("("))
+            // A column of a table needs no mark: the engine types it by its declared type (in a
+            // compound query, by the first branch's only).
+            const bool tableColumn = !laterBranch && chainEnd(first) == exprEnd && !sym(exprEnd + 1, QLatin1String("("))
                 && (kind(first) == TokenKind::Word || kind(first) == TokenKind::Quoted) && fromTablesOnly(selectToken);
             if (collectDates && exprEnd >= first
                 && (isDateExpression(first, exprEnd) || (!tableColumn && exprType(first, exprEnd) == ValueType::Date)))
@@ -128,14 +129,16 @@ void Rewriter::handleSelectList(int selectToken, bool collectDates)
 
 void Rewriter::nameResultColumns()
 {
+    // Every branch of a top-level compound query types the result: a column that is NULL in the
+    // first branch and a date in a later one is a date, as Oracle types it.
     bool first = true;
     for (int s = 0; s < count(); ++s) {
         if (!word(s, QLatin1String("SELECT")))
             continue;
-        const bool collect = first && depth(s) == 0;
-        if (depth(s) == 0)
+        const bool top = depth(s) == 0;
+        handleSelectList(s, top, top && !first);
+        if (top)
             first = false;
-        handleSelectList(s, collect);
     }
 }
 

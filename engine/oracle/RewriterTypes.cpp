@@ -266,11 +266,36 @@ std::optional<ValueType> Rewriter::typeInItem(const FromItem &item, const QStrin
 }
 
 // The type of the output column `name` of a SELECT, or nothing when it has none of that name.
+std::vector<int> Rewriter::laterBranches(int select)
+{
+    std::vector<int> branches;
+    const int level = depth(select);
+    for (int i = select + 1; valid(i); ++i) {
+        if (sym(i, QLatin1String("(")) && match(i) > 0) {
+            i = match(i);
+            continue;
+        }
+        if (depth(i) < level || sym(i, QLatin1String(")")))
+            break;
+        if (word(i, QLatin1String("UNION")) || word(i, QLatin1String("INTERSECT")) || word(i, QLatin1String("MINUS"))
+            || word(i, QLatin1String("EXCEPT"))) {
+            int j = i + 1;
+            while (word(j, QLatin1String("ALL")) || word(j, QLatin1String("DISTINCT")))
+                ++j;
+            if (word(j, QLatin1String("SELECT")))
+                branches.push_back(j);
+        }
+    }
+    return branches;
+}
+
 std::optional<ValueType> Rewriter::typeInSelect(int select, const QString &name, int nesting)
 {
     if (nesting > MaxTypeNesting)
         return std::nullopt;
-    for (const SelectItem &item : selectItems(select)) {     // a copy: typing may add to the cache
+    const std::vector<SelectItem> items = selectItems(select);   // a copy: typing may add to the cache
+    for (size_t position = 0; position < items.size(); ++position) {
+        const SelectItem &item = items[position];
         if (item.star) {
             const bool qualified = item.last > item.first;
             for (const FromItem &from : fromItems(select)) {
@@ -281,8 +306,25 @@ std::optional<ValueType> Rewriter::typeInSelect(int select, const QString &name,
             }
             continue;
         }
-        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
-            return exprType(item.first, item.last, nesting + 1);
+        if (item.name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        const ValueType type = exprType(item.first, item.last, nesting + 1);
+        if (type != ValueType::Null && type != ValueType::Unknown)
+            return type;
+        // NULL (or untyped) in the first branch of a compound query: the column has the type of
+        // the later branches, found at the same position (names come from the first branch).
+        const bool positional = std::none_of(items.begin(), items.begin() + position, [](const SelectItem &i) { return i.star; });
+        if (positional) {
+            for (const int branch : laterBranches(select)) {
+                const std::vector<SelectItem> branchItems = selectItems(branch);
+                if (position >= branchItems.size() || branchItems[position].star)
+                    break;
+                const ValueType later = exprType(branchItems[position].first, branchItems[position].last, nesting + 1);
+                if (later != ValueType::Null && later != ValueType::Unknown)
+                    return later;
+            }
+        }
+        return type;
     }
     return std::nullopt;
 }

@@ -517,10 +517,14 @@ void TestSemantics::dateExpressionsAreDates()
     const QString direct = QStringLiteral("SELECT %1 FROM durvo_fis.empresa e WHERE codigo_empresa = 1").arg(expression);
     const QString throughView = QStringLiteral("SELECT * FROM (SELECT %1 \"Valor\" FROM durvo_fis.empresa e "
                                                "WHERE codigo_empresa = 1)").arg(expression);
-    for (const QString &sql : {direct, throughView}) {
+    // A compound query whose first branch has NULL there takes the later branch's type.
+    const QString compound = QStringLiteral("SELECT NULL \"Valor\" FROM dual WHERE 1 = 0 UNION ALL "
+                                            "SELECT %1 FROM durvo_fis.empresa e WHERE codigo_empresa = 1").arg(expression);
+    const QString compoundView = QStringLiteral("SELECT v.\"Valor\" FROM (%1) v").arg(compound);
+    for (const QString &sql : {direct, throughView, compound, compoundView}) {
         const Outcome outcome = runC(sql.toUtf8().constData());
-        QCOMPARE(outcome.error, QString());
-        QCOMPARE(outcome.rows, result);
+        QVERIFY2(outcome.error.isEmpty(), qPrintable(sql + QStringLiteral(": ") + outcome.error));
+        QVERIFY2(outcome.rows == result, qPrintable(sql + QStringLiteral(": ") + outcome.rows));
     }
 }
 

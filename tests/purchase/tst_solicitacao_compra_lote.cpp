@@ -429,6 +429,9 @@ void TstSolicitacaoCompraLote::linhasDeLotesESolicitacoes()
     QCOMPARE(a.valor(lote, "NUMERO_SOLICITACAO").toDouble(), 50.0);
     QCOMPARE(a.valor(lote, "ANO_SOLICITACAO").toDouble(), double(hoje().addDays(-3).year()));
     QCOMPARE(a.valor(lote, "SITUACAO_FECHAMENTO").toString(), QStringLiteral("FECHADA"));
+    // The closing date is a date (only the batches' branch of the list has one).
+    QCOMPARE(a.valor(lote, "DATA_FECHAMENTO").toDateTime(), hoje().addDays(-3).startOfDay());
+    QCOMPARE(a.valor(lote, "DATA_FECHAMENTO").typeId(), int(QMetaType::QDateTime));
     QCOMPARE(a.valor(lote, "DESCRICAO_EMPRESA").toString(), QStringLiteral("1 - ALFA INDÚSTRIA"));
     QCOMPARE(a.valor(lote, "DESCRICAO_ALMOXARIFADO").toString(), QStringLiteral("CENTRAL"));
     QCOMPARE(a.valor(lote, "NOME_FUNCIONARIO").toString(), QStringLiteral("JOÃO COMPRADOR"));
