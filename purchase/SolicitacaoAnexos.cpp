@@ -368,17 +368,17 @@ void TF_SolicitacaoAnexos::insereArquivo(const QString &path, const QVariant &an
     }
     QFile input(file.absoluteFilePath());
     QByteArray bytes;
-    // One byte over the limit tells a file that grew since it was measured.
     if (!file.isFile() || !input.open(QIODevice::ReadOnly)
-        || (bytes = input.read(limite + 1), bytes.isNull() && input.error() != QFileDevice::NoError)) {
+        || (bytes = input.readAll(), input.error() != QFileDevice::NoError)) {
         ui::error(tr("Não foi possível ler o arquivo \"%1\": %2. Nada foi anexado.")
                       .arg(QDir::toNativeSeparators(path),
                            file.isFile() ? input.errorString() : tr("não é um arquivo")),
                   this);
         return;
     }
+    // A file that grew since it was measured.
     if (bytes.size() > limite) {
-        recusaTamanho(input.size());
+        recusaTamanho(bytes.size());
         return;
     }
     input.close();
