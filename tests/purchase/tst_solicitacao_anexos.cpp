@@ -537,6 +537,16 @@ void TstSolicitacaoAnexos::descricaoGravadaAoSairDaLinha()
     QTest::keyClick(painel.descricaoEmEdicao(), Qt::Key_Escape);
     QTest::keyClick(painel.cxGrid5, Qt::Key_Down);
     QCOMPARE(a.coluna("OBSERVACAO", QStringLiteral("a.txt")).toString(), QStringLiteral("Cotação do fornecedor"));
+
+    // Tab hands the text over too and moves to the next cell.
+    painel.cxGrid5->setFocusedColumn(painel.cxGrid5->columnOf(QStringLiteral("OBSERVACAO")));
+    digita(QStringLiteral("Nota"));
+    QTest::keyClick(painel.descricaoEmEdicao(), Qt::Key_Tab);
+    QVERIFY(!painel.descricaoEmEdicao());
+    QCOMPARE(painel.cxGrid5->focusedFieldName(), QStringLiteral("NOME_ARQUIVO"));
+    QCOMPARE(painel.Q_Anexos->fieldByName(QStringLiteral("OBSERVACAO")).asString(), QStringLiteral("Nota"));
+    painel.PostaAnexos();
+    QCOMPARE(a.coluna("OBSERVACAO", QStringLiteral("b.txt")).toString(), QStringLiteral("Nota"));
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
