@@ -192,8 +192,8 @@ void TF_SolicitacaoAnexos::createComponents()
     cxGrid5->setObjectName(QStringLiteral("cxGrid5"));
     cxGrid5->setAccessibleName(tr("Anexos"));
     cxGrid5->setColumns({
-        ui::GridColumn(CampoObservacao, tr("Descrição"), -1, 260),
-        ui::GridColumn(CampoNome, tr("Nome Arquivo"), -1, 220),
+        ui::GridColumn(CampoObservacao, tr("Descrição"), -1, 220),
+        ui::GridColumn(CampoNome, tr("Nome Arquivo"), -1, 180),
         ui::GridColumn(CampoEnvia, tr("Envia p/ Fornecedor"), -1, 120),
         ui::GridColumn(QStringLiteral("USUARIO"), tr("Usuário"), -1, 110),
         ui::GridColumn(QStringLiteral("DATA"), tr("Data"), -1, 80),
@@ -312,7 +312,8 @@ void TF_SolicitacaoAnexos::Q_AnexosAfterDelete(dbe::Query &)
 
 void TF_SolicitacaoAnexos::B_AdicionaAnexoClick()
 {
-    fechaDescricao(true);
+    // The list is read again below: a description typed before goes first.
+    PostaAnexos();
     // A new request must exist, with its year and number, before a file is tied to it; a save
     // refused by a check throws and the adding stops here.
     if (MainTable && MainTable->isActive()
@@ -408,7 +409,7 @@ void TF_SolicitacaoAnexos::insereArquivo(const QString &path, const QVariant &an
 
 void TF_SolicitacaoAnexos::B_ExcluiAnexoClick()
 {
-    fechaDescricao(true);
+    PostaAnexos();
     if (!Q_Anexos->isActive() || Q_Anexos->isEmpty() || Q_Anexos->fieldByName(CampoChave).isNull())
         return;
     if (!ui::confirm(tr("Deseja excluir o arquivo?"), this))
@@ -420,7 +421,7 @@ void TF_SolicitacaoAnexos::B_ExcluiAnexoClick()
 
 void TF_SolicitacaoAnexos::B_VisualizaAnexoClick()
 {
-    fechaDescricao(true);
+    PostaAnexos();
     if (!Q_Anexos->isActive() || Q_Anexos->isEmpty() || Q_Anexos->fieldByName(CampoChave).isNull()) {
         ui::information(tr("Não há anexo para visualizar."), this);
         return;

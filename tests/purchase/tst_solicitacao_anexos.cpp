@@ -547,6 +547,15 @@ void TstSolicitacaoAnexos::descricaoGravadaAoSairDaLinha()
     QCOMPARE(painel.Q_Anexos->fieldByName(QStringLiteral("OBSERVACAO")).asString(), QStringLiteral("Nota"));
     painel.PostaAnexos();
     QCOMPARE(a.coluna("OBSERVACAO", QStringLiteral("b.txt")).toString(), QStringLiteral("Nota"));
+
+    // A description typed before another file is added (here the dialog is cancelled, and the
+    // list is read again) is written first.
+    painel.cxGrid5->setFocusedColumn(painel.cxGrid5->columnOf(QStringLiteral("OBSERVACAO")));
+    QTest::keyClick(painel.cxGrid5, Qt::Key_F2);
+    digita(QStringLiteral(" final"));
+    QTest::keyClick(painel.descricaoEmEdicao(), Qt::Key_Return);
+    ui::clickButton(painel.B_AdicionaAnexo);
+    QCOMPARE(a.coluna("OBSERVACAO", QStringLiteral("b.txt")).toString(), QStringLiteral("Nota final"));
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
