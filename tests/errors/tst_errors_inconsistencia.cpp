@@ -26,6 +26,7 @@
 #include "tests/support/ScreenDriver.h"
 #include "ui/Actions.h"
 #include "ui/DataGrid.h"
+#include "ui/GridFooter.h"
 #include "ui/EventGuard.h"
 #include "ui/LanguageDispatcher.h"
 
