@@ -556,6 +556,15 @@ void TstSolicitacaoAnexos::descricaoGravadaAoSairDaLinha()
     QTest::keyClick(painel.descricaoEmEdicao(), Qt::Key_Return);
     ui::clickButton(painel.B_AdicionaAnexo);
     QCOMPARE(a.coluna("OBSERVACAO", QStringLiteral("b.txt")).toString(), QStringLiteral("Nota final"));
+
+    // The column holds 400 characters: typing goes no further.
+    painel.cxGrid5->setFocusedColumn(painel.cxGrid5->columnOf(QStringLiteral("OBSERVACAO")));
+    QTest::keyClick(painel.cxGrid5, Qt::Key_F2);
+    digita(QString(450, QLatin1Char('x')));
+    QCOMPARE(painel.descricaoEmEdicao()->toPlainText().size(), 400);
+    QTest::keyClick(painel.descricaoEmEdicao(), Qt::Key_Up);
+    QCOMPARE(a.coluna("OBSERVACAO", QStringLiteral("b.txt")).toString(),
+             QStringLiteral("Nota final") + QString(390, QLatin1Char('x')));
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
