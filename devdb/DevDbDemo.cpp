@@ -114,6 +114,7 @@ const MaterialRow materials[] = {
     {1029, "PAPEL TOALHA INTERFOLHADO (FARDO)", 2, 1, 10, "PCT", 1, 0, "M", true, "A", 4, 10, 50, "X", 89.00, true},
     {1030, "NOTEBOOK 14 POL 16 GB", 5, 1, 1, "UN", 2, 1, "M", true, "A", 30, -1, -1, "Z", 4890.00, true},
     {1031, "BOTINA DE SEGURANÇA Nº 42", 3, 1, 11, "PAR", 1, 0, "M", true, "A", 30, 10, 60, "X", 98.00, true},
+    {1032, "MANGUEIRA HIDRÁULICA 1/2 POL (METRO)", 1, 4, 2, "M", 1, 0, "M", true, "A", 6, 20, 100, "X", 42.50, true},
 };
 
 // Stock rows: material, warehouse, storage location (0 none), minimum, maximum (-1 = use the
@@ -147,14 +148,16 @@ const StockRow stockRows[] = {
     {1022, 1, 2, -1, -1, 1}, {1023, 2, 0, -1, -1, 1}, {1024, 2, 0, -1, -1, 1},
     {1025, 2, 3, -1, -1, 1}, {1027, 2, 0, -1, -1, 1}, {1028, 2, 0, -1, -1, 1},
     {1029, 10, 4, -1, -1, 1}, {1030, 1, 2, 1, 4, 1}, {1031, 11, 0, -1, -1, 1},
+    {1032, 2, 0, -1, -1, 1}, {1008, 40, 0, 5, 20, 1},
 };
 
 const QHash<int, int> warehouseCompany = {
-    {1, 1}, {2, 1}, {3, 1}, {4, 1}, {10, 2}, {11, 2}, {20, 3}, {21, 3}, {30, 4},
+    {1, 1}, {2, 1}, {3, 1}, {4, 1}, {10, 2}, {11, 2}, {20, 3}, {21, 3}, {30, 4}, {40, 5},
 };
 
 const QHash<int, QVariant> warehouseCostObject = {
     {1, 104}, {2, 101}, {3, null}, {4, 105}, {10, 107}, {11, null}, {20, 108}, {21, null}, {30, null},
+    {40, null},
 };
 
 const MaterialRow &material(int code)
@@ -225,6 +228,10 @@ private:
                      demo::companyLogoBmp(QColor(0xF6, 0xFA, 0xF2), QColor(0x3C, 0x8D, 0x2F), LogoShape::Leaf)});
         empresa.add({4, "TRANSPORTES RIO DAS PEDRAS LTDA", "RIO DAS PEDRAS", "45.678.901/0001-23", "SOROCABA", "SP",
                      demo::companyLogoBmp(QColor(0xFB, 0xF6, 0xEE), QColor(0xC0, 0x6A, 0x12), LogoShape::Truck)});
+        // A company without a chart of accounts: no account is allowed there, so a typed account
+        // "does not exist" and a stock request gets none.
+        empresa.add({5, "DISTRIBUIDORA SERRA AZUL LTDA", "SERRA AZUL", "23.456.789/0001-05", "JUNDIAÍ", "SP",
+                     demo::companyLogoBmp(QColor(0xF2, 0xF4, 0xF8), QColor(0x5A, 0x4F, 0x9E), LogoShape::Bars)});
 
         Table filial(m_db, QStringLiteral("DURVO_FIS__FILIAL"), {"CODIGO_EMPRESA", "CODIGO_EMPRESA_FILIAL"});
         filial.add({1, 2});
@@ -248,7 +255,7 @@ private:
         usuario.add({"VISITANTE", "USUÁRIO VISITANTE (SEM CADASTRO DE FUNCIONÁRIO)", 1});
 
         Table empresas(m_db, QStringLiteral("DURVO__USUARIO_EMPRESA"), {"USUARIO", "CODIGO_EMPRESA"});
-        for (int company : {1, 2, 3})
+        for (int company : {1, 2, 3, 5})
             empresas.add({"COMPRADOR", company});
         for (int company : {1, 2})
             empresas.add({"ALMOXARIFE", company});
@@ -421,6 +428,7 @@ private:
             {1, 1, "ROLAMENTOS E LUBRIFICAÇÃO", 1, 3101, 1132},
             {1, 2, "CORREIAS, POLIAS E ACOPLAMENTOS", 1, 3101, 1132},
             {1, 3, "ELEMENTOS DE FIXAÇÃO E VEDAÇÃO", 1, 3101, 1132},
+            {1, 4, "MANGUEIRAS E CONEXÕES", 1, 3107, 1132},
             {1, 8, "INSTRUMENTAÇÃO (EM REVISÃO)", 2, 3101, 1132},
             {1, 9, "PEÇAS OBSOLETAS", 0, 3101, 1132},
             {2, 1, "LIMPEZA", 1, 3102, 1133},
@@ -441,7 +449,8 @@ private:
                        row.stockAccount ? QVariant(row.stockAccount) : null});
 
         // Accounts allowed per group; "copa e cozinha" has none, so any financial account of
-        // the company's chart is allowed there.
+        // the company's chart is allowed there. "Mangueiras e conexões" has no row either: its
+        // own account (3107) is then the only one allowed, and the material fills it.
         Table goe(m_db, QStringLiteral("DURVO_MAT__GRUPO_OBJETO_EMPENHO"),
                   {"CODIGO_FAMILIA", "CODIGO_GRUPO", "CODIGO_EMPENHO", "CODIGO_OBJETO_CUSTO"});
         const struct { int family; int group; int account; int costObject; } allowed[] = {
@@ -457,7 +466,7 @@ private:
         Table gcc(m_db, QStringLiteral("DURVO_MAT__GRUPO_CONTA_CONTABIL"),
                   {"CODIGO_FAMILIA", "CODIGO_GRUPO", "CODIGO_EMPRESA", "CONTA_ESTOQUE"});
         const int stockAccounts[][4] = {
-            {1, 1, 1, 132}, {1, 2, 1, 132}, {1, 3, 1, 132}, {2, 1, 1, 133}, {2, 2, 1, 133}, {2, 3, 1, 133},
+            {1, 1, 1, 132}, {1, 2, 1, 132}, {1, 3, 1, 132}, {1, 4, 1, 132}, {2, 1, 1, 133}, {2, 2, 1, 133}, {2, 3, 1, 133},
             {3, 1, 1, 133}, {4, 1, 1, 132}, {4, 2, 1, 132}, {5, 1, 1, 133}, {5, 2, 1, 133}, {7, 1, 1, 131},
             {6, 1, 3, 331}, {6, 2, 3, 331}, {2, 1, 3, 333},
         };
@@ -502,7 +511,7 @@ private:
             {1, "ALMOXARIFADO CENTRAL"}, {2, "ALMOXARIFADO DE MANUTENÇÃO"}, {3, "DEPÓSITO DE PRODUTOS ACABADOS"},
             {4, "ALMOXARIFADO DA OBRA (SEM ESTOQUE)"}, {10, "ALMOXARIFADO FILIAL CAMPINAS"},
             {11, "DEPÓSITO DE EPI CAMPINAS"}, {20, "ALMOXARIFADO DA SEDE"}, {21, "DEPÓSITO DE INSUMOS AGRÍCOLAS"},
-            {30, "PÁTIO DE MANUTENÇÃO"},
+            {30, "PÁTIO DE MANUTENÇÃO"}, {40, "ALMOXARIFADO SERRA AZUL"},
         };
         for (const auto &row : rows)
             almoxarifado.add({row.code, warehouseCompany.value(row.code), row.name, warehouseCostObject.value(row.code)});
@@ -678,6 +687,7 @@ private:
             {11, 8, 1, 0, "SUPERVISOR MANUTENÇÃO", "GERENTE INDUSTRIAL"},
             {12, 7, 1, 0, "SUPERVISOR MANUTENÇÃO", "GERENTE INDUSTRIAL"},
             {13, 1, 8, 0, "SUPERVISOR MANUTENÇÃO", "GERENTE INDUSTRIAL"},
+            {14, 1, 4, 0, "SUPERVISOR MANUTENÇÃO", "GERENTE INDUSTRIAL"},
         };
         auto text = [](const char *value) { return value ? QVariant(QString::fromUtf8(value)) : null; };
         for (const auto &row : rules)
@@ -801,6 +811,15 @@ private:
         addSingle({3, 20, "P", 1, 20, 8, {1015, 80, S::Approved}});
         const Key withFiles = addSingle({1, 8, "P", 1, 1, 2, {1010, 4, S::Awaiting, "3M", "MODELO COM JUGULAR"}});
         addSingle({1, 50, "P", 1, 1, 2, {1007, 30, S::Approved}});
+        // A process number of 0 is no purchase process: material and quantity stay editable.
+        const Key processZero = addSingle({1, 2, "P", 1, 2, 6, {1005, 8, S::Awaiting}});
+        Statement noProcess(m_db, QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_COMPRA SET NUMERO_PROCESSO = 0 "
+                                                 "WHERE ANO_SOLICITACAO = ?1 AND NUMERO_SOLICITACAO = ?2"));
+        noProcess.bind(1, processZero.year).bind(2, processZero.number).run();
+        // The company without a chart of accounts: a direct-application request (any typed
+        // account "does not exist") and a stock request (no account is allowed).
+        addSingle({5, 3, "P", 2, 40, 1, {1008, 12, S::Awaiting, nullptr, "CAFÉ PARA A RECEPÇÃO"}});
+        addSingle({5, 3, "P", 1, 40, 1, {1008, 6, S::Awaiting}});
 
         // Attachments: a technical data sheet and a photo on one request, a drawing on a batch request.
         int attachment = 0;

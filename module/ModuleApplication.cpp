@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "module/ScreenFactory.h"
+#include "data/AttachmentFiles.h"
 #include "data/DataModule.h"
 #include "data/ShortDate.h"
 #include "data/Utilities.h"
@@ -276,6 +277,9 @@ void openScreen(bool modal)
 
 void libExit()
 {
+    // Copies of attachments opened for viewing may hold confidential files: they go with the
+    // module whatever state it reached.
+    attachments::removeViewCopies();
     if (s_state == State::Finalised || s_state == State::Detached)
         return;
     if (s_state == State::Attached) {
@@ -299,6 +303,7 @@ void libExit()
 
 void detach()
 {
+    attachments::removeViewCopies();
     if (s_ownQApplication) {
         // LibExit was never called and the process may be ending: the platform behind the
         // windows may already be gone, so nothing is deleted.

@@ -239,6 +239,24 @@ private slots:
                               "DATA_ENCERRAMENTO IS NULL");
         QTest::newRow("closed service order")
             << QStringLiteral("SELECT COUNT(*) FROM DURVO_MAN.ORDEM_SERVICO WHERE DATA_ENCERRAMENTO IS NOT NULL");
+        QTest::newRow("company of the user with stock but no chart of accounts (nor a head office's)")
+            << QStringLiteral("SELECT COUNT(*) FROM DURVO_FIS.EMPRESA E WHERE DURVO.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1 "
+                              "AND NOT EXISTS (SELECT 1 FROM DURVO_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = "
+                              "E.CODIGO_EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM DURVO_FIS.FILIAL F "
+                              "WHERE F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA)) AND EXISTS (SELECT 1 FROM "
+                              "DURVO_MAT.V_ALMOXARIFADO V JOIN DURVO_MAT.ESTOQUE S ON S.CODIGO_ALMOXARIFADO = "
+                              "V.CODIGO_ALMOXARIFADO WHERE V.CODIGO_EMPRESA = E.CODIGO_EMPRESA)");
+        QTest::newRow("stocked material of a group whose own leaf account is its only one")
+            << QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT.GRUPO G JOIN DURVO_MAT.MATERIAL M ON M.CODIGO_FAMILIA = "
+                              "G.CODIGO_FAMILIA AND M.CODIGO_GRUPO = G.CODIGO_GRUPO JOIN DURVO_MAT.ESTOQUE S ON "
+                              "S.CODIGO_MATERIAL = M.CODIGO_MATERIAL JOIN DURVO_FIS.CONTA_CONTABIL C ON C.CONTA = "
+                              "G.CODIGO_EMPENHO AND C.CODIGO_EMPRESA = 1 WHERE G.ATIVO = 1 AND "
+                              "DURVO_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0 AND NOT EXISTS "
+                              "(SELECT 1 FROM DURVO_MAT.GRUPO_OBJETO_EMPENHO O WHERE O.CODIGO_FAMILIA = G.CODIGO_FAMILIA "
+                              "AND O.CODIGO_GRUPO = G.CODIGO_GRUPO)");
+        QTest::newRow("request with process number 0 (in no purchase process)")
+            << QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT.SOLICITACAO_COMPRA WHERE NUMERO_PROCESSO = 0 AND "
+                              "ID_SOLICITACAO_LOTE IS NULL");
         QTest::newRow("pending accounting inconsistency of the user")
             << QStringLiteral("SELECT COUNT(*) FROM DURVO_FIS.INCONSISTENCIA_PENDENTE WHERE USUARIO = USER");
     }

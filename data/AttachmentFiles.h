@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Where attachments of purchase requests go when a user opens one, and how large a file may be
+// attached.
+//
+// Copies opened for viewing are private to the user: they live under a folder of the temporary
+// location that only its owner may enter (0700), inside a folder of this process, one subfolder
+// per attachment (two attachments of the same name never replace each other), under a cleaned
+// name (no folder parts, no ".."). Everything this process wrote there goes when the module is
+// unloaded (LibExit).
+namespace attachments {
+
+// The largest file that may be attached, in bytes: the setting "MAX SIZE MB" of the section
+// [attachments] of the module's configuration file, or the environment variable
+// ERP_ATTACHMENT_MAX_MB (whole megabytes of 1024 * 1024 bytes); 50 when unset or not a
+// positive whole number.
+qint64 maxFileBytes();
+constexpr int DefaultMaxFileMegabytes = 50;
+
+// The file-name part of a stored name, safe to create in a folder of ours: folder parts of either
+// separator dropped, control characters and characters Windows refuses replaced by "_", leading
+// and trailing dots and blanks removed; "anexo" when nothing is left.
+QString cleanFileName(const QString &storedName);
+
+// The folder for the copy of one attachment, created (owner-only) when missing. Throws dbe::Error
+// with the reason when it cannot be made private.
+QString viewFolder(const QString &attachmentKey);
+
+// The folder of this process that holds every subfolder; empty until viewFolder made it.
+QString sessionFolder();
+
+// Removes every copy this process wrote (and the user's folder when nothing else is left in it).
+void removeViewCopies();
+
+// Whether a file of this name or these first bytes is a program or script the system would run
+// rather than show.
+bool isExecutableType(const QString &fileName, const QByteArray &firstBytes);
+
+} // namespace attachments
