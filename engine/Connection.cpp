@@ -125,7 +125,7 @@ std::atomic<int> connectionCounter{0};
 // ---------------------------------------------------------------------------------------------
 // Values
 
-void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value)
+void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value, BindLifetime lifetime)
 {
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(stmt, index);
@@ -164,8 +164,10 @@ void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value)
         return;
     }
     case QMetaType::QByteArray: {
-        const QByteArray b = value.toByteArray();
-        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        // The variant's own bytes (shared, not copied): valid as long as the variant is.
+        const QByteArray &b = *static_cast<const QByteArray *>(value.constData());
+        sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
+                            lifetime == BindLifetime::Call ? SQLITE_STATIC : SQLITE_TRANSIENT);
         return;
     }
     case QMetaType::QDateTime: {
@@ -258,7 +260,7 @@ void ConnectionPrivate::release(const QString &nativeSql, sqlite3_stmt *stmt)
     ++idleCount;
 }
 
-void ConnectionPrivate::bind(sqlite3_stmt *stmt, const QVariantMap &params, const QString &line)
+void ConnectionPrivate::bind(sqlite3_stmt *stmt, const QVariantMap &params, const QString &line, BindLifetime lifetime)
 {
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= count; ++i) {
@@ -269,7 +271,7 @@ void ConnectionPrivate::bind(sqlite3_stmt *stmt, const QVariantMap &params, cons
         auto it = params.constFind(name);
         if (it == params.constEnd())
             throw Error(QStringLiteral("Parameter '%1' has no value").arg(name));
-        bindVariant(stmt, i, *it);
+        bindVariant(stmt, i, *it, lifetime);
     }
 }
 
@@ -278,7 +280,8 @@ int ConnectionPrivate::run(const QString &nativeSql, const QVariantMap &params, 
     sqlite3 *db = q->m_sqlite;
     sqlite3_stmt *stmt = acquire(nativeSql, line);
     try {
-        bind(stmt, params, line);
+        // The statement is released (bindings cleared) before this call returns.
+        bind(stmt, params, line, BindLifetime::Call);
     } catch (...) {
         release(nativeSql, stmt);
         throw;

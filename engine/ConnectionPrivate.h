@@ -14,6 +14,10 @@
 
 namespace dbe {
 
+// How long the values bound to a statement stay valid: for the statement's whole use (a cursor
+// that outlives the call that opened it), or only for the call that runs and releases it.
+enum class BindLifetime { Statement, Call };
+
 class DBE_INTERNAL ConnectionPrivate
 {
 public:
@@ -33,7 +37,10 @@ public:
     // Gives a statement back to the cache (reset, bindings cleared).
     void release(const QString &nativeSql, sqlite3_stmt *stmt);
     // Binds ":NAME" parameters (upper-cased) from the map; throws for a missing one.
-    void bind(sqlite3_stmt *stmt, const QVariantMap &params, const QString &line);
+    // BindLifetime::Call: the map outlives the statement's use (it runs and is released within the
+    // caller's call), so large values are bound in place, without a copy.
+    void bind(sqlite3_stmt *stmt, const QVariantMap &params, const QString &line,
+              BindLifetime lifetime = BindLifetime::Statement);
     // Runs one native statement to its end; returns the rows it changed.
     int run(const QString &nativeSql, const QVariantMap &params, const QString &line);
     // Runs a fixed native statement (BEGIN, COMMIT, SAVEPOINT ...).
@@ -67,7 +74,10 @@ public:
     qint64 stampAtBegin = 0;
 };
 
-// Converts a variant to what SQLite stores and binds it.
-DBE_INTERNAL void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value);
+// Converts a variant to what SQLite stores and binds it. With BindLifetime::Call the value's
+// bytes must stay valid and unchanged until the statement is reset: blobs are then bound in
+// place (an attachment of 50 MB is not copied once more).
+DBE_INTERNAL void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value,
+                              BindLifetime lifetime = BindLifetime::Statement);
 
 } // namespace dbe

@@ -26,7 +26,7 @@ SqliteCursor::SqliteCursor(Connection *connection, QString nativeSql, sqlite3_st
         types.push_back(t);
     }
     setColumns(names, std::move(types));
-    m_scratch.resize(m_codec.fixedSize() + 256);
+    m_scratch.resize(m_codec.fixedSize());
     connection->attachCursor(this);
 }
 
@@ -78,14 +78,17 @@ bool SqliteCursor::readRow()
         finish();
         throw DatabaseError(message, m_line);
     }
-    // One pass over the columns writes the encoded row into a scratch buffer (the size of its
-    // text is known only at the end), which then goes to the arena in one copy.
+    // One pass over the columns writes the row's fixed part (tags and slots) into a scratch
+    // buffer and notes where SQLite holds each text or blob; the row then goes to the arena at
+    // its exact size, the values copied once, straight from SQLite (a 50 MB attachment is not
+    // copied twice). SQLite's pointers stay valid until the next step.
     sqlite3_stmt *st = m_stmt;
     const int n = m_codec.columns;
     const size_t slotBase = m_codec.slotBase;
+    const size_t fixed = m_codec.fixedSize();
     char *buf = m_scratch.data();
-    size_t capacity = m_scratch.size();
-    size_t size = m_codec.fixedSize();
+    m_values.clear();
+    size_t size = fixed;
     for (int c = 0; c < n; ++c) {
         sqlite3_value *v = sqlite3_column_value(st, c);
         char *slot = buf + slotBase + size_t(c) * 8;
@@ -111,17 +114,11 @@ bool SqliteCursor::readRow()
             const char *bytes = text ? reinterpret_cast<const char *>(sqlite3_value_text(v))
                                      : static_cast<const char *>(sqlite3_value_blob(v));
             const uint32_t length = uint32_t(sqlite3_value_bytes(v));
-            if (size + length > capacity) {
-                capacity = std::max(size + length, capacity * 2);
-                m_scratch.resize(capacity);
-                buf = m_scratch.data();
-                slot = buf + slotBase + size_t(c) * 8;
-            }
             const uint32_t offset = uint32_t(size);
             std::memcpy(slot, &offset, 4);
             std::memcpy(slot + 4, &length, 4);
             if (length)
-                std::memcpy(buf + size, bytes, length);
+                m_values.push_back({bytes, length});
             size += length;
             break;
         }
@@ -129,7 +126,12 @@ bool SqliteCursor::readRow()
         }
     }
     char *row = m_arena.alloc(size);
-    std::memcpy(row, buf, size);
+    std::memcpy(row, buf, fixed);
+    char *at = row + fixed;
+    for (const PendingValue &value : m_values) {
+        std::memcpy(at, value.bytes, value.length);
+        at += value.length;
+    }
     m_rows.push_back(row);
     if (!m_typesSettled)
         settleTypes(row);

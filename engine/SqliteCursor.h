@@ -33,7 +33,15 @@ private:
     QString m_native;
     QString m_line;
     sqlite3_stmt *m_stmt;
-    std::vector<char> m_scratch;   // the row being read, before it goes to the arena
+    // The row being read: its fixed part, and where SQLite holds its texts and blobs (in
+    // column order, as they follow the fixed part in the arena).
+    struct PendingValue
+    {
+        const char *bytes;
+        uint32_t length;
+    };
+    std::vector<char> m_scratch;
+    std::vector<PendingValue> m_values;
 };
 
 } // namespace dbe

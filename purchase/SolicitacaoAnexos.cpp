@@ -437,6 +437,9 @@ void TF_SolicitacaoAnexos::B_VisualizaAnexoClick()
         });
         query->paramByName(QStringLiteral("id_solicitacao_compra_anexos")).setAsFloat(chave.toDouble());
         query->open();
+        // Reading to the end (one row) gives the statement back, and with it the database's own
+        // copy of the bytes, before the field makes the copy written out.
+        query->last();
         if (query->isEmpty())
             throw dbe::Error(tr("O anexo \"%1\" não existe mais.").arg(nome));
         bytes = query->fieldByName(QStringLiteral("ANEXO")).asBytes();
