@@ -12,6 +12,7 @@
 
 #include "purchase/Editors.h"
 #include "purchase/SolicitacaoCompraLoteSql.h"
+#include "purchase/U_SolicitacaoCompraLoteDetalhe.h"
 #include "data/Utilities.h"
 #include "engine/Errors.h"
 #include "ui/Actions.h"
@@ -343,6 +344,9 @@ void TF_SolicitacaoCompraLote::FormCreate()
     TF_EntryGrid5::FormCreate();
     if (!F_SolicitacaoCompraLoteDetalhe)
         F_SolicitacaoCompraLoteDetalhe = purchase::createLoteEditor(this);
+    // A registered editor (tests) comes before the module's own.
+    if (!F_SolicitacaoCompraLoteDetalhe)
+        F_SolicitacaoCompraLoteDetalhe = criaEditorLote(this);
     // Until the first search the list asks for no company at all, so opening it shows nothing.
     for (const char *nome : {"codigo_empresa", "data_inicial", "data_final", "utiliza_baixa"})
         MainTable->paramByName(QLatin1String(nome)).clear();
