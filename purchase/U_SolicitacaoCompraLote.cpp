@@ -587,20 +587,22 @@ void TF_SolicitacaoCompraLote::MainTableBeforePost()
     dbe::Query propaga;
     propaga.setDatabaseName(QStringLiteral("Data_Base"));
     propaga.setSql(SolicitacaoCompraLoteSql::propagaCabecalhoLote());
-    auto comoTexto = [&](const char *parametro, const char *campo) {
+    // The header's values as they are typed (never through text, which a decimal comma
+    // breaks); a warehouse, requester or service order of 0 names nothing and goes as empty.
+    auto valor = [&](const char *parametro, const char *campo, bool codigo) {
         const dbe::Field &f = MainTable->fieldByName(QLatin1String(campo));
-        if (f.isNull())
+        if (f.isNull() || (codigo && f.asFloat() == 0))
             propaga.paramByName(QLatin1String(parametro)).clear();
         else
-            propaga.paramByName(QLatin1String(parametro)).setAsString(f.asString());
+            propaga.paramByName(QLatin1String(parametro)).setValue(f.value());
     };
-    comoTexto("codigo_funcionario", "CODIGO_FUNCIONARIO");
-    comoTexto("codigo_almoxarifado", "CODIGO_ALMOXARIFADO");
-    comoTexto("prioridade", "PRIORIDADE");
-    comoTexto("sequencial_ordem_servico", "SEQUENCIAL_ORDEM_SERVICO");
-    comoTexto("tipo", "TIPO");
-    comoTexto("uso_interno", "USO_INTERNO");
-    comoTexto("id_solicitacao_lote", Coluna::IdSolicitacaoLote);
+    valor("codigo_funcionario", "CODIGO_FUNCIONARIO", true);
+    valor("codigo_almoxarifado", "CODIGO_ALMOXARIFADO", true);
+    valor("prioridade", "PRIORIDADE", false);
+    valor("sequencial_ordem_servico", "SEQUENCIAL_ORDEM_SERVICO", true);
+    valor("tipo", "TIPO", false);
+    valor("uso_interno", "USO_INTERNO", false);
+    valor("id_solicitacao_lote", Coluna::IdSolicitacaoLote, false);
     propaga.execSql();
 }
 

@@ -135,6 +135,7 @@ private slots:
     void saidasDoCabecalho();
     void coresPorSituacao_data();
     void coresPorSituacao();
+    void cabecalhoGravadoVaiParaAsSolicitacoes();
     void padroesDeUmaNovaSolicitacao_data();
     void padroesDeUmaNovaSolicitacao();
     void gradeVazia_data();
@@ -335,6 +336,34 @@ void TstSolicitacaoLoteDetalhe::coresPorSituacao()
         // The current row is white on navy whatever its situation.
         QCOMPARE(corDaLinha(editor, 0), QColor(Qt::white));
     });
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// Saving the header writes it into the batch's requests, as typed values; a warehouse of 0 goes
+// as empty, never as a warehouse 0.
+void TstSolicitacaoLoteDetalhe::cabecalhoGravadoVaiParaAsSolicitacoes()
+{
+    Ambiente a;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        editor.edtAlmoxarifado->setFocus();
+        editor.edtAlmoxarifado->selectAll();
+        QTest::keyClicks(editor.edtAlmoxarifado, QStringLiteral("0"));
+        QTest::keyClick(editor.edtAlmoxarifado, Qt::Key_Tab);
+        editor.edtOrdemServico->setFocus();
+        QTest::keyClicks(editor.edtOrdemServico, QStringLiteral("5001"));
+        QTest::keyClick(editor.edtOrdemServico, Qt::Key_Tab);
+        QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!editor.isVisible());
+    });
+    QCOMPARE(a.valor(QStringLiteral("SELECT COUNT(*) || '|' || COUNT(CODIGO_ALMOXARIFADO) || '|' || SUM(SEQUENCIAL_ORDEM_SERVICO = 5001)"
+                                    " || '|' || TYPEOF(MAX(SEQUENCIAL_ORDEM_SERVICO))"
+                                    " FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = ?1"),
+                     {LoteAberto})
+                 .toString(),
+             QStringLiteral("3|0|3|integer"));
+    QVERIFY(a.valor(QStringLiteral("SELECT CODIGO_ALMOXARIFADO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1"),
+                    {LoteAberto})
+                .isNull());
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
