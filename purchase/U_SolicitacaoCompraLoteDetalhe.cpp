@@ -318,7 +318,7 @@ TF_SolicitacaoCompraLoteDetalhe::TF_SolicitacaoCompraLoteDetalhe(QWidget *parent
     createComponents();
     bindHandlers();
     setCaptions();
-    resize(820, AlturaJanela);
+    resize(940, AlturaJanela);
     ui::guard([this] { FormCreate(); });
 }
 
