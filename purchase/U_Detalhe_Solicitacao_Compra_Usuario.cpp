@@ -689,6 +689,8 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::VerificaAoGravar()
 {
     if (!editando())
         return;
+    m_verificandoAoGravar = true;
+    const auto fim = qScopeGuard([this] { m_verificandoAoGravar = false; });
     using Self = TF_Detalhe_Solicitacao_Compra_Usuario;
     const std::pair<const char *, void (Self::*)()> saidas[] = {
         {"CODIGO_EMPRESA", &Self::DBEdit1Exit},

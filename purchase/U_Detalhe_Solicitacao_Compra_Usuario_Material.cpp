@@ -207,7 +207,8 @@ SELECT /*PRG #1598*/ M.CODIGO_MATERIAL, M.NOME MATERIAL, M.CODIGO_FAMILIA, M.COD
 
     AtualizaEstoque(codigo);
 
-    if (MainTable->state() != dbe::DataSetState::Insert)
+    // The forecast follows a material the user enters, not the check of a save.
+    if (MainTable->state() != dbe::DataSetState::Insert || m_verificandoAoGravar)
         return;
     auto config = consulta(QStringLiteral("SELECT /*PRG #1598*/ UTILIZA_LEAD_TIME FROM DURVO.CONFIG_DURVO"));
     config->open();
