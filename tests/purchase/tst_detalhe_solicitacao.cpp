@@ -18,6 +18,8 @@
 #include "engine/DateTime.h"
 #include "engine/Query.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "engine/UpdateSql.h"
+#include "purchase/SolicitacaoCompraLoteSql.h"
 #include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
 #include "purchase/U_SolicitacaoCompraLote.h"
 #include "tests/support/FixtureDatabase.h"
@@ -242,7 +244,10 @@ private slots:
     void aprovadaSomenteLeitura();
     void novoDesligadoDaLista();
     void solicitanteInexistente();
-    void f3NoAlmoxarifadoAbreAPesquisa();
+    void f3AbreAPesquisa_data();
+    void f3AbreAPesquisa();
+    void contaSemPermissaoDesligada_data();
+    void contaSemPermissaoDesligada();
     void travasDaAlteracao_data();
     void travasDaAlteracao();
     void recusasDosCampos_data();
@@ -253,6 +258,7 @@ private slots:
     void regrasContabeis();
     void estoqueSemContaPermitidaFicaNulo();
     void contaComUmObjetoFixaOObjeto();
+    void criaSolicitacaoPreenchidaEGravada();
     void nomesAcessiveisSaoAsLegendas();
 };
 
@@ -349,26 +355,75 @@ void TstDetalheSolicitacao::solicitanteInexistente()
     QCOMPARE(a.db.value(QStringLiteral("SELECT CODIGO_FUNCIONARIO FROM DURVO_MAT__SOLICITACAO_COMPRA")).toInt(), 7);
 }
 
-void TstDetalheSolicitacao::f3NoAlmoxarifadoAbreAPesquisa()
+void TstDetalheSolicitacao::f3AbreAPesquisa_data()
 {
+    QTest::addColumn<QString>("controle");
+    QTest::addColumn<int>("linhas");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("valor");
+    // The company's warehouses with stock: CENTRAL and OBRA, not VAZIO nor the branch's.
+    QTest::newRow("almoxarifado") << "DBEdit13" << 2 << "CODIGO_ALMOXARIFADO" << "5";
+    // Open service orders of the request's company only.
+    QTest::newRow("ordem de serviço") << "edtOrdemServico" << 1 << "SEQUENCIAL_ORDEM_SERVICO" << "";
+    QTest::newRow("empresa") << "DBEdit1" << 2 << "CODIGO_EMPRESA" << "1";
+    QTest::newRow("solicitante") << "DBEdit11" << 2 << "CODIGO_FUNCIONARIO" << "7";
+    // The user's cost objects: MANUTENÇÃO only.
+    QTest::newRow("objeto de custo") << "DBEdit12" << 1 << "CODIGO_OBJETO_CUSTO_ORCAMENTO" << "";
+}
+
+// F3 in a coded field opens the shared lookup over what the field accepts; cancelling it
+// changes nothing.
+void TstDetalheSolicitacao::f3AbreAPesquisa()
+{
+    QFETCH(QString, controle);
+    QFETCH(int, linhas);
+    QFETCH(QString, campo);
+    QFETCH(QString, valor);
     Ambiente a;
     insereSolicitacao(a.db, {});
-    a.altera(10, [](Editor &e) {
+    a.altera(10, [&](Editor &e) {
         bool pesquisou = false;
-        int linhas = -1;
+        int listadas = -1;
         ui::whenModalOpens([&](QWidget *janela) {
             pesquisou = janela == lookup::F_PesquisaGlobal5();
-            // The company's warehouses with stock: CENTRAL and OBRA, not VAZIO nor FILIAL.
             for (ui::DataGrid *g : janela->findChildren<ui::DataGrid *>())
-                linhas = g->dataModel()->rowCount();
+                listadas = g->dataModel()->rowCount();
             if (auto *d = qobject_cast<QDialog *>(janela))
                 d->reject();
         });
-        e.DBEdit13->setFocus();
-        QTest::keyClick(e.DBEdit13, Qt::Key_F3);
+        auto *edit = e.findChild<ui::DBEdit *>(controle);
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_F3);
         QVERIFY(pesquisou);
-        QCOMPARE(linhas, 2);
-        QCOMPARE(campo(e, "CODIGO_ALMOXARIFADO"), QStringLiteral("5"));
+        QCOMPARE(listadas, linhas);
+        QCOMPARE(::campo(e, campo.toLatin1().constData()), valor);
+    });
+}
+
+void TstDetalheSolicitacao::contaSemPermissaoDesligada_data()
+{
+    QTest::addColumn<QVariant>("alterarEmpenho");    // null: the user has no employee record
+    QTest::addColumn<bool>("ligada");
+    QTest::newRow("pode alterar") << QVariant(1) << true;
+    QTest::newRow("não pode alterar") << QVariant(0) << false;
+    QTest::newRow("sem cadastro de funcionário") << QVariant() << false;
+}
+
+void TstDetalheSolicitacao::contaSemPermissaoDesligada()
+{
+    QFETCH(QVariant, alterarEmpenho);
+    QFETCH(bool, ligada);
+    Ambiente a;
+    if (alterarEmpenho.isNull())
+        a.db.exec(QStringLiteral("UPDATE DURVO_RH__FUNCIONARIO SET USERNAME = NULL WHERE CODIGO_FUNCIONARIO = 7"));
+    else
+        a.db.exec(QStringLiteral("UPDATE DURVO_RH__FUNCIONARIO SET ALTERAR_EMPENHO_SOLICIT_COMPRA = ?1 WHERE CODIGO_FUNCIONARIO = 7"),
+                  {alterarEmpenho});
+    insereSolicitacao(a.db, {});
+    a.altera(10, [&](Editor &e) {
+        QCOMPARE(e.DBEdit14->isEnabled(), ligada);
+        QCOMPARE(e.SpeedButton5->isEnabled(), ligada);
     });
 }
 
@@ -625,6 +680,55 @@ void TstDetalheSolicitacao::contaComUmObjetoFixaOObjeto()
         QVERIFY(e.DBEdit12->isReadOnly());
         sai(e);
     });
+}
+
+// A request created for a caller (a batch's query): material names, requester, cost object and
+// the group's own account filled; what the user types into the new row is stored as typed.
+void TstDetalheSolicitacao::criaSolicitacaoPreenchidaEGravada()
+{
+    Ambiente a;
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__GRUPO SET CODIGO_EMPENHO = 510 WHERE CODIGO_GRUPO = 2"));
+    dbe::Query consulta;
+    consulta.setSql(SolicitacaoCompraLoteSql::solicitacaoCompraPadrao());
+    dbe::UpdateSql atualiza;
+    atualiza.insertSql = SolicitacaoCompraLoteSql::insereSolicitacaoPadrao();
+    atualiza.modifySql = SolicitacaoCompraLoteSql::alteraSolicitacaoPadrao();
+    atualiza.deleteSql = SolicitacaoCompraLoteSql::excluiSolicitacaoPadrao();
+    consulta.setCachedUpdates(true);
+    consulta.setUpdateObject(&atualiza);
+    consulta.paramByName(QStringLiteral("id_solicitacao_compra")).clear();
+
+    Editor editor;
+    editor.vOrigem = QStringLiteral("L");
+    const QDate previsao = g_hoje.addDays(20);
+    bool abriu = false;
+    ui::whenModalOpens([&](QWidget *) {
+        abriu = true;
+        QApplication::setActiveWindow(&editor);
+        QCOMPARE(campo(editor, "MATERIAL"), QStringLiteral("BUCHA COM CONTAS"));
+        QCOMPARE(campo(editor, "UNIDADE_MEDIDA"), QStringLiteral("UNIDADE"));
+        QCOMPARE(campo(editor, "NOME_FUNCIONARIO"), QStringLiteral("JOÃO COMPRADOR"));
+        QCOMPARE(campo(editor, "DESC_OBJETO_CUSTO_ORCAMENTO"), QStringLiteral("MANUTENÇÃO"));
+        QCOMPARE(campo(editor, "CODIGO_EMPENHO"), QStringLiteral("510"));
+        QCOMPARE(campo(editor, "DESCRICAO_EMPENHO"), QStringLiteral("CONTA DO GRUPO"));
+        QVERIFY(editor.DBEdit2->isEnabled());
+        QVERIFY(!editor.DBEdit1->isEnabled());
+        // The batch gives the header; the user types the delivery forecast.
+        for (const auto &[nome, v] : {std::pair<const char *, QVariant>{"ANO_SOLICITACAO", g_hoje.year()},
+                                      {"NUMERO_SOLICITACAO", 77}, {"CODIGO_EMPRESA", 1}, {"TIPO", 2},
+                                      {"DATA", QDateTime(g_hoje, QTime(0, 0))}})
+            editor.MainTable->fieldByName(QLatin1String(nome)).setValue(v);
+        digita(editor.AdrockDBDateTimeEdit2, previsao.toString(QStringLiteral("ddMMyyyy")));
+        QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!editor.isVisible());
+    });
+    editor.CriaSolicitacao(consulta, 108, 3, 30, 7);
+    QVERIFY(abriu);
+    QCOMPARE(a.db.value(QStringLiteral("SELECT QUANTIDADE FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = 77")).toDouble(), 3.0);
+    QCOMPARE(a.db.value(QStringLiteral("SELECT CODIGO_EMPENHO FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = 77")).toInt(), 510);
+    QCOMPARE(a.db.value(QStringLiteral("SELECT PREVISAO_ENTREGA FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = 77")).toDouble(),
+             dias(previsao));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
 void TstDetalheSolicitacao::nomesAcessiveisSaoAsLegendas()
