@@ -482,12 +482,14 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::focaCampo(Campo c)
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::FormShow()
 {
-    m_visualizacao = _modoOperacao == tmVisualizacao;
+    // The preparation's own checks run in every mode; view-only takes the exits away after it.
+    m_visualizacao = false;
     // What must hold for this showing whatever step of the preparation refuses: a request from
     // the list never starts a new row here, and view-only leaves nothing editable.
     const auto travas = qScopeGuard([this] {
         if (vOrigem != QLatin1String("L"))
             B_Novo->setEnabled(false);
+        m_visualizacao = _modoOperacao == tmVisualizacao;
         if (m_visualizacao)
             aplicaVisualizacao();
     });
