@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
@@ -204,6 +205,25 @@ struct Ambiente
     }
 };
 
+// A caller's query of one request (the batch editor hands over such a query) with the request
+// statements as its update object.
+struct ConsultaDeSolicitacao
+{
+    dbe::Query consulta;
+    dbe::UpdateSql atualiza;
+    explicit ConsultaDeSolicitacao(const QVariant &id)
+    {
+        consulta.setSql(SolicitacaoCompraLoteSql::solicitacaoCompraPadrao());
+        atualiza.insertSql = SolicitacaoCompraLoteSql::insereSolicitacaoPadrao();
+        atualiza.modifySql = SolicitacaoCompraLoteSql::alteraSolicitacaoPadrao();
+        atualiza.deleteSql = SolicitacaoCompraLoteSql::excluiSolicitacaoPadrao();
+        consulta.setCachedUpdates(true);
+        consulta.setUpdateObject(&atualiza);
+        consulta.paramByName(QStringLiteral("id_solicitacao_compra")).setValue(id);
+        consulta.open();
+    }
+};
+
 // Types a code into an edit and leaves it with Tab, as a user does.
 void digita(QWidget *edit, const QString &texto)
 {
@@ -259,6 +279,9 @@ private slots:
     void estoqueSemContaPermitidaFicaNulo();
     void contaComUmObjetoFixaOObjeto();
     void criaSolicitacaoPreenchidaEGravada();
+    void visualizacaoMesmoComRecusa();
+    void trocaDeTipo_data();
+    void trocaDeTipo();
     void nomesAcessiveisSaoAsLegendas();
 };
 
@@ -688,15 +711,8 @@ void TstDetalheSolicitacao::criaSolicitacaoPreenchidaEGravada()
 {
     Ambiente a;
     a.db.exec(QStringLiteral("UPDATE DURVO_MAT__GRUPO SET CODIGO_EMPENHO = 510 WHERE CODIGO_GRUPO = 2"));
-    dbe::Query consulta;
-    consulta.setSql(SolicitacaoCompraLoteSql::solicitacaoCompraPadrao());
-    dbe::UpdateSql atualiza;
-    atualiza.insertSql = SolicitacaoCompraLoteSql::insereSolicitacaoPadrao();
-    atualiza.modifySql = SolicitacaoCompraLoteSql::alteraSolicitacaoPadrao();
-    atualiza.deleteSql = SolicitacaoCompraLoteSql::excluiSolicitacaoPadrao();
-    consulta.setCachedUpdates(true);
-    consulta.setUpdateObject(&atualiza);
-    consulta.paramByName(QStringLiteral("id_solicitacao_compra")).clear();
+    ConsultaDeSolicitacao c(QVariant{});
+    dbe::Query &consulta = c.consulta;
 
     Editor editor;
     editor.vOrigem = QStringLiteral("L");
@@ -728,6 +744,96 @@ void TstDetalheSolicitacao::criaSolicitacaoPreenchidaEGravada()
     QCOMPARE(a.db.value(QStringLiteral("SELECT CODIGO_EMPENHO FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = 77")).toInt(), 510);
     QCOMPARE(a.db.value(QStringLiteral("SELECT PREVISAO_ENTREGA FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = 77")).toDouble(),
              dias(previsao));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+void TstDetalheSolicitacao::visualizacaoMesmoComRecusa()
+{
+    Ambiente a;
+    // A batch's request whose material has been blocked since it was made.
+    insereSolicitacao(a.db, {.material = 101});
+    const QVariant id = a.db.value(QStringLiteral("SELECT ID_SOLICITACAO_COMPRA FROM DURVO_MAT__SOLICITACAO_COMPRA"));
+    ConsultaDeSolicitacao c(id);
+    Editor editor;
+    editor.vOrigem = QStringLiteral("L");
+    editor.setModoOperacao(tmVisualizacao);
+    bool abriu = false;
+    ui::ScriptedMessages m;
+    m.expect(QStringLiteral("Não é possível realizar esta operação com um material bloqueado !"));
+    ui::whenModalOpens([&](QWidget *) {
+        abriu = true;
+        QVERIFY(!editor.B_Grava->isEnabled());
+        QVERIFY(!editor.B_Novo->isEnabled());
+        QVERIFY(editor.DBEdit3->isReadOnly());
+        QVERIFY(editor.DBEdit5->isReadOnly());
+        QCOMPARE(editor.MainTable->state(), dbe::DataSetState::Browse);
+        editor.reject();
+    });
+    editor.AlteraRegistro(c.consulta);
+    QVERIFY(abriu);
+    QVERIFY(m.allConsumed());
+    // The next showing in insert-and-change mode is editable again.
+    editor.setModoOperacao(tmInsertUpdate);
+    m.expect(QStringLiteral("Não é possível realizar esta operação com um material bloqueado !"));
+    ui::whenModalOpens([&](QWidget *) {
+        QVERIFY(editor.B_Grava->isEnabled());
+        QVERIFY(!editor.DBEdit3->isReadOnly());
+        editor.reject();
+    });
+    editor.AlteraRegistro(c.consulta);
+}
+
+void TstDetalheSolicitacao::trocaDeTipo_data()
+{
+    QTest::addColumn<int>("material");
+    QTest::addColumn<int>("planoUnificado");
+    QTest::addColumn<QString>("mensagem");     // empty: the type becomes "Estoque"
+    QTest::addColumn<bool>("grupoVisivel");
+    QTest::newRow("material de aplicação direta volta") << 105 << 0
+        << "Para o material informado, o tipo de Aplicação deve ser Direta." << true;
+    QTest::newRow("estoque no plano próprio") << 100 << 0 << "" << true;
+    QTest::newRow("estoque no plano unificado esconde a classificação") << 100 << 1 << "" << false;
+}
+
+// Clicking "Estoque" on a new request: the type rule of the material, the classification group,
+// the form's height and the service order.
+void TstDetalheSolicitacao::trocaDeTipo()
+{
+    QFETCH(int, material);
+    QFETCH(int, planoUnificado);
+    QFETCH(QString, mensagem);
+    QFETCH(bool, grupoVisivel);
+    Ambiente a;
+    configura(a.db, QStringLiteral("PLANO_CONTAS_UNIFICADO"), planoUnificado);
+    ConsultaDeSolicitacao c(QVariant{});
+    Editor editor;
+    editor.vOrigem = QStringLiteral("L");
+    bool abriu = false;
+    ui::whenModalOpens([&](QWidget *) {
+        abriu = true;
+        editor.MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(1);
+        editor.AdrockDBRadioGroup1->setItemIndex(1);
+        editor.MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).setValue(40);
+        {
+            ui::ScriptedMessages m;
+            if (!mensagem.isEmpty())
+                m.expect(ui::MessageType::Warning, mensagem);
+            editor.AdrockDBRadioGroup1->setEnabled(true);
+            editor.AdrockDBRadioGroup1->button(0)->click();
+            QVERIFY2(m.allConsumed(), qPrintable(m.pending().join('\n')));
+        }
+        QCOMPARE(editor.classificacaoVisivel(), grupoVisivel);
+        if (mensagem.isEmpty()) {
+            QCOMPARE(campo(editor, "TIPO"), QStringLiteral("1"));
+            QVERIFY(editor.MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).isNull());
+            QVERIFY(!editor.edtOrdemServico->isEnabled());
+        } else {
+            QCOMPARE(campo(editor, "TIPO"), QStringLiteral("2"));
+        }
+        editor.reject();
+    });
+    editor.CriaSolicitacao(c.consulta, material, 1, 30, 7);
+    QVERIFY(abriu);
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
