@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "purchase/Editors.h"
+#include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
 #include "purchase/SolicitacaoCompraLoteSql.h"
 #include "data/Utilities.h"
 #include "engine/Errors.h"
@@ -41,7 +42,6 @@ const char ParametroUtilizaBaixa[] = "Utiliza_Baixa_Solicit_Compra";
 // Shown while the build carries no editor for the row: the command tells the user instead of
 // doing nothing.
 const char EditorLoteIndisponivel[] = "O editor de lotes de solicitação não está disponível nesta versão.";
-const char EditorSolicitacaoIndisponivel[] = "O editor de solicitações de compra não está disponível nesta versão.";
 
 // Grid layout: bands, then the columns of each band in order.
 enum Banda { BandaSolicitacao, BandaFechamento, BandaAprovacao, BandaRelacionadas };
@@ -637,12 +637,11 @@ void TF_SolicitacaoCompraLote::entregaAoEditor(const std::function<void(purchase
         return;
     if (MainTable->fieldByName(QLatin1String(Coluna::Origem)).asString() != QLatin1String("L")) {
         abreSolicitacaoPadrao();
-        // Released when this block ends, also when the editor fails.
-        const auto editor = purchase::createSolicitacaoEditor();
-        if (!editor) {
-            ui::information(QString::fromUtf8(EditorSolicitacaoIndisponivel), this);
-            return;
-        }
+        // Released when this block ends, also when the editor fails. A registered editor
+        // (tests) comes before the module's own.
+        auto editor = purchase::createSolicitacaoEditor();
+        if (!editor)
+            editor = criaEditorSolicitacao();
         editor->setOrigem(QStringLiteral("P"));
         avulsa(*editor);
     } else {

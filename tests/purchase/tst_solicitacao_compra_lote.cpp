@@ -1273,16 +1273,14 @@ void TstSolicitacaoCompraLote::semEditorOUsuarioEhAvisado_data()
     QTest::addColumn<int>("linha");           // rows, newest first: single 30, batch 20
     QTest::addColumn<QString>("mensagem");
     const QString lote = QStringLiteral("O editor de lotes de solicitação não está disponível nesta versão.");
-    const QString avulsa = QStringLiteral("O editor de solicitações de compra não está disponível nesta versão.");
     QTest::newRow("novo") << "novo" << 0 << lote;
     QTest::newRow("altera o lote") << "altera" << 1 << lote;
     QTest::newRow("exclui o lote") << "exclui" << 1 << lote;
-    QTest::newRow("altera a avulsa") << "altera" << 0 << avulsa;
-    QTest::newRow("exclui a avulsa") << "exclui" << 0 << avulsa;
     QTest::newRow("duplo clique no lote") << "duplo clique" << 1 << lote;
 }
 
-// Until the editors come, each command that needs one says so, once, and changes nothing.
+// Until the batch editor comes, each command that needs it says so, once, and changes nothing.
+// (A single request always has its editor: tst_detalhe_solicitacao opens it from this list.)
 void TstSolicitacaoCompraLote::semEditorOUsuarioEhAvisado()
 {
     QFETCH(QString, comando);
