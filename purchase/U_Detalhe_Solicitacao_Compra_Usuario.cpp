@@ -1,9 +1,11 @@
 #include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -14,8 +16,10 @@
 #include "framework/DetailSave.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "purchase/Editors.h"
+#include "purchase/SolicitacaoAnexos.h"
 #include "ui/Actions.h"
 #include "ui/DataControls.h"
+#include "ui/DataGrid.h"
 #include "ui/DataSource.h"
 #include "ui/EventGuard.h"
 
@@ -195,6 +199,24 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::createComponents()
     DBEdit14->setLookupButton(SpeedButton5);
     DBEdit12->setLookupButton(SpeedButton4);
     edtOrdemServico->setLookupButton(btnOrdemServico);
+
+    // The tab "Anexos": the panel reads the request's files; a file is added to a saved request
+    // only, so a new one is saved first (with its checks) and goes back into edit.
+    PainelAnexos = new TF_SolicitacaoAnexos(Anexos);
+    AnexosLayout->setContentsMargins(0, 0, 0, 0);
+    AnexosLayout->addWidget(PainelAnexos);
+    PainelAnexos->GravaSolicitacao = [this] {
+        Grava();
+        Altera();
+    };
+    bindChildCommands(PainelAnexos->cxGrid5, PainelAnexos->B_AdicionaAnexo, nullptr, PainelAnexos->B_ExcluiAnexo);
+    Modifica1->setVisible(false);
+    Visualiza1 = PopupMenu2->addAction(QStringLiteral("Visualiza Anexo"));
+    Visualiza1->setObjectName(QStringLiteral("Visualiza1"));
+    connect(Visualiza1, &QAction::triggered, this, [this] {
+        if (PainelAnexos->B_VisualizaAnexo->isEnabled())
+            ui::clickButton(PainelAnexos->B_VisualizaAnexo);
+    });
 
     FirstTabField = AdrockDBDateTimeEdit1;
     resize(720, AlturaPlanoProprio);
@@ -543,6 +565,9 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::preparaExibicao()
     aplicaClassificacao();
     aplicaOrdemServicoPorTipo();
 
+    PainelAnexos->MainTable = MainTable;
+    PainelAnexos->LeAnexos(valor(QStringLiteral("ANO_SOLICITACAO")), valor(QStringLiteral("NUMERO_SOLICITACAO")));
+
     if (vOrigem == QLatin1String("L"))
         preparaLote();
 }
@@ -716,6 +741,26 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::VerificaAoGravar()
 void TF_Detalhe_Solicitacao_Compra_Usuario::FormClose(QCloseEvent *event)
 {
     TF_DetailGrid2::FormClose(event);
+    // A description still being typed in the attachment list is written when the form closes.
+    if (event->isAccepted())
+        PainelAnexos->PostaAnexos();
+}
+
+bool TF_Detalhe_Solicitacao_Compra_Usuario::ExcluiRegistro(dbe::Query &MTable)
+{
+    // The request's attachments go with it, in the same transaction: a request deleted and its
+    // files left behind would be found by the next request given that year and number.
+    const QVariant ano = MTable.fieldByName(QStringLiteral("ANO_SOLICITACAO")).value();
+    const QVariant numero = MTable.fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).value();
+    const std::function<void(bool)> doChamador = OnCommit;
+    const auto restaura = qScopeGuard([this, doChamador] { OnCommit = doChamador; });
+    OnCommit = [ano, numero, doChamador](bool excluido) {
+        if (excluido)
+            TF_SolicitacaoAnexos::ExcluiAnexos(ano, numero);
+        if (doChamador)
+            doChamador(excluido);
+    };
+    return TF_DetailGrid2::ExcluiRegistro(MTable);
 }
 
 // --- type --------------------------------------------------------------------------------------

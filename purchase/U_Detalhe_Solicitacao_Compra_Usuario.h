@@ -8,7 +8,9 @@
 #include "purchase/RequestEditorState.h"
 #include "ui/MessageService.h"
 
+class QAction;
 class QGroupBox;
+class TF_SolicitacaoAnexos;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
@@ -58,8 +60,10 @@ public:
     // --- components: tabs --------------------------------------------------------------------
     QTabWidget *PageControl1 = nullptr;
     QWidget *TabSheet1 = nullptr;                          // "Geral"
-    QWidget *Anexos = nullptr;                             // "Anexos": the attachment panel goes here
+    QWidget *Anexos = nullptr;                             // "Anexos"
     QVBoxLayout *AnexosLayout = nullptr;
+    TF_SolicitacaoAnexos *PainelAnexos = nullptr;          // the tab's attachment list and buttons
+    QAction *Visualiza1 = nullptr;                         // PopupMenu2: "Visualiza Anexo"
 
     ui::DBEdit *DBEdit2 = nullptr;                         // CODIGO_MATERIAL
     ui::SpeedButton *SpeedButton6 = nullptr;
@@ -147,6 +151,8 @@ public:
     void FormCreate() override;
     void FormShow() override;
     void FormClose(QCloseEvent *event) override;
+    // Deletes the request and its attachments in one transaction.
+    bool ExcluiRegistro(dbe::Query &MTable) override;
     void B_NovoClick() override;
     void B_GravaClick() override;
     void Novo() override;

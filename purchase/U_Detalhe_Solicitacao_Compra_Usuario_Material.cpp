@@ -13,6 +13,7 @@
 #include "engine/Query.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
+#include "purchase/U_SolicitacoesPendentes.h"
 #include "ui/Actions.h"
 #include "ui/DataControls.h"
 
@@ -338,6 +339,10 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::B_SolicitacoesPendentesClick()
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::abreSolicitacoesPendentes()
 {
-    // The pending-requests viewer of the row's material, company, warehouse and date opens here
-    // once it is part of the module.
+    // One viewer per opening, owned by the editor and released when it closes.
+    TF_SolicitacoesPendentes viewer(this);
+    viewer.atualiza_Grid(valor(QStringLiteral("CODIGO_MATERIAL")), valor(QStringLiteral("CODIGO_EMPRESA")),
+                         valor(QStringLiteral("CODIGO_ALMOXARIFADO")), valor(QStringLiteral("DATA")).toDateTime(),
+                         valor(QStringLiteral("ANO_SOLICITACAO")), valor(QStringLiteral("NUMERO_SOLICITACAO")));
+    viewer.exec();
 }

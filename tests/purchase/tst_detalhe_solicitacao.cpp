@@ -23,6 +23,8 @@
 #include "purchase/SolicitacaoCompraLoteSql.h"
 #include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
 #include "purchase/U_SolicitacaoCompraLote.h"
+#include "purchase/SolicitacaoAnexos.h"
+#include "purchase/U_SolicitacoesPendentes.h"
 #include "tests/support/FixtureDatabase.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScreenDriver.h"
@@ -30,6 +32,7 @@
 #include "ui/Actions.h"
 #include "ui/DataControls.h"
 #include "ui/DataGrid.h"
+#include "ui/GridFooter.h"
 
 using testsupport::FixtureDatabase;
 using Editor = TF_Detalhe_Solicitacao_Compra_Usuario;
@@ -274,6 +277,8 @@ private slots:
     void recusasDosCampos();
     void quantidadeZeroNaoGrava();
     void materialPreencheNomesEEstoque();
+    void pendentesAbreOVisualizador();
+    void anexosDaSolicitacao();
     void regrasContabeis_data();
     void regrasContabeis();
     void estoqueSemContaPermitidaFicaNulo();
@@ -617,6 +622,100 @@ void TstDetalheSolicitacao::materialPreencheNomesEEstoque()
         sai(e);
     });
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// The stock panel's button opens "Solicitações Pendentes" for the row's material, company,
+// warehouse and date: the other open request is listed with its quantity, the edited one not.
+void TstDetalheSolicitacao::pendentesAbreOVisualizador()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {});
+    insereSolicitacao(a.db, {.numero = 11, .quantidade = 1234.5});
+    a.altera(10, [](Editor &e) {
+        QVERIFY(!e.B_SolicitacoesPendentes->isHidden());
+        bool abriu = false;
+        QStringList numeros;
+        QString total;
+        ui::whenModalOpens([&](QWidget *janela) {
+            auto *visualizador = qobject_cast<TF_SolicitacoesPendentes *>(janela);
+            QVERIFY(visualizador);
+            abriu = true;
+            const ui::DataSetModel &m = *visualizador->cxGrid1->dataModel();
+            for (int r = 0; r < m.rowCount(); ++r)
+                numeros << m.value(r, QStringLiteral("NUMERO_SOLICITACAO")).toString();
+            total = visualizador->cxGrid1Rodape->summaryText(QStringLiteral("QUANTIDADE"));
+            QApplication::setActiveWindow(visualizador);
+            visualizador->cxGrid1->setFocus();
+            QTest::keyClick(visualizador->cxGrid1, Qt::Key_Escape);
+            if (visualizador->isVisible()) {
+                visualizador->reject();
+                QFAIL("Esc did not close the viewer");
+            }
+        });
+        ui::clickButton(e.B_SolicitacoesPendentes);
+        if (!abriu)
+            ui::clearModalCallbacks();
+        QVERIFY(abriu);
+        QCOMPARE(numeros, QStringList{QStringLiteral("11")});
+        QCOMPARE(total, QStringLiteral(" 1.234,50"));
+        sai(e);
+    });
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// The tab "Anexos" lists the request's files; deleting the request deletes them with it, in its
+// transaction, and leaves another request's files alone.
+void TstDetalheSolicitacao::anexosDaSolicitacao()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {});
+    insereSolicitacao(a.db, {.numero = 11});
+    const auto anexo = [&](int id, int numero, const QString &nome) {
+        a.db.exec(QStringLiteral("INSERT INTO DURVO_MAT__SOLICITACAO_COMPRA_ANEXOS (ID_SOLICITACAO_COMPRA_ANEXOS, ANO_SOLICITACAO,"
+                                 " NUMERO_SOLICITACAO, NOME_ARQUIVO, ANEXO, ENVIAR_FORNECEDOR, USUARIO, DATA)"
+                                 " VALUES (?1, ?2, ?3, ?4, ?5, 1, 'COMPRADOR', ?6)"),
+                  {id, g_hoje.year(), numero, nome, QByteArray("conteúdo"), dias(g_hoje)});
+    };
+    anexo(1, 10, QStringLiteral("cotação.pdf"));
+    anexo(2, 10, QStringLiteral("desenho.png"));
+    anexo(3, 11, QStringLiteral("outro.pdf"));
+    a.altera(10, [](Editor &e) {
+        QCOMPARE(e.PageControl1->tabText(e.PageControl1->indexOf(e.Anexos)), QStringLiteral("Anexos"));
+        dbe::Query &lista = *e.PainelAnexos->Q_Anexos;
+        const int nome = lista.fieldByName(QStringLiteral("NOME_ARQUIVO")).index();
+        QStringList nomes;
+        for (int r = 0; r < lista.recordCount(); ++r)
+            nomes << lista.rowValue(r, nome).toString();
+        QCOMPARE(nomes, (QStringList{QStringLiteral("cotação.pdf"), QStringLiteral("desenho.png")}));
+        sai(e);
+    });
+
+    QApplication::setActiveWindow(a.lista.get());
+    a.selecionaSolicitacao(10);
+    {
+        ui::ScriptedMessages m;
+        m.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja excluir registro?"), ui::MessageButton::Yes);
+        QTest::keyClick(a.lista.get(), Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(m.allConsumed());
+    }
+    const QString anexosDe = QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA_ANEXOS WHERE NUMERO_SOLICITACAO = ?1");
+    QCOMPARE(a.db.value(anexosDe, {10}).toInt(), 0);
+    QCOMPARE(a.db.value(anexosDe, {11}).toInt(), 1);
+
+    // A delete the database refuses takes the attachments' delete back with it.
+    a.db.exec(QStringLiteral("CREATE TRIGGER RECUSA_EXCLUSAO BEFORE DELETE ON DURVO_MAT__SOLICITACAO_COMPRA"
+                             " BEGIN SELECT RAISE(ABORT, 'exclusão recusada'); END"));
+    QApplication::setActiveWindow(a.lista.get());
+    a.selecionaSolicitacao(11);
+    {
+        ui::ScriptedMessages m;
+        m.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja excluir registro?"), ui::MessageButton::Yes);
+        QTest::keyClick(a.lista.get(), Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(m.allConsumed());
+    }
+    QCOMPARE(a.db.value(anexosDe, {11}).toInt(), 1);
+    QCOMPARE(a.db.value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = 11")).toInt(), 1);
+    QVERIFY(a.erros.join('\n').contains(QStringLiteral("exclusão recusada")));
 }
 
 void TstDetalheSolicitacao::regrasContabeis_data()
