@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "purchase/Editors.h"
+#include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
 #include "purchase/SolicitacaoCompraLoteSql.h"
 #include "purchase/U_SolicitacaoCompraLoteDetalhe.h"
 #include "data/Utilities.h"
@@ -39,10 +40,6 @@ const char SequenciaLote[] = "DURVO_MAT.SQ_SOLICITACAO_LOTE";
 const int FetchDaGrade = 64;      // rows the grid asks for at a time while scrolling
 const char ParametroUtilizaBaixa[] = "Utiliza_Baixa_Solicit_Compra";
 
-// Shown while the build carries no editor for the row: the command tells the user instead of
-// doing nothing.
-const char EditorLoteIndisponivel[] = "O editor de lotes de solicitação não está disponível nesta versão.";
-const char EditorSolicitacaoIndisponivel[] = "O editor de solicitações de compra não está disponível nesta versão.";
 
 // Grid layout: bands, then the columns of each band in order.
 enum Banda { BandaSolicitacao, BandaFechamento, BandaAprovacao, BandaRelacionadas };
@@ -611,10 +608,6 @@ void TF_SolicitacaoCompraLote::MainTableBeforePost()
 void TF_SolicitacaoCompraLote::B_NovoClick()
 {
     TF_EntryGrid5::B_NovoClick();
-    if (!F_SolicitacaoCompraLoteDetalhe) {
-        ui::information(QString::fromUtf8(EditorLoteIndisponivel), this);
-        return;
-    }
     F_SolicitacaoCompraLoteDetalhe->NovoRegistro(*MainTable);
     B_LocalizaClick();
 }
@@ -643,19 +636,14 @@ void TF_SolicitacaoCompraLote::entregaAoEditor(const std::function<void(purchase
         return;
     if (MainTable->fieldByName(QLatin1String(Coluna::Origem)).asString() != QLatin1String("L")) {
         abreSolicitacaoPadrao();
-        // Released when this block ends, also when the editor fails.
-        const auto editor = purchase::createSolicitacaoEditor();
-        if (!editor) {
-            ui::information(QString::fromUtf8(EditorSolicitacaoIndisponivel), this);
-            return;
-        }
+        // Released when this block ends, also when the editor fails. A registered editor
+        // (tests) comes before the module's own.
+        auto editor = purchase::createSolicitacaoEditor();
+        if (!editor)
+            editor = criaEditorSolicitacao();
         editor->setOrigem(QStringLiteral("P"));
         avulsa(*editor);
     } else {
-        if (!F_SolicitacaoCompraLoteDetalhe) {
-            ui::information(QString::fromUtf8(EditorLoteIndisponivel), this);
-            return;
-        }
         lote(*F_SolicitacaoCompraLoteDetalhe);
     }
     B_LocalizaClick();

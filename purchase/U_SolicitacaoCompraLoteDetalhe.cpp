@@ -25,12 +25,6 @@
 #include "ui/GridStyle.h"
 #include "ui/MessageService.h"
 
-#if __has_include("purchase/U_Detalhe_Solicitacao_Compra_Usuario.h")
-#define LOTE_TEM_EDITOR_SOLICITACAO 1
-#else
-#define LOTE_TEM_EDITOR_SOLICITACAO 0
-#endif
-
 namespace {
 
 const char SequenciaSolicitacao[] = "DURVO_MAT.SQ_SOLICITACAO_COMPRA";
@@ -42,7 +36,6 @@ const QColor CorSelecaoTexto{0xFF, 0xFF, 0xFF};
 const QColor CorSelecaoFundo{10, 36, 106};
 const QColor CorNomeCodigo{0x00, 0x00, 0x80};    // navy names beside the coded fields
 
-const char EditorSolicitacaoIndisponivel[] = "O editor de solicitações de compra não está disponível nesta versão.";
 const char SemSolicitacoesParaExcluir[] = "ATENÇÃO! Não existem solicitações para excluir.";
 const char SemItens[] = "Náo há itens informados na Solicitação de Compra";
 const char PerguntaFechar[] = "Deseja fechar a Solicitação de Compra?";
@@ -230,61 +223,38 @@ private:
 } // namespace
 
 // The single request editor as this screen uses it: one instance for the screen's life, created
-// the first time a request is added, changed or deleted.
+// the first time a request is added, changed or deleted. Its saves run this screen's request
+// query handlers (defaults of a new request, checks before post).
 class TF_SolicitacaoCompraLoteDetalhe::EditorSolicitacao
 {
 public:
     explicit EditorSolicitacao(QWidget *owner)
-        : m_owner(owner)
+        : m_form(std::make_unique<TF_Detalhe_Solicitacao_Compra_Usuario>(owner))
     {
-#if LOTE_TEM_EDITOR_SOLICITACAO
-        m_form = std::make_unique<TF_Detalhe_Solicitacao_Compra_Usuario>(owner);
-        m_form->vOrigem = QStringLiteral("L");
-#endif
     }
 
     void novo(dbe::Query &solicitacoes)
     {
-#if LOTE_TEM_EDITOR_SOLICITACAO
         m_form->vOrigem = QStringLiteral("L");
         m_form->setModoOperacao(tmInsertUpdate);
         m_form->NovoRegistro(solicitacoes);
-#else
-        Q_UNUSED(solicitacoes);
-        indisponivel();
-#endif
     }
 
     void altera(dbe::Query &solicitacoes, tModoOperacao modo)
     {
-#if LOTE_TEM_EDITOR_SOLICITACAO
         m_form->vOrigem = QStringLiteral("L");
         m_form->setModoOperacao(modo);
         m_form->AlteraRegistro(solicitacoes);
-#else
-        Q_UNUSED(solicitacoes);
-        Q_UNUSED(modo);
-        indisponivel();
-#endif
     }
 
     void exclui(dbe::Query &solicitacoes)
     {
-#if LOTE_TEM_EDITOR_SOLICITACAO
+        m_form->vOrigem = QStringLiteral("L");
         m_form->ExcluiRegistro(solicitacoes);
-#else
-        Q_UNUSED(solicitacoes);
-        indisponivel();
-#endif
     }
 
 private:
-    void indisponivel() { ui::information(QString::fromUtf8(EditorSolicitacaoIndisponivel), m_owner); }
-
-    QWidget *m_owner;
-#if LOTE_TEM_EDITOR_SOLICITACAO
     std::unique_ptr<TF_Detalhe_Solicitacao_Compra_Usuario> m_form;
-#endif
 };
 
 std::unique_ptr<purchase::LoteEditor> criaEditorLote(QWidget *owner)

@@ -9,13 +9,8 @@
 #include "framework/C_DetailGrid5.h"
 #include "ui/DataSetModel.h"
 
-// The operation mode is the request editor's own type; until that editor is part of the build the
-// batch editor declares the same enumeration itself.
-#if __has_include("purchase/U_Detalhe_Solicitacao_Compra_Usuario.h")
+// tModoOperacao, the operation mode both editors share.
 #include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
-#else
-enum tModoOperacao { tmVisualizacao = 0, tmInsertUpdate = 1 };
-#endif
 
 class QGroupBox;
 class QLabel;
