@@ -17,6 +17,7 @@
 #include "engine/Connection.h"
 #include "engine/DateTime.h"
 #include "engine/Query.h"
+#include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
 #include "purchase/U_SolicitacaoCompraLote.h"
 #include "purchase/U_SolicitacaoCompraLoteDetalhe.h"
 #include "tests/report/PdfReader.h"
@@ -138,6 +139,7 @@ private slots:
     void cabecalhoGravadoVaiParaAsSolicitacoes();
     void padroesDeUmaNovaSolicitacao_data();
     void padroesDeUmaNovaSolicitacao();
+    void solicitacoesPeloEditorDeSolicitacao();
     void gradeVazia_data();
     void gradeVazia();
     void fecharGuardaORelatorioETravaOLote();
@@ -422,6 +424,57 @@ void TstSolicitacaoLoteDetalhe::padroesDeUmaNovaSolicitacao()
         QVERIFY(numero("NUMERO_SOLICITACAO").toDouble() > 0);
         s.cancel();
     });
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// "Adiciona" and a double click open the one single request editor on the batch's request query:
+// a new request with the batch's defaults, and in a closed batch the request view-only.
+void TstSolicitacaoLoteDetalhe::solicitacoesPeloEditorDeSolicitacao()
+{
+    Ambiente a;
+    QList<QWidget *> abertos;
+    QList<bool> somenteVisualizacao;
+    auto noEditorDeSolicitacao = [&](Editor &editor, const std::function<void(QWidget *)> &acao) {
+        ui::whenModalOpens([&, acao](QWidget *janela) {
+            auto *s = qobject_cast<TF_Detalhe_Solicitacao_Compra_Usuario *>(janela);
+            abertos << janela;
+            if (s) {
+                QCOMPARE(s->MainTable.data(), editor.Q_SolicitacaoCompra);
+                QCOMPARE(s->vOrigem, QStringLiteral("L"));
+                somenteVisualizacao << (s->_modoOperacao == tmVisualizacao);
+                acao(janela);
+            }
+            if (editor.Q_SolicitacaoCompra->state() != dbe::DataSetState::Browse)
+                editor.Q_SolicitacaoCompra->cancel();
+            janela->close();
+        });
+    };
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        noEditorDeSolicitacao(editor, [&](QWidget *) {
+            QCOMPARE(editor.Q_SolicitacaoCompra->state(), dbe::DataSetState::Insert);
+            QCOMPARE(editor.Q_SolicitacaoCompra->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat(), 2.0);
+            QCOMPARE(editor.Q_SolicitacaoCompra->fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).asFloat(), 6.0);
+        });
+        QTest::mouseClick(editor.B_Adiciona, Qt::LeftButton);
+        // Nothing was saved: the grid is read again with the batch's three requests.
+        QCOMPARE(editor.Q_SolicitacaoCompra->recordCount(), 3);
+        noEditorDeSolicitacao(editor, [](QWidget *) {});
+        testsupport::doubleClickCell(*editor.cxGridSolicitacoes, 1, 4);
+    });
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_LOTE SET USUARIO_FECHAMENTO = 'COMPRADOR', DATA_FECHAMENTO = ?1"
+                             " WHERE ID_SOLICITACAO_LOTE = ?2"),
+              {dbe::toDays(QDateTime::currentDateTime()), LoteAberto});
+    a.tela->B_LocalizaClick();
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        noEditorDeSolicitacao(editor, [](QWidget *) {});
+        testsupport::doubleClickCell(*editor.cxGridSolicitacoes, 0, 4);
+    });
+    QCOMPARE(abertos.size(), 3);
+    // One single request editor for the batch editor's life.
+    QCOMPARE(abertos.at(1), abertos.at(0));
+    QCOMPARE(abertos.at(2), abertos.at(0));
+    QCOMPARE(somenteVisualizacao, QList<bool>({false, false, true}));
+    QCOMPARE(ui::pendingModalCallbacks(), 0);
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
