@@ -13,6 +13,7 @@
 #include "purchase/Editors.h"
 #include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
 #include "purchase/SolicitacaoCompraLoteSql.h"
+#include "purchase/U_SolicitacaoCompraLoteDetalhe.h"
 #include "data/Utilities.h"
 #include "engine/Errors.h"
 #include "ui/Actions.h"
@@ -39,9 +40,6 @@ const char SequenciaLote[] = "DURVO_MAT.SQ_SOLICITACAO_LOTE";
 const int FetchDaGrade = 64;      // rows the grid asks for at a time while scrolling
 const char ParametroUtilizaBaixa[] = "Utiliza_Baixa_Solicit_Compra";
 
-// Shown while the build carries no editor for the row: the command tells the user instead of
-// doing nothing.
-const char EditorLoteIndisponivel[] = "O editor de lotes de solicitação não está disponível nesta versão.";
 
 // Grid layout: bands, then the columns of each band in order.
 enum Banda { BandaSolicitacao, BandaFechamento, BandaAprovacao, BandaRelacionadas };
@@ -343,6 +341,9 @@ void TF_SolicitacaoCompraLote::FormCreate()
     TF_EntryGrid5::FormCreate();
     if (!F_SolicitacaoCompraLoteDetalhe)
         F_SolicitacaoCompraLoteDetalhe = purchase::createLoteEditor(this);
+    // A registered editor (tests) comes before the module's own.
+    if (!F_SolicitacaoCompraLoteDetalhe)
+        F_SolicitacaoCompraLoteDetalhe = criaEditorLote(this);
     // Until the first search the list asks for no company at all, so opening it shows nothing.
     for (const char *nome : {"codigo_empresa", "data_inicial", "data_final", "utiliza_baixa"})
         MainTable->paramByName(QLatin1String(nome)).clear();
@@ -583,20 +584,22 @@ void TF_SolicitacaoCompraLote::MainTableBeforePost()
     dbe::Query propaga;
     propaga.setDatabaseName(QStringLiteral("Data_Base"));
     propaga.setSql(SolicitacaoCompraLoteSql::propagaCabecalhoLote());
-    auto comoTexto = [&](const char *parametro, const char *campo) {
+    // The header's values as they are typed (never through text, which a decimal comma
+    // breaks); a warehouse, requester or service order of 0 names nothing and goes as empty.
+    auto valor = [&](const char *parametro, const char *campo, bool codigo) {
         const dbe::Field &f = MainTable->fieldByName(QLatin1String(campo));
-        if (f.isNull())
+        if (f.isNull() || (codigo && f.asFloat() == 0))
             propaga.paramByName(QLatin1String(parametro)).clear();
         else
-            propaga.paramByName(QLatin1String(parametro)).setAsString(f.asString());
+            propaga.paramByName(QLatin1String(parametro)).setValue(f.value());
     };
-    comoTexto("codigo_funcionario", "CODIGO_FUNCIONARIO");
-    comoTexto("codigo_almoxarifado", "CODIGO_ALMOXARIFADO");
-    comoTexto("prioridade", "PRIORIDADE");
-    comoTexto("sequencial_ordem_servico", "SEQUENCIAL_ORDEM_SERVICO");
-    comoTexto("tipo", "TIPO");
-    comoTexto("uso_interno", "USO_INTERNO");
-    comoTexto("id_solicitacao_lote", Coluna::IdSolicitacaoLote);
+    valor("codigo_funcionario", "CODIGO_FUNCIONARIO", true);
+    valor("codigo_almoxarifado", "CODIGO_ALMOXARIFADO", true);
+    valor("prioridade", "PRIORIDADE", false);
+    valor("sequencial_ordem_servico", "SEQUENCIAL_ORDEM_SERVICO", true);
+    valor("tipo", "TIPO", false);
+    valor("uso_interno", "USO_INTERNO", false);
+    valor("id_solicitacao_lote", Coluna::IdSolicitacaoLote, false);
     propaga.execSql();
 }
 
@@ -605,10 +608,6 @@ void TF_SolicitacaoCompraLote::MainTableBeforePost()
 void TF_SolicitacaoCompraLote::B_NovoClick()
 {
     TF_EntryGrid5::B_NovoClick();
-    if (!F_SolicitacaoCompraLoteDetalhe) {
-        ui::information(QString::fromUtf8(EditorLoteIndisponivel), this);
-        return;
-    }
     F_SolicitacaoCompraLoteDetalhe->NovoRegistro(*MainTable);
     B_LocalizaClick();
 }
@@ -645,10 +644,6 @@ void TF_SolicitacaoCompraLote::entregaAoEditor(const std::function<void(purchase
         editor->setOrigem(QStringLiteral("P"));
         avulsa(*editor);
     } else {
-        if (!F_SolicitacaoCompraLoteDetalhe) {
-            ui::information(QString::fromUtf8(EditorLoteIndisponivel), this);
-            return;
-        }
         lote(*F_SolicitacaoCompraLoteDetalhe);
     }
     B_LocalizaClick();

@@ -91,7 +91,7 @@ public:
     // The write-off setting "Utiliza_Baixa_Solicit_Compra", read at each show.
     QVariant utiliza_baixa;
 
-    // The batch editor, owned for the life of the screen; null while no editor is registered.
+    // The batch editor, owned for the life of the screen (a registered factory, tests, comes first).
     purchase::LoteEditor *loteEditor() const { return F_SolicitacaoCompraLoteDetalhe.get(); }
 
     // --- handlers --------------------------------------------------------------------------

@@ -313,8 +313,6 @@ private slots:
     void entregaAosEditores_data();
     void entregaAosEditores();
     void editorDeSolicitacaoLiberadoNaFalha();
-    void semEditorOUsuarioEhAvisado_data();
-    void semEditorOUsuarioEhAvisado();
     void titulosNosTresIdiomas_data();
     void titulosNosTresIdiomas();
 };
@@ -1265,54 +1263,6 @@ void TstSolicitacaoCompraLote::editorDeSolicitacaoLiberadoNaFalha()
     QCOMPARE(a.chamadas.last(), QStringLiteral("liberado"));
     QCOMPARE(QStringList(a.erros), QStringList({"Falha do editor"}));
     QCOMPARE(aberturas.count(), 0);
-}
-
-void TstSolicitacaoCompraLote::semEditorOUsuarioEhAvisado_data()
-{
-    QTest::addColumn<QString>("comando");     // "novo", "altera", "exclui", "duplo clique"
-    QTest::addColumn<int>("linha");           // rows, newest first: single 30, batch 20
-    QTest::addColumn<QString>("mensagem");
-    const QString lote = QStringLiteral("O editor de lotes de solicitação não está disponível nesta versão.");
-    QTest::newRow("novo") << "novo" << 0 << lote;
-    QTest::newRow("altera o lote") << "altera" << 1 << lote;
-    QTest::newRow("exclui o lote") << "exclui" << 1 << lote;
-    QTest::newRow("duplo clique no lote") << "duplo clique" << 1 << lote;
-}
-
-// Until the batch editor comes, each command that needs it says so, once, and changes nothing.
-// (A single request always has its editor: tst_detalhe_solicitacao opens it from this list.)
-void TstSolicitacaoCompraLote::semEditorOUsuarioEhAvisado()
-{
-    QFETCH(QString, comando);
-    QFETCH(int, linha);
-    QFETCH(QString, mensagem);
-
-    Ambiente a;
-    insereLote(a.db, 20, hoje().addDays(-1));
-    insereSolicitacao(a.db, {.numero = 11, .lote = 20, .origem = "L"});
-    insereSolicitacao(a.db, {.numero = 30});
-    Tela &tela = a.abre();
-    QCOMPARE(a.linhas(), 2);
-    tela.cxGridPrincipal->setFocus();
-    for (int i = 0; i < linha; ++i)
-        QTest::keyClick(tela.cxGridPrincipal, Qt::Key_Down);
-    {
-        ui::ScriptedMessages mensagens;
-        mensagens.expect(ui::MessageType::Information, mensagem);
-        if (comando == QLatin1String("novo"))
-            QTest::keyClick(&tela, Qt::Key_Insert);
-        else if (comando == QLatin1String("altera"))
-            QTest::keyClick(&tela, Qt::Key_Return, Qt::AltModifier);
-        else if (comando == QLatin1String("exclui"))
-            QTest::keyClick(&tela, Qt::Key_Delete, Qt::ControlModifier);
-        else
-            a.duploClique(linha);
-        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
-    }
-    QCOMPARE(tela.MainTable->state(), dbe::DataSetState::Browse);
-    QVERIFY(!tela.MainTable->updatesPending());
-    QCOMPARE(a.linhas(), 2);
-    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
 // --- languages ---------------------------------------------------------------------------------

@@ -1,0 +1,655 @@
+// The batch editor opened from the request list on the demo database, driven by keys and clicks:
+// a new batch and its defaults, the header's exit checks, the colours of the requests, the
+// defaults of a new request, closing with the stored report, reopening (also against an approval
+// made on another connection), and a close that fails without leaving anything behind.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "data/Utilities.h"
+#include "devdb/DevDb.h"
+#include "engine/Connection.h"
+#include "engine/DateTime.h"
+#include "engine/Query.h"
+#include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
+#include "purchase/U_SolicitacaoCompraLote.h"
+#include "purchase/U_SolicitacaoCompraLoteDetalhe.h"
+#include "tests/report/PdfReader.h"
+#include "tests/support/FixtureDatabase.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/ScreenDriver.h"
+#include "tests/support/ScriptedMessages.h"
+#include "ui/Actions.h"
+#include "ui/DataControls.h"
+#include "ui/DataGrid.h"
+
+using testsupport::FixtureDatabase;
+using Editor = TF_SolicitacaoCompraLoteDetalhe;
+
+namespace {
+
+// Demo batch 1: open, company 1, warehouse 2, requester 6, requests 2026/1 to 2026/3 awaiting
+// approval (materials 1001, 1002, 1003).
+constexpr double LoteAberto = 1;
+// A batch planted by the tests without requests.
+constexpr double LoteVazio = 900;
+
+QString textoAcessivel(QWidget *w)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// The list with the demo's company and period, and the batch editor it owns.
+struct Ambiente
+{
+    FixtureDatabase db{FixtureDatabase::Demo};
+    testsupport::ReportedErrors erros;
+    std::unique_ptr<TF_SolicitacaoCompraLote> tela;
+
+    Ambiente()
+    {
+        constexpr int MeioDia = 12;
+        devdb::setClockOffset(db.fileName(), MeioDia - QTime::currentTime().hour());
+        db.bindAlias();
+        db.exec(QStringLiteral("INSERT INTO DURVO_MAT__SOLICITACAO_LOTE (ID_SOLICITACAO_LOTE, CODIGO_EMPRESA, DATA_SOLICITACAO,"
+                               " DESCRICAO, ORIGEM, TIPO, PRIORIDADE) VALUES (?1, 1, ?2, 'LOTE SEM ITENS', 'L', 1, 0)"),
+                {LoteVazio, dbe::toDays(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)))});
+    }
+    ~Ambiente() { tela.reset(); }
+
+    TF_SolicitacaoCompraLote &abre()
+    {
+        tela = std::make_unique<TF_SolicitacaoCompraLote>();
+        if (!testsupport::showActive(tela.get()))
+            qWarning("window not active");
+        // Every batch listed, whatever its situation (a batch without requests is "Incompleta").
+        for (QCheckBox *box : {tela->chkNaoAprovadas, tela->chkCompradas, tela->chkIncompletas})
+            box->click();
+        return *tela;
+    }
+
+    // Runs acao inside the next editor's modal loop, with the editor active as for a user; the
+    // editor is then closed without saving anything more (also when a check of acao failed).
+    static void noEditor(bool &rodou, const std::function<void(Editor &)> &acao)
+    {
+        ui::whenModalOpens([&rodou, acao](QWidget *janela) {
+            auto *editor = qobject_cast<Editor *>(janela);
+            if (!editor) {
+                janela->close();
+                return;
+            }
+            rodou = true;
+            if (!testsupport::showActive(editor))
+                qWarning("editor not active");
+            acao(*editor);
+            if (editor->isVisible())
+                fecha(*editor);
+        });
+    }
+
+    // Opens the batch in the editor as "Altera" does.
+    void comLote(double id, const std::function<void(Editor &)> &acao)
+    {
+        if (!tela)
+            abre();
+        QVERIFY2(tela->MainTable->locate({QStringLiteral("ID_SOLICITACAO_LOTE")}, {id}), "batch not listed");
+        bool rodou = false;
+        noEditor(rodou, acao);
+        tela->B_AlteraClick();
+        QVERIFY(rodou);
+    }
+
+    static void fecha(Editor &editor)
+    {
+        if (editor.MainTable && (editor.MainTable->state() != dbe::DataSetState::Browse))
+            editor.MainTable->cancel();
+        editor.close();
+    }
+
+    QVariant valor(const QString &sql, const QVariantList &args = {}) { return db.value(sql, args); }
+};
+
+QColor corDaLinha(Editor &editor, int linha)
+{
+    const QAbstractItemModel *modelo = editor.cxGridSolicitacoes->model();
+    const QVariant cor = modelo->data(modelo->index(linha, 1), Qt::ForegroundRole);
+    return cor.canConvert<QBrush>() && cor.typeId() == QMetaType::QBrush ? cor.value<QBrush>().color() : cor.value<QColor>();
+}
+
+} // namespace
+
+class TstSolicitacaoLoteDetalhe : public QObject
+{
+    Q_OBJECT
+private slots:
+    void nomesAcessiveisSaoAsLegendas_data();
+    void nomesAcessiveisSaoAsLegendas();
+    void novoNaListaAbreOEditorComOsPadroes();
+    void saidasDoCabecalho_data();
+    void saidasDoCabecalho();
+    void coresPorSituacao_data();
+    void coresPorSituacao();
+    void cabecalhoGravadoVaiParaAsSolicitacoes();
+    void padroesDeUmaNovaSolicitacao_data();
+    void padroesDeUmaNovaSolicitacao();
+    void solicitacoesPeloEditorDeSolicitacao();
+    void gradeVazia_data();
+    void gradeVazia();
+    void fecharGuardaORelatorioETravaOLote();
+    void reabrir_data();
+    void reabrir();
+    void fechamentoQueFalhaNaoDeixaNada();
+};
+
+// --- accessibility -----------------------------------------------------------------------------
+
+void TstSolicitacaoLoteDetalhe::nomesAcessiveisSaoAsLegendas_data()
+{
+    QTest::addColumn<QString>("controle");
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("data") << "edtData" << "Data";
+    QTest::newRow("descrição") << "edtDescricao" << "Descrição";
+    QTest::newRow("almoxarifado") << "edtAlmoxarifado" << "Almoxarifado";
+    QTest::newRow("solicitante") << "edtSolicitante" << "Solicitante";
+    QTest::newRow("ordem de serviço") << "edtOrdemServico" << "Ordem Serviço";
+    QTest::newRow("prioridade") << "chkPrioridade" << "Prioridade Compra";
+    QTest::newRow("uso interno") << "memoUsoInterno" << "Uso Interno";
+    QTest::newRow("tipo") << "rgTipo" << "Tipo Solicitação";
+    QTest::newRow("grade") << "cxGridSolicitacoes" << "Solicitações";
+    QTest::newRow("adiciona") << "B_Adiciona" << "Adiciona";
+    QTest::newRow("modifica") << "B_Modifica" << "Modifica";
+    QTest::newRow("exclui") << "B_Exclui" << "Exclui";
+    QTest::newRow("fechar") << "B_FecharReabrir" << "Fechar";
+}
+
+void TstSolicitacaoLoteDetalhe::nomesAcessiveisSaoAsLegendas()
+{
+    QFETCH(QString, controle);
+    QFETCH(QString, nome);
+    Editor editor;
+    editor.show();
+    auto *w = editor.findChild<QWidget *>(controle);
+    QVERIFY(w);
+    QCOMPARE(textoAcessivel(w), nome);
+}
+
+// --- a new batch -------------------------------------------------------------------------------
+
+void TstSolicitacaoLoteDetalhe::novoNaListaAbreOEditorComOsPadroes()
+{
+    Ambiente a;
+    TF_SolicitacaoCompraLote &tela = a.abre();
+    const int lotesAntes = a.valor(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_LOTE")).toInt();
+    bool abriu = false;
+    Ambiente::noEditor(abriu, [&](Editor &e) {
+        Editor *editor = &e;
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Detalhe Solicitação de Compra "));
+        QCOMPARE(editor->MainTable->state(), dbe::DataSetState::Insert);
+        QCOMPARE(editor->SituacaoLote(), QStringLiteral("A"));
+        QCOMPARE(editor->B_FecharReabrir->caption(), QStringLiteral("&Fechar"));
+        QCOMPARE(editor->B_FecharReabrir->toolTip(), QStringLiteral("Fechar/Reabrir Solicitação"));
+        QVERIFY(editor->Q_SolicitacaoCompra->isEmpty());
+        // A new batch: date and type editable, requests can be added.
+        QVERIFY(editor->edtData->isEnabled());
+        QVERIFY(!editor->edtData->isReadOnly());
+        QVERIFY(editor->rgTipo->isEnabled());
+        QVERIFY(editor->B_Adiciona->isEnabled());
+        QCOMPARE(editor->rgTipo->value().toDouble(), 1.0);
+        QCOMPARE(editor->edtSolicitante->text(), QStringLiteral("1"));     // COMPRADOR's employee
+        QCOMPARE(editor->DBTextSolicitante->text(), QStringLiteral("CARLOS EDUARDO SOUZA"));
+        QVERIFY(!editor->DBTextLote->text().isEmpty());
+        QVERIFY(editor->lblBaixadas->isHidden());    // a new batch is opened before any setting
+
+        // The user types the description (upper-cased) and a warehouse, then saves.
+        editor->edtDescricao->setFocus();
+        QTest::keyClicks(editor->edtDescricao, QStringLiteral("lote novo"));
+        QTest::keyClick(editor->edtDescricao, Qt::Key_Tab);     // to the warehouse
+        QCOMPARE(QApplication::focusWidget(), editor->edtAlmoxarifado);
+        QTest::keyClicks(editor->edtAlmoxarifado, QStringLiteral("1"));
+        QTest::keyClick(editor->edtAlmoxarifado, Qt::Key_Tab);
+        QCOMPARE(editor->DBTextAlmoxarifado->text(), QStringLiteral("ALMOXARIFADO CENTRAL"));
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    });
+    QTest::keyClick(&tela, Qt::Key_Insert);
+    QVERIFY(abriu);
+    QCOMPARE(a.valor(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_LOTE")).toInt(), lotesAntes + 1);
+    QCOMPARE(a.valor(QStringLiteral("SELECT DESCRICAO || '|' || CODIGO_ALMOXARIFADO || '|' || ORIGEM FROM DURVO_MAT__SOLICITACAO_LOTE"
+                                    " WHERE ID_SOLICITACAO_LOTE = (SELECT MAX(ID_SOLICITACAO_LOTE) FROM DURVO_MAT__SOLICITACAO_LOTE"
+                                    " WHERE ID_SOLICITACAO_LOTE <> ?1)"),
+                     {LoteVazio})
+                 .toString(),
+             QStringLiteral("LOTE NOVO|1|L"));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- header exits ------------------------------------------------------------------------------
+
+void TstSolicitacaoLoteDetalhe::saidasDoCabecalho_data()
+{
+    QTest::addColumn<QString>("controle");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("mensagem");      // empty: none
+    QTest::addColumn<QVariant>("codigo");       // the field afterwards
+    QTest::addColumn<QString>("nome");          // the name beside it (warehouse, requester)
+    const QVariant nulo;
+    QTest::newRow("almoxarifado da empresa") << "edtAlmoxarifado" << "1" << "" << QVariant(1.0) << "ALMOXARIFADO CENTRAL";
+    QTest::newRow("almoxarifado de outra empresa")
+        << "edtAlmoxarifado" << "10" << "Almoxarifado não cadastrado!" << QVariant(10.0) << "";
+    QTest::newRow("almoxarifado inexistente") << "edtAlmoxarifado" << "777" << "Almoxarifado não cadastrado!" << QVariant(777.0) << "";
+    QTest::newRow("almoxarifado 0 é vazio") << "edtAlmoxarifado" << "0" << "" << nulo << "";
+    QTest::newRow("solicitante") << "edtSolicitante" << "3" << "" << QVariant(3.0) << "ANA BEATRIZ FERREIRA";
+    QTest::newRow("solicitante inexistente") << "edtSolicitante" << "999" << "Funcionário não cadastrado!" << QVariant(999.0) << "";
+    QTest::newRow("solicitante 0 é vazio") << "edtSolicitante" << "0" << "" << nulo << "";
+    QTest::newRow("ordem de serviço da empresa") << "edtOrdemServico" << "5001" << "" << QVariant(5001.0) << "";
+    QTest::newRow("ordem de serviço de outra empresa")
+        << "edtOrdemServico" << "5101" << "Ordem Serviço não cadastrada!" << nulo << "";
+    QTest::newRow("ordem de serviço 0 é vazia") << "edtOrdemServico" << "0" << "" << nulo << "";
+}
+
+void TstSolicitacaoLoteDetalhe::saidasDoCabecalho()
+{
+    QFETCH(QString, controle);
+    QFETCH(QString, digitado);
+    QFETCH(QString, mensagem);
+    QFETCH(QVariant, codigo);
+    QFETCH(QString, nome);
+
+    Ambiente a;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        auto *edit = editor.findChild<ui::DBEdit *>(controle);
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, digitado);
+        ui::ScriptedMessages mensagens;
+        if (!mensagem.isEmpty())
+            mensagens.expect(ui::MessageType::Warning, mensagem);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        // A refusal keeps the user in the field.
+        QCOMPARE(QApplication::focusWidget() == edit, !mensagem.isEmpty());
+        const QVariant valor = editor.MainTable->fieldByName(edit->dataField()).value();
+        QCOMPARE(valor.isNull() || !valor.isValid(), codigo.isNull());
+        if (!codigo.isNull())
+            QCOMPARE(valor.toDouble(), codigo.toDouble());
+        if (edit == editor.edtAlmoxarifado)
+            QCOMPARE(editor.DBTextAlmoxarifado->text(), nome);
+        if (edit == editor.edtSolicitante)
+            QCOMPARE(editor.DBTextSolicitante->text(), nome);
+    });
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- colours -----------------------------------------------------------------------------------
+
+void TstSolicitacaoLoteDetalhe::coresPorSituacao_data()
+{
+    QTest::addColumn<QString>("aprovado");      // "" = null
+    QTest::addColumn<int>("processo");          // NUMERO_PROCESSO (0 = null)
+    QTest::addColumn<bool>("ordemCompra");      // a purchase order exists for the process
+    QTest::addColumn<bool>("baixada");
+    QTest::addColumn<int>("utilizaBaixa");
+    QTest::addColumn<QColor>("cor");
+    const QColor roxo = Editor::corDaSituacao(Editor::Situacao::Aguardando);
+    QTest::newRow("aguardando") << "P" << 0 << false << false << 1 << roxo;
+    QTest::newRow("aprovada") << "S" << 0 << false << false << 1 << Editor::corDaSituacao(Editor::Situacao::Aprovada);
+    QTest::newRow("reprovada") << "N" << 0 << false << false << 1 << Editor::corDaSituacao(Editor::Situacao::Reprovada);
+    QTest::newRow("em compra") << "S" << 77 << false << false << 1 << Editor::corDaSituacao(Editor::Situacao::EmCompra);
+    QTest::newRow("comprada") << "S" << 77 << true << false << 1 << QColor(Qt::black);
+    QTest::newRow("baixada") << "S" << 0 << false << true << 1 << Editor::corDaSituacao(Editor::Situacao::Baixada);
+    QTest::newRow("baixada sem baixa em uso") << "S" << 0 << false << true << 0 << Editor::corDaSituacao(Editor::Situacao::Aprovada);
+    QTest::newRow("sem aprovação") << "" << 0 << false << false << 1 << roxo;
+}
+
+void TstSolicitacaoLoteDetalhe::coresPorSituacao()
+{
+    QFETCH(QString, aprovado);
+    QFETCH(int, processo);
+    QFETCH(bool, ordemCompra);
+    QFETCH(bool, baixada);
+    QFETCH(int, utilizaBaixa);
+    QFETCH(QColor, cor);
+
+    Ambiente a;
+    // The second request of the batch (the first represents the batch in the list).
+    const int ano = QDate::currentDate().year();
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_COMPRA SET APROVADO = ?1, ANO_PROCESSO = ?2, NUMERO_PROCESSO = ?3,"
+                             " DATA_BAIXA = ?4 WHERE NUMERO_SOLICITACAO = 2"),
+              {aprovado.isEmpty() ? QVariant() : QVariant(aprovado), processo ? QVariant(ano) : QVariant(),
+               processo ? QVariant(processo) : QVariant(), baixada ? QVariant(dbe::toDays(QDateTime::currentDateTime())) : QVariant()});
+    if (ordemCompra)
+        a.db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA, DATA_EMISSAO)"
+                                 " VALUES (?1, ?2, 1, ?3)"),
+                  {ano, processo, dbe::toDays(QDateTime::currentDateTime())});
+    a.db.exec(QStringLiteral("UPDATE DURVO__CONFIG_DURVO SET UTILIZA_BAIXA_SOLICIT_COMPRA = ?1"), {utilizaBaixa});
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        QCOMPARE(editor.utilizaBaixa(), utilizaBaixa);
+        QCOMPARE(editor.lblBaixadas->isVisible(), utilizaBaixa == 1);
+        QCOMPARE(editor.Q_SolicitacaoCompra->recordCount(), 3);
+        QCOMPARE(editor.cxGridSolicitacoes->currentRow(), 0);
+        QCOMPARE(corDaLinha(editor, 1), cor);
+        // The current row is white on navy whatever its situation.
+        QCOMPARE(corDaLinha(editor, 0), QColor(Qt::white));
+    });
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// Saving the header writes it into the batch's requests, as typed values; a warehouse of 0 goes
+// as empty, never as a warehouse 0.
+void TstSolicitacaoLoteDetalhe::cabecalhoGravadoVaiParaAsSolicitacoes()
+{
+    Ambiente a;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        editor.edtAlmoxarifado->setFocus();
+        editor.edtAlmoxarifado->selectAll();
+        QTest::keyClicks(editor.edtAlmoxarifado, QStringLiteral("0"));
+        QTest::keyClick(editor.edtAlmoxarifado, Qt::Key_Tab);
+        editor.edtOrdemServico->setFocus();
+        QTest::keyClicks(editor.edtOrdemServico, QStringLiteral("5001"));
+        QTest::keyClick(editor.edtOrdemServico, Qt::Key_Tab);
+        QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!editor.isVisible());
+    });
+    QCOMPARE(a.valor(QStringLiteral("SELECT COUNT(*) || '|' || COUNT(CODIGO_ALMOXARIFADO) || '|' || SUM(SEQUENCIAL_ORDEM_SERVICO = 5001)"
+                                    " || '|' || TYPEOF(MAX(SEQUENCIAL_ORDEM_SERVICO))"
+                                    " FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = ?1"),
+                     {LoteAberto})
+                 .toString(),
+             QStringLiteral("3|0|3|integer"));
+    QVERIFY(a.valor(QStringLiteral("SELECT CODIGO_ALMOXARIFADO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1"),
+                    {LoteAberto})
+                .isNull());
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- a new request -----------------------------------------------------------------------------
+
+void TstSolicitacaoLoteDetalhe::padroesDeUmaNovaSolicitacao_data()
+{
+    QTest::addColumn<QVariant>("almoxarifado");      // the batch's header
+    QTest::addColumn<QVariant>("solicitante");
+    QTest::addColumn<QVariant>("ordemServico");
+    QTest::newRow("cabeçalho preenchido") << QVariant(1) << QVariant(6) << QVariant(5001);
+    QTest::newRow("códigos 0 são vazios") << QVariant(0) << QVariant(0) << QVariant(0);
+    QTest::newRow("cabeçalho vazio") << QVariant() << QVariant() << QVariant();
+}
+
+// The row a request gets when it is inserted: the batch's header as typed values (numbers stay
+// numbers), the user's cost object, the number from the sequence.
+void TstSolicitacaoLoteDetalhe::padroesDeUmaNovaSolicitacao()
+{
+    QFETCH(QVariant, almoxarifado);
+    QFETCH(QVariant, solicitante);
+    QFETCH(QVariant, ordemServico);
+
+    Ambiente a;
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_LOTE SET CODIGO_ALMOXARIFADO = ?1, CODIGO_FUNCIONARIO = ?2,"
+                             " SEQUENCIAL_ORDEM_SERVICO = ?3, TIPO = 2, PRIORIDADE = 1, USO_INTERNO = 'PARA A PRENSA'"
+                             " WHERE ID_SOLICITACAO_LOTE = ?4"),
+              {almoxarifado, solicitante, ordemServico, LoteAberto});
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        dbe::Query &s = *editor.Q_SolicitacaoCompra;
+        s.insert();
+        auto numero = [&](const char *campo) { return s.fieldByName(QLatin1String(campo)).value(); };
+        auto confere = [&](const char *campo, const QVariant &esperado) {
+            const QVariant v = numero(campo);
+            const bool vazioEsperado = !esperado.isValid() || esperado.toDouble() == 0;
+            QVERIFY2(v.isNull() == vazioEsperado, campo);
+            if (!vazioEsperado) {
+                QCOMPARE(v.typeId(), int(QMetaType::Double));
+                QCOMPARE(v.toDouble(), esperado.toDouble());
+            }
+        };
+        confere("CODIGO_ALMOXARIFADO", almoxarifado);
+        confere("CODIGO_FUNCIONARIO", solicitante);     // the batch's, not the user's employee
+        confere("SEQUENCIAL_ORDEM_SERVICO", ordemServico);
+        QCOMPARE(numero("TIPO").toDouble(), 2.0);
+        QCOMPARE(numero("PRIORIDADE").toDouble(), 1.0);
+        QCOMPARE(numero("USO_INTERNO").toString(), QStringLiteral("PARA A PRENSA"));
+        QCOMPARE(numero("ORIGEM").toString(), QStringLiteral("L"));
+        QCOMPARE(numero("CODIGO_OBJETO_CUSTO_ORCAMENTO").toDouble(), 103.0);    // COMPRADOR's cost object
+        QCOMPARE(numero("CODIGO_EMPRESA").toDouble(), 1.0);
+        QCOMPARE(numero("ID_SOLICITACAO_LOTE").toDouble(), LoteAberto);
+        QCOMPARE(numero("ANO_SOLICITACAO").toDouble(), double(QDate::currentDate().year()));
+        QCOMPARE(numero("FORMA").toDouble(), 1.0);
+        QCOMPARE(s.fieldByName(QStringLiteral("DATA")).asDateTime(),
+                 editor.MainTable->fieldByName(QStringLiteral("DATA_SOLICITACAO")).asDateTime());
+        QVERIFY(numero("NUMERO_SOLICITACAO").toDouble() > 0);
+        s.cancel();
+    });
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// "Adiciona" and a double click open the one single request editor on the batch's request query:
+// a new request with the batch's defaults, and in a closed batch the request view-only.
+void TstSolicitacaoLoteDetalhe::solicitacoesPeloEditorDeSolicitacao()
+{
+    Ambiente a;
+    QList<QWidget *> abertos;
+    QList<bool> somenteVisualizacao;
+    auto noEditorDeSolicitacao = [&](Editor &editor, const std::function<void(QWidget *)> &acao) {
+        ui::whenModalOpens([&, acao](QWidget *janela) {
+            auto *s = qobject_cast<TF_Detalhe_Solicitacao_Compra_Usuario *>(janela);
+            abertos << janela;
+            if (s) {
+                QCOMPARE(s->MainTable.data(), editor.Q_SolicitacaoCompra);
+                QCOMPARE(s->vOrigem, QStringLiteral("L"));
+                somenteVisualizacao << (s->_modoOperacao == tmVisualizacao);
+                acao(janela);
+            }
+            if (editor.Q_SolicitacaoCompra->state() != dbe::DataSetState::Browse)
+                editor.Q_SolicitacaoCompra->cancel();
+            janela->close();
+        });
+    };
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        noEditorDeSolicitacao(editor, [&](QWidget *) {
+            QCOMPARE(editor.Q_SolicitacaoCompra->state(), dbe::DataSetState::Insert);
+            QCOMPARE(editor.Q_SolicitacaoCompra->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat(), 2.0);
+            QCOMPARE(editor.Q_SolicitacaoCompra->fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).asFloat(), 6.0);
+        });
+        QTest::mouseClick(editor.B_Adiciona, Qt::LeftButton);
+        // Nothing was saved: the grid is read again with the batch's three requests.
+        QCOMPARE(editor.Q_SolicitacaoCompra->recordCount(), 3);
+        noEditorDeSolicitacao(editor, [](QWidget *) {});
+        testsupport::doubleClickCell(*editor.cxGridSolicitacoes, 1, 4);
+    });
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_LOTE SET USUARIO_FECHAMENTO = 'COMPRADOR', DATA_FECHAMENTO = ?1"
+                             " WHERE ID_SOLICITACAO_LOTE = ?2"),
+              {dbe::toDays(QDateTime::currentDateTime()), LoteAberto});
+    a.tela->B_LocalizaClick();
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        noEditorDeSolicitacao(editor, [](QWidget *) {});
+        testsupport::doubleClickCell(*editor.cxGridSolicitacoes, 0, 4);
+    });
+    QCOMPARE(abertos.size(), 3);
+    // One single request editor for the batch editor's life.
+    QCOMPARE(abertos.at(1), abertos.at(0));
+    QCOMPARE(abertos.at(2), abertos.at(0));
+    QCOMPARE(somenteVisualizacao, QList<bool>({false, false, true}));
+    QCOMPARE(ui::pendingModalCallbacks(), 0);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- a batch without requests ------------------------------------------------------------------
+
+void TstSolicitacaoLoteDetalhe::gradeVazia_data()
+{
+    QTest::addColumn<QString>("botao");
+    QTest::addColumn<QString>("mensagem");     // empty: nothing is shown
+    QTest::addColumn<int>("tipo");
+    QTest::newRow("modifica não faz nada") << "B_Modifica" << "" << 0;
+    QTest::newRow("exclui avisa") << "B_Exclui" << "ATENÇÃO! Não existem solicitações para excluir." << int(ui::MessageType::Warning);
+    QTest::newRow("fechar avisa") << "B_FecharReabrir" << "Náo há itens informados na Solicitação de Compra"
+                                  << int(ui::MessageType::Information);
+}
+
+void TstSolicitacaoLoteDetalhe::gradeVazia()
+{
+    QFETCH(QString, botao);
+    QFETCH(QString, mensagem);
+    QFETCH(int, tipo);
+
+    Ambiente a;
+    const QStringList lotes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE"));
+    const QStringList solicitacoes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+    a.comLote(LoteVazio, [&](Editor &editor) {
+        QVERIFY(editor.Q_SolicitacaoCompra->isEmpty());
+        // The date stays editable while the batch has no request.
+        QVERIFY(!editor.edtData->isReadOnly());
+        auto *b = editor.findChild<QAbstractButton *>(botao);
+        QVERIFY(b);
+        ui::ScriptedMessages mensagens;
+        if (!mensagem.isEmpty())
+            mensagens.expect(ui::MessageType(tipo), mensagem);
+        ui::clickButton(b);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        QVERIFY(editor.Q_SolicitacaoCompra->isEmpty());
+        QCOMPARE(editor.Q_SolicitacaoCompra->state(), dbe::DataSetState::Browse);
+        QCOMPARE(ui::pendingModalCallbacks(), 0);
+    });
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE")), lotes);
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), solicitacoes);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- closing and reopening ---------------------------------------------------------------------
+
+void TstSolicitacaoLoteDetalhe::fecharGuardaORelatorioETravaOLote()
+{
+    Ambiente a;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        QVERIFY(editor.edtData->isReadOnly());     // the batch has requests
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja fechar a Solicitação de Compra?"),
+                         ui::MessageButton::Yes);
+        ui::clickButton(editor.B_FecharReabrir);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        QCOMPARE(editor.SituacaoLote(), QStringLiteral("F"));
+        QCOMPARE(editor.B_FecharReabrir->caption(), QStringLiteral("&Reabrir"));
+        QCOMPARE(editor.DBTextSituacao->text(), QStringLiteral("FECHADA"));
+        QCOMPARE(editor.DBTextUsuarioFechamento->text(), QStringLiteral("COMPRADOR"));
+        // A closed batch locks its header and its requests.
+        for (QWidget *w : std::initializer_list<QWidget *>{editor.edtDescricao, editor.edtAlmoxarifado, editor.edtSolicitante,
+                                                            editor.edtOrdemServico, editor.chkPrioridade, editor.memoUsoInterno,
+                                                            editor.rgTipo, editor.edtData, editor.btnAlmoxarifado,
+                                                            editor.B_Adiciona, editor.B_Exclui, editor.B_Modifica})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        // Insert in the grid adds nothing to a closed batch.
+        editor.cxGridSolicitacoes->setFocus();
+        QTest::keyClick(editor.cxGridSolicitacoes, Qt::Key_Insert);
+        QCOMPARE(editor.Q_SolicitacaoCompra->state(), dbe::DataSetState::Browse);
+        QCOMPARE(editor.Q_SolicitacaoCompra->recordCount(), 3);
+    });
+    QCOMPARE(a.valor(QStringLiteral("SELECT USUARIO_FECHAMENTO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1"),
+                     {LoteAberto})
+                 .toString(),
+             QStringLiteral("COMPRADOR"));
+    QVERIFY(!a.valor(QStringLiteral("SELECT DATA_FECHAMENTO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1"),
+                     {LoteAberto})
+                 .isNull());
+    const QByteArray pdf =
+        a.valor(QStringLiteral("SELECT RELATORIO_APROVACAO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1"), {LoteAberto})
+            .toByteArray();
+    QVERIFY(pdf.startsWith("%PDF"));
+    const QString texto = testreport::PdfReader(pdf).text();
+    const int ano = QDate::currentDate().year();
+    for (int numero : {1, 2, 3})
+        QVERIFY2(texto.contains(QStringLiteral("%1/%2").arg(ano).arg(numero)), qPrintable(texto.left(2000)));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+void TstSolicitacaoLoteDetalhe::reabrir_data()
+{
+    QTest::addColumn<QString>("aprovacao");     // "nenhuma", "antes" (before the batch opened), "durante" (on another
+                                               // connection while the editor is open)
+    QTest::newRow("todas aguardando") << "nenhuma";
+    QTest::newRow("aprovada antes de abrir") << "antes";
+    QTest::newRow("aprovada por outra conexão") << "durante";
+}
+
+void TstSolicitacaoLoteDetalhe::reabrir()
+{
+    QFETCH(QString, aprovacao);
+
+    Ambiente a;
+    const QVariant agora = dbe::toDays(QDateTime::currentDateTime());
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_LOTE SET USUARIO_FECHAMENTO = 'COMPRADOR', DATA_FECHAMENTO = ?1,"
+                             " RELATORIO_APROVACAO = X'255044462D' WHERE ID_SOLICITACAO_LOTE = ?2"),
+              {agora, LoteAberto});
+    const QString aprova = QStringLiteral("UPDATE DURVO_MAT.SOLICITACAO_COMPRA SET APROVADO = 'S', DATA_APROVACAO = SYSDATE,"
+                                          " AUTORIZANTE = 'GERENTE' WHERE NUMERO_SOLICITACAO = 2");
+    std::unique_ptr<dbe::Connection> gerente = a.db.openConnection(QStringLiteral("GERENTE"));
+    if (aprovacao == QLatin1String("antes"))
+        gerente->execute(aprova);
+    const bool recusa = aprovacao != QLatin1String("nenhuma");
+
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        QCOMPARE(editor.B_FecharReabrir->caption(), QStringLiteral("&Reabrir"));
+        QVERIFY(!editor.B_Adiciona->isEnabled());
+        if (aprovacao == QLatin1String("durante"))
+            gerente->execute(aprova);
+        ui::ScriptedMessages mensagens;
+        if (aprovacao != QLatin1String("antes"))
+            mensagens.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja reabrir a Solicitação de Compra?"),
+                             ui::MessageButton::Yes);
+        if (recusa)
+            mensagens.expect(ui::MessageType::Warning,
+                             QStringLiteral("Só é possível reabrir Solicitações de Compra que estejam na situação "
+                                            "\"Aguardando Aprovação\"."));
+        ui::clickButton(editor.B_FecharReabrir);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        QCOMPARE(editor.SituacaoLote(), recusa ? QStringLiteral("F") : QStringLiteral("A"));
+        QCOMPARE(editor.B_FecharReabrir->caption(), recusa ? QStringLiteral("&Reabrir") : QStringLiteral("&Fechar"));
+        QCOMPARE(editor.B_Adiciona->isEnabled(), !recusa);
+        QCOMPARE(editor.edtDescricao->isEnabled(), !recusa);
+        if (recusa) {
+            // The grid stops on the approved request.
+            QCOMPARE(editor.Q_SolicitacaoCompra->fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asFloat(), 2.0);
+            QCOMPARE(editor.cxGridSolicitacoes->currentRow(), 1);
+        }
+    });
+    const QString lote = a.valor(QStringLiteral("SELECT COALESCE(USUARIO_FECHAMENTO, '-') || '|' || (DATA_FECHAMENTO IS NULL)"
+                                                " || '|' || CASE WHEN RELATORIO_APROVACAO IS NULL THEN '-'"
+                                                " ELSE HEX(RELATORIO_APROVACAO) END"
+                                                " FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1"),
+                                 {LoteAberto})
+                             .toString();
+    QCOMPARE(lote, recusa ? QStringLiteral("COMPRADOR|0|255044462D") : QStringLiteral("-|1|-"));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// The report is stored with the stamp or not at all: a store that fails leaves the batch open,
+// as it was, on the screen and in the database.
+void TstSolicitacaoLoteDetalhe::fechamentoQueFalhaNaoDeixaNada()
+{
+    Ambiente a;
+    a.db.exec(QStringLiteral("CREATE TRIGGER FALHA_RELATORIO BEFORE UPDATE OF RELATORIO_APROVACAO ON DURVO_MAT__SOLICITACAO_LOTE"
+                             " WHEN NEW.RELATORIO_APROVACAO IS NOT NULL BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    const QStringList lotes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE"));
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja fechar a Solicitação de Compra?"),
+                         ui::MessageButton::Yes);
+        ui::clickButton(editor.B_FecharReabrir);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        QCOMPARE(a.erros.size(), 1);
+        QVERIFY2(a.erros.first().contains(QStringLiteral("disco cheio")), qPrintable(a.erros.first()));
+        QCOMPARE(editor.SituacaoLote(), QStringLiteral("A"));
+        QCOMPARE(editor.B_FecharReabrir->caption(), QStringLiteral("&Fechar"));
+        QVERIFY(editor.B_Adiciona->isEnabled());
+        a.erros.clear();
+    });
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE")), lotes);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+QTEST_MAIN(TstSolicitacaoLoteDetalhe)
+#include "tst_solicitacao_lote_detalhe.moc"
