@@ -22,15 +22,6 @@ namespace {
 constexpr char Alias[] = "Data_Base";
 constexpr double NoCompany = 0;
 
-// A short-lived query on the module's alias; freed when the routine returns, also on failure.
-std::unique_ptr<dbe::Query> newQuery(const QStringList &sql)
-{
-    auto query = std::make_unique<dbe::Query>();
-    query->setDatabaseName(QString::fromLatin1(Alias));
-    query->setSql(sql);
-    return query;
-}
-
 // Only the letters a to z become capitals; accented letters stay as the database has them.
 QString upperAsciiLetters(QString text)
 {
@@ -84,6 +75,14 @@ QList<QWidget *> childControls(QWidget *container)
 }
 
 } // namespace
+
+std::unique_ptr<dbe::Query> newQuery(const QStringList &sql)
+{
+    auto query = std::make_unique<dbe::Query>();
+    query->setDatabaseName(QString::fromLatin1(Alias));
+    query->setSql(sql);
+    return query;
+}
 
 QString NomeEmpresa(double codigoEmpresa)
 {

@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -19,6 +21,11 @@ class Query;
 // ProximoSequencial's sequence become part of the statement text: callers pass their own
 // constants (and numbers they formatted), never text a user typed. Key values are bound.
 QString NomeEmpresa(double codigoEmpresa);
+
+// A short-lived query on "Data_Base" with the statement's lines; its owner frees it, also when
+// running it fails.
+std::unique_ptr<dbe::Query> newQuery(const QStringList &sql);
+
 std::optional<QImage> LogotipoEmpresa();       // no image on any failure
 QString UsuarioAtual();
 QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &campoChave,

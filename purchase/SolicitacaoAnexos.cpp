@@ -68,13 +68,6 @@ void inOwnTransaction(dbe::Query &query, const std::function<void()> &writes)
         transaction->commit();
 }
 
-std::unique_ptr<dbe::Query> newQuery(const QStringList &sql)
-{
-    auto query = std::make_unique<dbe::Query>();
-    query->setSql(sql);
-    return query;
-}
-
 // "Envia p/ Fornecedor" drawn as a check box (the field holds 1 or 0).
 class CheckDelegate : public QStyledItemDelegate
 {

@@ -51,14 +51,6 @@ QStringList linhas(const char *texto)
     return QString::fromUtf8(texto).trimmed().split(QLatin1Char('\n'));
 }
 
-std::unique_ptr<dbe::Query> consulta(const QStringList &sql)
-{
-    auto q = std::make_unique<dbe::Query>();
-    q->setDatabaseName(QStringLiteral("Data_Base"));
-    q->setSql(sql);
-    return q;
-}
-
 ui::SpeedButton *botaoPesquisa(QWidget *parent, const char *nome)
 {
     auto *b = new ui::SpeedButton(parent);
@@ -784,7 +776,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit1Exit()
     if (DBEdit1->text().trimmed().isEmpty())
         return;
     const double empresa = codigoDigitado(DBEdit1);
-    auto q = consulta({QStringLiteral("select 1 from durvo_fis.empresa e where durvo.permissao_empresa(e.codigo_empresa) = 1 and e.codigo_empresa = :p_codigo_empresa")});
+    auto q = newQuery({QStringLiteral("select 1 from durvo_fis.empresa e where durvo.permissao_empresa(e.codigo_empresa) = 1 and e.codigo_empresa = :p_codigo_empresa")});
     q->paramByName(QStringLiteral("p_codigo_empresa")).setAsFloat(empresa);
     q->open();
     if (q->isEmpty()) {
@@ -831,7 +823,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit13Exit()
     }
     QStringList sql = almoxarifadosSql();
     sql << QStringLiteral("   AND A.CODIGO_ALMOXARIFADO = :codigo_almoxarifado");
-    auto q = consulta(sql);
+    auto q = newQuery(sql);
     q->paramByName(QStringLiteral("codigo_empresa")).setValue(valor(QStringLiteral("CODIGO_EMPRESA")));
     q->paramByName(QStringLiteral("codigo_almoxarifado")).setAsFloat(codigoDigitado(DBEdit13));
     q->open();
@@ -858,7 +850,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit11Exit()
         escreve(QStringLiteral("NOME_FUNCIONARIO"), QVariant());
         return;
     }
-    auto q = consulta({QStringLiteral("SELECT /*PRG #1598*/ Codigo_Funcionario FROM DURVO_RH.Funcionario"),
+    auto q = newQuery({QStringLiteral("SELECT /*PRG #1598*/ Codigo_Funcionario FROM DURVO_RH.Funcionario"),
                        QStringLiteral("WHERE Codigo_Funcionario = :funcionario")});
     q->paramByName(QStringLiteral("funcionario")).setAsFloat(codigoDigitado(DBEdit11));
     q->open();
@@ -890,7 +882,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::edtOrdemServicoExit()
     }
     // Only an open order of the request's company: a closed, unknown or other company's order
     // is refused.
-    auto q = consulta(linhas(R"SQL(
+    auto q = newQuery(linhas(R"SQL(
 SELECT /*PRG #1598*/ os.descricao_ordem_servico, os.sequencial_ordem_servico
   FROM durvo_man.ordem_servico os
  WHERE os.data_pre_encerramento IS NULL

@@ -18,14 +18,6 @@ namespace {
 
 constexpr int CampoDescricao = 2;
 
-std::unique_ptr<dbe::Query> consulta(const QStringList &sql)
-{
-    auto q = std::make_unique<dbe::Query>();
-    q->setDatabaseName(QStringLiteral("Data_Base"));
-    q->setSql(sql);
-    return q;
-}
-
 QStringList linhas(const QString &texto)
 {
     return texto.trimmed().split(QLatin1Char('\n'));
@@ -86,7 +78,7 @@ SELECT E.DESCRICAO "DESCRIÇÃO", E.CODIGO_EMPENHO "CÓDIGO", '1' mensagem
 
 bool TF_Detalhe_Solicitacao_Compra_Usuario::familiaGrupoDoMaterial(double &familia, double &grupo) const
 {
-    auto q = consulta({QStringLiteral("SELECT /*PRG #1598*/ codigo_familia, codigo_grupo FROM DURVO_MAT.Material"),
+    auto q = newQuery({QStringLiteral("SELECT /*PRG #1598*/ codigo_familia, codigo_grupo FROM DURVO_MAT.Material"),
                        QStringLiteral("WHERE codigo_material = :cod_material")});
     const double material = codigoDigitado(DBEdit2);
     q->paramByName(QStringLiteral("cod_material")).setAsFloat(material);
@@ -101,7 +93,7 @@ bool TF_Detalhe_Solicitacao_Compra_Usuario::familiaGrupoDoMaterial(double &famil
 std::unique_ptr<dbe::Query> TF_Detalhe_Solicitacao_Compra_Usuario::contaDoGrupo(double familia, double grupo,
                                                                                const QVariant &empenho)
 {
-    auto q = consulta(linhas(QStringLiteral(R"SQL(
+    auto q = newQuery(linhas(QStringLiteral(R"SQL(
 SELECT /*PRG #1598*/ CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO FROM DURVO_MAT.GRUPO_OBJETO_EMPENHO
  WHERE CODIGO_FAMILIA = :familia AND CODIGO_GRUPO = :grupo AND CODIGO_EMPENHO = :empenho
 )SQL")));
@@ -116,7 +108,7 @@ SELECT /*PRG #1598*/ CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO FROM DURVO_MAT.GRUPO_OB
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::contaAutomatica(double familia, double grupo)
 {
-    auto checagem = consulta({QStringLiteral("SELECT /*PRG #1598*/ COUNT(*) CONTADOR FROM DURVO_MAT.GRUPO_OBJETO_EMPENHO"),
+    auto checagem = newQuery({QStringLiteral("SELECT /*PRG #1598*/ COUNT(*) CONTADOR FROM DURVO_MAT.GRUPO_OBJETO_EMPENHO"),
                               QStringLiteral("WHERE CODIGO_FAMILIA = :familia AND CODIGO_GRUPO = :grupo")});
     checagem->paramByName(QStringLiteral("familia")).setAsFloat(familia);
     checagem->paramByName(QStringLiteral("grupo")).setAsFloat(grupo);
@@ -125,7 +117,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::contaAutomatica(double familia, doub
     if (checagem->field(0).asFloat() != 0 && tipo() == TipoAplicacaoDireta)
         return;
 
-    auto contas = consulta(contasPermitidasSql(false));
+    auto contas = newQuery(contasPermitidasSql(false));
     defineNumero(*contas, QStringLiteral("CODIGO_GRUPO"), grupo);
     defineNumero(*contas, QStringLiteral("CODIGO_FAMILIA"), familia);
     defineNumero(*contas, QStringLiteral("CODIGO_EMPRESA"), valor(QStringLiteral("CODIGO_EMPRESA")));
@@ -160,7 +152,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit14Exit()
     }
     const double conta = codigoDigitado(DBEdit14);
 
-    auto empenho = consulta({QStringLiteral("SELECT /*PRG #1598*/ Codigo_Empenho, ativo FROM DURVO_GER.Empenho"),
+    auto empenho = newQuery({QStringLiteral("SELECT /*PRG #1598*/ Codigo_Empenho, ativo FROM DURVO_GER.Empenho"),
                              QStringLiteral("WHERE Codigo_Empenho = :empenho")});
     empenho->paramByName(QStringLiteral("empenho")).setAsFloat(conta);
     empenho->open();
@@ -192,7 +184,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit14Exit()
 
     if (!familiaGrupoDoMaterial(familia, grupo))
         recusa(DBEdit2, ui::MessageType::Error, QStringLiteral("Material não Existente !"));
-    auto contas = consulta(contasPermitidasSql(true));
+    auto contas = newQuery(contasPermitidasSql(true));
     defineNumero(*contas, QStringLiteral("CODIGO_EMPRESA"), valor(QStringLiteral("CODIGO_EMPRESA")));
     defineNumero(*contas, QStringLiteral("CODIGO_GRUPO"), grupo);
     defineNumero(*contas, QStringLiteral("CODIGO_FAMILIA"), familia);
@@ -248,7 +240,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::SpeedButton5Click()
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::verifica_conta_contabil(double codigo_empenho)
 {
-    auto q = consulta(linhas(QStringLiteral(R"SQL(
+    auto q = newQuery(linhas(QStringLiteral(R"SQL(
 SELECT /*PRG #1598*/ C.CONTA codigo_empenho, NVL(C.POSSUI_CENTRO_CUSTO, 0) possui_centro_custo,
        (SELECT COUNT(*) FROM DURVO_FIS.CONTA_CONTABIL_OBJETO_CUSTO X WHERE X.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL) possui_objeto_custo,
        (SELECT MAX(X.CODIGO_OBJETO_CUSTO) FROM DURVO_FIS.CONTA_CONTABIL_OBJETO_CUSTO X WHERE X.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL HAVING COUNT(*) = 1) codigo_objeto_custo,
@@ -293,7 +285,7 @@ SELECT /*PRG #1598*/ C.CONTA codigo_empenho, NVL(C.POSSUI_CENTRO_CUSTO, 0) possu
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::VerificaPermissaoEmpenho()
 {
-    auto q = consulta({QStringLiteral("SELECT /*PRG #1598*/ alterar_empenho_solicit_compra \"Empenho\" FROM durvo_rh.funcionario"),
+    auto q = newQuery({QStringLiteral("SELECT /*PRG #1598*/ alterar_empenho_solicit_compra \"Empenho\" FROM durvo_rh.funcionario"),
                        QStringLiteral("WHERE UPPER(Username) = UPPER(:username)")});
     q->paramByName(QStringLiteral("username")).setAsString(UsuarioAtual());
     q->open();
@@ -327,7 +319,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit12Exit()
     if (DBEdit12->text().trimmed().isEmpty() || !classificacaoVisivel())
         return;
     const double objeto = codigoDigitado(DBEdit12);
-    auto q = consulta({QStringLiteral("SELECT /*PRG #1598*/ Codigo_Objeto_Custo, ativo FROM DURVO_GER.Objeto_Custo"),
+    auto q = newQuery({QStringLiteral("SELECT /*PRG #1598*/ Codigo_Objeto_Custo, ativo FROM DURVO_GER.Objeto_Custo"),
                        QStringLiteral("WHERE Codigo_Objeto_Custo = :objeto")});
     q->paramByName(QStringLiteral("objeto")).setAsFloat(objeto);
     q->open();
@@ -342,7 +334,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit12Exit()
     if (!DBEdit12->isReadOnly()) {
         QStringList sql = objetosDoUsuarioSql();
         sql << QStringLiteral("   AND OC.CODIGO_OBJETO_CUSTO = :objeto");
-        auto permitido = consulta(sql);
+        auto permitido = newQuery(sql);
         permitido->paramByName(QStringLiteral("username")).setAsString(UsuarioAtual());
         permitido->paramByName(QStringLiteral("objeto")).setAsFloat(objeto);
         permitido->open();
@@ -387,7 +379,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::CriaSolicitacao(dbe::Query &MTable, 
         escreve(QStringLiteral("NOME_FUNCIONARIO"),
                 BuscaValor(QStringLiteral("DURVO_RH.FUNCIONARIO"), QStringLiteral("nome"),
                            QStringLiteral("codigo_funcionario"), QString(), CodigoSolicitante));
-        auto nomes = consulta(linhas(QStringLiteral(R"SQL(
+        auto nomes = newQuery(linhas(QStringLiteral(R"SQL(
 SELECT /*PRG #1598*/ M.NOME MATERIAL, F.NOME FAMILIA, G.NOME GRUPO, U.DESCRICAO UNIDADE_MEDIDA, M.CODIGO_FAMILIA, M.CODIGO_GRUPO
   FROM DURVO_MAT.MATERIAL M
   LEFT JOIN DURVO_MAT.FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA
@@ -409,7 +401,7 @@ SELECT /*PRG #1598*/ M.NOME MATERIAL, F.NOME FAMILIA, G.NOME GRUPO, U.DESCRICAO 
         if (!checagem3->isEmpty()) {
             conta = valor(QStringLiteral("CODIGO_EMPENHO"));
         } else {
-            auto checagem2 = consulta(linhas(QStringLiteral(R"SQL(
+            auto checagem2 = newQuery(linhas(QStringLiteral(R"SQL(
 SELECT /*PRG #1598*/ G.CODIGO_EMPENHO, COUNT(1) OVER() CONTADOR FROM DURVO_MAT.GRUPO G
  WHERE G.CODIGO_FAMILIA = :familia AND G.CODIGO_GRUPO = :grupo AND G.CODIGO_EMPENHO IS NOT NULL
 )SQL")));

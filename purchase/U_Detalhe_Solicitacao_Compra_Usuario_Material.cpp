@@ -28,12 +28,10 @@ namespace {
 
 constexpr int CampoDescricao = 2;
 
+// A query of the statement written as one text (a raw string of several lines).
 std::unique_ptr<dbe::Query> consulta(const QString &sql)
 {
-    auto q = std::make_unique<dbe::Query>();
-    q->setDatabaseName(QStringLiteral("Data_Base"));
-    q->setSql(QStringList(sql.trimmed().split(QLatin1Char('\n'))));
-    return q;
+    return newQuery(sql.trimmed().split(QLatin1Char('\n')));
 }
 
 // The stock panel's figures, in the order of the panel's query columns.

@@ -180,29 +180,6 @@ struct Fixture : ScreenFixture
     QString campo(const char *nome) { return lista.fieldByName(QLatin1String(nome)).asString(); }
 };
 
-// Runs a protocol call whose screen is modal: the actions run inside its loop, once it is shown
-// and active. A screen the actions leave open is closed without its question afterwards, so a
-// failing check never hangs the test.
-void naTela(QDialog &tela, const std::function<void()> &chamada, const std::function<void()> &acoes)
-{
-    bool abriu = false;
-    ui::whenModalOpens([&](QWidget *) {
-        abriu = true;
-        const auto fecha = qScopeGuard([&] {
-            if (tela.isVisible())
-                tela.done(QDialog::Rejected);
-        });
-        if (!QTest::qWaitForWindowActive(&tela))
-            QTest::qFail("the screen did not become active", __FILE__, __LINE__);
-        acoes();
-    });
-    chamada();
-    if (!abriu) {
-        ui::clearModalCallbacks();
-        QTest::qFail("the screen was not shown", __FILE__, __LINE__);
-    }
-}
-
 // Runs the steps on a fresh screen of the given generation.
 template <class Passos>
 void naGeracao(int geracao, Passos &&passos)
@@ -260,7 +237,7 @@ private slots:
         QFETCH(bool, peloAtalho);
         Fixture fx;
         naGeracao(geracao, [&](auto &tela) {
-            naTela(tela, [&] { tela.NovoRegistro(fx.lista); }, [&] {
+            ui::runInModal(tela, [&] { tela.NovoRegistro(fx.lista); }, [&] {
                 QCOMPARE(fx.lista.state(), dbe::DataSetState::Insert);
                 QVERIFY(tela.edtId->hasFocus());   // FirstTabField
                 QTest::keyClicks(tela.edtId, QStringLiteral("7"));
@@ -308,7 +285,7 @@ private slots:
                 dbe::abortSilently();
         };
         const QStringList antes = fx.linhas();
-        naTela(tela, [&] { inclusao ? tela.NovoRegistro(fx.lista) : tela.AlteraRegistro(fx.lista); }, [&] {
+        ui::runInModal(tela, [&] { inclusao ? tela.NovoRegistro(fx.lista) : tela.AlteraRegistro(fx.lista); }, [&] {
             if (inclusao)
                 tela.digita(tela.edtId, QStringLiteral("9"));
             tela.digita(tela.edtNome, QStringLiteral("RECUSA"));
@@ -340,7 +317,7 @@ private slots:
         const QStringList antes = fx.linhas();
         {
             dbe::Transaction chamador(*fx.lista.database());
-            naTela(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
+            ui::runInModal(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
                 tela.digita(tela.edtNome, QStringLiteral("RECUSA"));
                 tela.tecla(Qt::Key_S, Qt::ControlModifier);
                 QCOMPARE(fx.reportedErrors.size(), 1);
@@ -388,7 +365,7 @@ private slots:
             mensagens.expect(ui::MessageType::Confirmation, PerguntaGravar, ui::MessageButton(resposta));
         naGeracao(geracao, [&](auto &t) {
             auto *tela = &t;
-            naTela(*tela, [&] { tela->AlteraRegistro(fx.lista); }, [&] {
+            ui::runInModal(*tela, [&] { tela->AlteraRegistro(fx.lista); }, [&] {
                 if (digita)
                     tela->digita(tela->edtNome, QStringLiteral("Novo nome"));
                 if (saiDoCampo)
@@ -419,12 +396,12 @@ private slots:
         Fixture fx;
         ui::ScriptedMessages mensagens;
         Tela5 tela;
-        naTela(tela, [&] { tela.NovoRegistro(fx.lista); }, [&] { tela.tecla(Qt::Key_Escape); });
+        ui::runInModal(tela, [&] { tela.NovoRegistro(fx.lista); }, [&] { tela.tecla(Qt::Key_Escape); });
         QCOMPARE(fx.lista.state(), dbe::DataSetState::Browse);
         QCOMPARE(fx.lista.recordCount(), 2);
 
         mensagens.expect(PerguntaGravar, ui::MessageButton::Yes).expect(PerguntaGravar, ui::MessageButton::No);
-        naTela(tela, [&] { tela.NovoRegistro(fx.lista); }, [&] {
+        ui::runInModal(tela, [&] { tela.NovoRegistro(fx.lista); }, [&] {
             tela.digita(tela.edtId, QStringLiteral("5"));
             tela.digita(tela.edtNome, QStringLiteral("RECUSA"));
             tela.tecla(Qt::Key_Escape);   // Yes: the database refuses
@@ -446,7 +423,7 @@ private slots:
         ui::ScriptedMessages mensagens;
         mensagens.expect(ui::MessageType::Warning, ValorInvalido);
         Tela5 tela;
-        naTela(tela, [&] { tela.NovoRegistro(fx.lista); }, [&] {
+        ui::runInModal(tela, [&] { tela.NovoRegistro(fx.lista); }, [&] {
             QCOMPARE(tela.mostras, 1);
             tela.digita(tela.edtId, QStringLiteral("5"));
             tela.digita(tela.edtNome, QStringLiteral("Quinto"));
@@ -495,7 +472,7 @@ private slots:
             auto *data = new ui::DateEdit;
             tela.ClientLayout->addWidget(data);
             data->onExit = [&] { ++saiu; };
-            naTela(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
+            ui::runInModal(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
                 data->setFocus();
                 tela.ExecutaOnExit();
                 QVERIFY(data->hasFocus());
@@ -588,7 +565,7 @@ private slots:
         const QStringList antes = fx.linhas();
         naGeracao(geracao, [&](auto &tela) {
             tela.B_Grava->setEnabled(false);   // the screen's own rule, before the call
-            naTela(tela, [&] { tela.ConsultaRegistro(fx.lista); }, [&] {
+            ui::runInModal(tela, [&] { tela.ConsultaRegistro(fx.lista); }, [&] {
                 for (QAction *item : {tela.Grava1, tela.Novo1})
                     QVERIFY(!item->isEnabled());
                 QVERIFY(!tela.B_Novo->isEnabled());
@@ -616,7 +593,7 @@ private slots:
         Tela5 tela;
         tela.aoMostrar = [&] { tela.B_Grava->setEnabled(false); };
         const QStringList antes = fx.linhas();
-        naTela(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
+        ui::runInModal(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
             QVERIFY(!tela.Grava1->isEnabled());
             tela.digita(tela.edtNome, QStringLiteral("Sem gravar"));
             tela.tecla(Qt::Key_S, Qt::ControlModifier);
@@ -645,7 +622,7 @@ private slots:
             for (ui::SpeedButton *b : {tela.B_Adiciona, tela.B_Modifica, tela.B_Exclui, tela.B_Novo})
                 b->setEnabled(true);
         };
-        naTela(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
+        ui::runInModal(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
             QVERIFY(tela.NO_Insert);
             QVERIFY(tela.NO_Delete);
             for (ui::SpeedButton *b : {tela.B_Novo, tela.B_Adiciona, tela.B_Exclui})
@@ -674,7 +651,7 @@ private slots:
 
         // Allowed again: what the screen switched on comes on.
         fx.setRights(0, 0, 0);
-        naTela(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
+        ui::runInModal(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
             for (ui::SpeedButton *b : {tela.B_Novo, tela.B_Adiciona, tela.B_Exclui})
                 QVERIFY2(b->isEnabled(), qPrintable(b->caption()));
             tela.gradeItens->setFocus();
@@ -699,7 +676,7 @@ private slots:
         tela.gradeItens->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
         tela.B_Modifica->setEnabled(false);
         const QStringList antes = fx.linhas();
-        naTela(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
+        ui::runInModal(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
             const QList<ui::SpeedButton *> botoes = tela.findChildren<ui::SpeedButton *>();
             for (ui::SpeedButton *b : botoes)
                 QCOMPARE(b->isEnabled(), b == tela.B_Sair);
@@ -721,13 +698,13 @@ private slots:
         QCOMPARE(fx.linhas(), antes);
 
         // Another alteration runs the show handler again, but the controls stay off.
-        naTela(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
+        ui::runInModal(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
             QCOMPARE(tela.mostras, 2);
             QVERIFY(!tela.B_Grava->isEnabled());
         });
 
         fx.setRights(0, 0, 0);
-        naTela(tela, [&] { tela.NovoRegistro(fx.lista); }, [&] {
+        ui::runInModal(tela, [&] { tela.NovoRegistro(fx.lista); }, [&] {
             QCOMPARE(tela.savedObjectsCount(), 0);
             QCOMPARE(tela.mostras, 3);
             for (ui::SpeedButton *b : {tela.B_Novo, tela.B_Grava, tela.B_Adiciona, tela.B_Exclui})
@@ -760,7 +737,7 @@ private slots:
         naGeracao(geracao, [&](auto &tela) {
             auto *visao = new ui::DataGrid;   // a table view, not a classic grid: passed like a field
             tela.ClientLayout->addWidget(visao);
-            naTela(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
+            ui::runInModal(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
                 visao->setFocus();
                 tela.tecla(Qt::Key_Return);
                 QVERIFY(tela.edtId->hasFocus());   // the last control, on to the first
@@ -795,7 +772,7 @@ private slots:
         Fixture fx;
         Tela5 tela;
         const QStringList base = tela.Q_Itens->sql();
-        naTela(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
+        ui::runInModal(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
             const auto clica = [&](int coluna) {
                 QHeaderView *cabecalho = tela.gradeItens->bandedHeader();
                 QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, {},
@@ -861,7 +838,7 @@ private slots:
         tela.ExcluiRegistro(fx.lista, true, 0);
         tela2.ExcluiRegistro(fx.lista);
         mensagens.expect(textos.at(1), ui::MessageButton::No);
-        naTela(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
+        ui::runInModal(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
             tela.digita(tela.edtNome, QStringLiteral("x"));
             tela.tecla(Qt::Key_Escape);
         });
@@ -873,7 +850,7 @@ private slots:
     {
         Fixture fx;
         Tela5 tela;
-        naTela(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
+        ui::runInModal(tela, [&] { tela.AlteraRegistro(fx.lista); }, [&] {
             const auto nome = [](QObject *o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
             QCOMPARE(nome(tela.edtId), QStringLiteral("Código"));
             QCOMPARE(nome(tela.memObs), QStringLiteral("Observação"));

@@ -216,27 +216,6 @@ public:
     }
 };
 
-// Runs a protocol call of the modal editor with the actions inside its loop.
-void naTela(QDialog &tela, const std::function<void()> &chamada, const std::function<void()> &acoes)
-{
-    bool abriu = false;
-    ui::whenModalOpens([&](QWidget *) {
-        abriu = true;
-        const auto fecha = qScopeGuard([&] {
-            if (tela.isVisible())
-                tela.done(QDialog::Rejected);
-        });
-        if (!QTest::qWaitForWindowActive(&tela))
-            QTest::qFail("the screen did not become active", __FILE__, __LINE__);
-        acoes();
-    });
-    chamada();
-    if (!abriu) {
-        ui::clearModalCallbacks();
-        QTest::qFail("the screen was not shown", __FILE__, __LINE__);
-    }
-}
-
 QPoint centroCelula(ui::DataGrid &grid, int row, const QString &field)
 {
     return grid.visualRect(grid.model()->index(row, grid.columnOf(field))).center();
@@ -313,7 +292,7 @@ void TstSolicitacaoAnexos::adicionarGravaAntesUmaSolicitacaoNova()
     const QString path = a.arquivo(QStringLiteral("orcamento.pdf"), QByteArrayLiteral("%PDF-1.4 orcamento"));
     TelaSolicitacao tela;
     tela.Anexos->OD_Anexos = [&](QWidget *) { return path; };
-    naTela(tela, [&] { tela.NovoRegistro(a.solicitacoes); }, [&] {
+    ui::runInModal(tela, [&] { tela.NovoRegistro(a.solicitacoes); }, [&] {
         QCOMPARE(a.solicitacoes.state(), dbe::DataSetState::Insert);
         QTest::keyClicks(tela.edtQuantidade, QStringLiteral("5"));
         // Insert in the attachment grid is the child menu's "&Adiciona".
@@ -353,7 +332,7 @@ void TstSolicitacaoAnexos::gravacaoRecusadaNaoAdiciona()
         ++dialogos;
         return a.arquivo(QStringLiteral("x.txt"), "x");
     };
-    naTela(tela, [&] { tela.NovoRegistro(a.solicitacoes); }, [&] {
+    ui::runInModal(tela, [&] { tela.NovoRegistro(a.solicitacoes); }, [&] {
         ui::clickButton(tela.Anexos->B_AdicionaAnexo);
         QCOMPARE(a.solicitacoes.state(), dbe::DataSetState::Insert);
     });
@@ -578,7 +557,7 @@ void TstSolicitacaoAnexos::descricaoGravadaAoFecharOEditor()
               {Ano});
     TelaSolicitacao tela;
     a.solicitacoes.first();
-    naTela(tela, [&] { tela.AlteraRegistro(a.solicitacoes); }, [&] {
+    ui::runInModal(tela, [&] { tela.AlteraRegistro(a.solicitacoes); }, [&] {
         ui::DataGrid *grade = tela.Anexos->cxGrid5;
         grade->setFocus();
         clicaCelula(*grade, 0, QStringLiteral("OBSERVACAO"));
@@ -625,7 +604,7 @@ void TstSolicitacaoAnexos::dialogoCanceladoNaListaVaziaNaoCriaLinha()
     TelaSolicitacao tela;
     tela.Anexos->OD_Anexos = [](QWidget *) { return QString(); };
     a.solicitacoes.first();
-    naTela(tela, [&] { tela.AlteraRegistro(a.solicitacoes); }, [&] {
+    ui::runInModal(tela, [&] { tela.AlteraRegistro(a.solicitacoes); }, [&] {
         ui::clickButton(tela.Anexos->B_AdicionaAnexo);
         QCOMPARE(tela.Anexos->Q_Anexos->state(), dbe::DataSetState::Browse);
         QVERIFY(tela.Anexos->Q_Anexos->isEmpty());

@@ -1,9 +1,12 @@
 #include "tests/support/ModalDriver.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QQueue>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -63,6 +66,26 @@ int pendingModalCallbacks()
 void clearModalCallbacks()
 {
     ModalWatcher::instance().m_callbacks.clear();
+}
+
+void runInModal(QDialog &screen, const std::function<void()> &call, const std::function<void()> &actions)
+{
+    bool opened = false;
+    whenModalOpens([&](QWidget *) {
+        opened = true;
+        const auto close = qScopeGuard([&] {
+            if (screen.isVisible())
+                screen.done(QDialog::Rejected);
+        });
+        if (!QTest::qWaitForWindowActive(&screen))
+            QTest::qFail("the screen did not become active", __FILE__, __LINE__);
+        actions();
+    });
+    call();
+    if (!opened) {
+        clearModalCallbacks();
+        QTest::qFail("the screen was not shown", __FILE__, __LINE__);
+    }
 }
 
 } // namespace ui

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace ui {
@@ -20,5 +21,11 @@ namespace ui {
 void whenModalOpens(std::function<void(QWidget *window)> callback);
 int pendingModalCallbacks();     // queued callbacks whose modal window has not opened yet
 void clearModalCallbacks();
+
+// Runs `call` (a protocol call that shows `screen` modally) with `actions` inside the screen's
+// loop, once it is shown and active. A screen the actions leave open is closed without its
+// question afterwards, so a failing check never hangs the test; a screen that never opened or
+// never became active fails the test.
+void runInModal(QDialog &screen, const std::function<void()> &call, const std::function<void()> &actions);
 
 } // namespace ui
