@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
@@ -127,6 +128,7 @@ private slots:
     void oQueDigitar();
     void travasAoAbrir_data();
     void travasAoAbrir();
+    void pesquisaDeMaterial();
 };
 
 void TstDemoEditor::oQueDigitar_data()
@@ -262,6 +264,38 @@ void TstDemoEditor::travasAoAbrir()
         QWidget *material = porNome(&e, QStringLiteral("Material"));
         QVERIFY(material);
         QCOMPARE(material->isEnabled() && !static_cast<QLineEdit *>(material)->isReadOnly(), materialEditavel);
+    });
+}
+
+// F3 in "Material" of the stock request (Z0), warehouse 2: what COMPRADOR may request there, in
+// name order. Left out: 1012 (a group COMPRADOR may not request), 1018 (direct application),
+// 1019 (blocked by its latest history entry), 1027 and 1028 (group not active). 1020, blocked
+// only by its situation, is offered and refused by the exit.
+void TstDemoEditor::pesquisaDeMaterial()
+{
+    Demo demo;
+    demo.altera(1, RequestZ0, [&](Editor &e) {
+        QStringList codigos;
+        bool ordenados = true;
+        ui::whenModalOpens([&](QWidget *janela) {
+            for (ui::DataGrid *g : janela->findChildren<ui::DataGrid *>()) {
+                const ui::DataSetModel &m = *g->dataModel();
+                for (int r = 0; r < m.rowCount(); ++r) {
+                    codigos << m.value(r, QStringLiteral("Código")).toString();
+                    if (r > 0 && m.value(r - 1, QStringLiteral("Descrição")).toString() > m.value(r, QStringLiteral("Descrição")).toString())
+                        ordenados = false;
+                }
+            }
+            if (auto *d = qobject_cast<QDialog *>(janela))
+                d->reject();
+        });
+        QWidget *material = porNome(&e, QStringLiteral("Material"));
+        QVERIFY(material);
+        material->setFocus();
+        QTest::keyClick(material, Qt::Key_F3);
+        codigos.sort();
+        QCOMPARE(codigos, (QStringList{"1001", "1002", "1003", "1004", "1005", "1011", "1020", "1021", "1023", "1024", "1025", "1032"}));
+        QVERIFY(ordenados);
     });
 }
 
