@@ -185,10 +185,10 @@ void TF_SolicitacaoAnexos::createComponents()
     cxGrid5->setObjectName(QStringLiteral("cxGrid5"));
     cxGrid5->setAccessibleName(tr("Anexos"));
     cxGrid5->setColumns({
-        ui::GridColumn(CampoObservacao, tr("Descrição"), -1, 220),
-        ui::GridColumn(CampoNome, tr("Nome Arquivo"), -1, 180),
-        ui::GridColumn(CampoEnvia, tr("Envia p/ Fornecedor"), -1, 120),
-        ui::GridColumn(QStringLiteral("USUARIO"), tr("Usuário"), -1, 110),
+        ui::GridColumn(CampoObservacao, tr("Descrição"), -1, 200),
+        ui::GridColumn(CampoNome, tr("Nome Arquivo"), -1, 170),
+        ui::GridColumn(CampoEnvia, tr("Envia p/ Fornecedor"), -1, 130),
+        ui::GridColumn(QStringLiteral("USUARIO"), tr("Usuário"), -1, 100),
         ui::GridColumn(QStringLiteral("DATA"), tr("Data"), -1, 80),
     });
     cxGrid5->setDataSource(DS_Anexos);

@@ -170,6 +170,10 @@ public:
     // The material and the stock panel.
     void DBEdit2Exit();
     void SpeedButton6Click();
+    // The material lookup's statement: the materials the connected user may request, code and
+    // name in name order; only non-direct-application ones for a stock request, and only those
+    // stocked in :codigo_almoxarifado when requests draw from a warehouse's stock.
+    static QStringList materiaisPesquisaSql(bool estoque, bool doAlmoxarifado);
     void VerificaAplicacaoDireta();
     void AtualizaEstoque(double codigoMaterial);
     void B_SolicitacoesPendentesClick();

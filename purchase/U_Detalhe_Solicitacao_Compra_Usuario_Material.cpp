@@ -225,37 +225,49 @@ SELECT /*PRG #1598*/ M.CODIGO_MATERIAL, M.NOME MATERIAL, M.CODIGO_FAMILIA, M.COD
     }
 }
 
-void TF_Detalhe_Solicitacao_Compra_Usuario::SpeedButton6Click()
+QStringList TF_Detalhe_Solicitacao_Compra_Usuario::materiaisPesquisaSql(bool estoque, bool doAlmoxarifado)
 {
+    // Group and permission are tested per material (EXISTS) rather than joined, so that the
+    // materials can be read in name order from the name index and the first page shows at once;
+    // joined, the database starts from the user's groups and sorts every material before the first.
     QString sql = QStringLiteral(R"SQL(
 SELECT /*PRG #1598*/ M.CODIGO_MATERIAL "Código", M.NOME "Descrição"
   FROM DURVO_MAT.MATERIAL M
-  JOIN DURVO_MAT.GRUPO G ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO
-  JOIN DURVO_MAT.GRUPO_USUARIO U ON U.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND U.CODIGO_GRUPO = M.CODIGO_GRUPO
- WHERE G.ATIVO = 1
-   AND U.USUARIO = TRIM(USER)
-   AND U.SOLICITA_COMPRA = 1
+ WHERE EXISTS (SELECT 1 FROM DURVO_MAT.GRUPO G
+                WHERE G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO
+                  AND G.ATIVO = 1)
+   AND EXISTS (SELECT 1 FROM DURVO_MAT.GRUPO_USUARIO U
+                WHERE U.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND U.CODIGO_GRUPO = M.CODIGO_GRUPO
+                  AND U.USUARIO = TRIM(USER) AND U.SOLICITA_COMPRA = 1)
    AND NOT EXISTS (SELECT 1 FROM DURVO_MAT.HISTORICO_BLOQUEIO_MATERIAL H
                     WHERE H.CODIGO_MATERIAL = M.CODIGO_MATERIAL
                       AND H.TIPO = 'B'
                       AND H.DATA = (SELECT MAX(H2.DATA) FROM DURVO_MAT.HISTORICO_BLOQUEIO_MATERIAL H2
                                      WHERE H2.CODIGO_MATERIAL = M.CODIGO_MATERIAL))
 )SQL").trimmed();
-    QVariantMap parametros;
-    if (tipo() == TipoEstoque)
+    if (estoque)
         sql += QStringLiteral("\n   AND NVL(M.APLICACAO_DIRETA,0) = 0");
-    if (Utiliza_Baixa_Solicit_Compra == 1) {
+    if (doAlmoxarifado) {
         sql += QStringLiteral("\n   AND EXISTS (SELECT 1 FROM DURVO_MAT.ESTOQUE E"
                               " JOIN DURVO_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO"
                               " WHERE E.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND E.CODIGO_ALMOXARIFADO = :codigo_almoxarifado)");
+    }
+    sql += QStringLiteral("\n ORDER BY M.NOME");
+    return sql.split(QLatin1Char('\n'));
+}
+
+void TF_Detalhe_Solicitacao_Compra_Usuario::SpeedButton6Click()
+{
+    const bool doAlmoxarifado = Utiliza_Baixa_Solicit_Compra == 1;
+    QVariantMap parametros;
+    if (doAlmoxarifado) {
         const QString almoxarifado = DBEdit13->text().trimmed();
         bool ok = false;
         const double codigo = almoxarifado.toDouble(&ok);
         parametros.insert(QStringLiteral("codigo_almoxarifado"), ok ? QVariant(codigo) : QVariant());
     }
-    sql += QStringLiteral("\n ORDER BY M.NOME");
-    pesquisa(DBEdit2, true, QStringLiteral("CODIGO_MATERIAL"), sql.split(QLatin1Char('\n')), parametros,
-             CampoDescricao, &TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit2Exit);
+    pesquisa(DBEdit2, true, QStringLiteral("CODIGO_MATERIAL"), materiaisPesquisaSql(tipo() == TipoEstoque, doAlmoxarifado),
+             parametros, CampoDescricao, &TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit2Exit);
 }
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::VerificaAplicacaoDireta()

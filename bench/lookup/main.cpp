@@ -7,8 +7,8 @@
 // Drives the real dialog (TF_PesquisaGlobal5) as an editor opens it (result column 1, search
 // column 2, "Contendo" preselected, with the search panel) with two statements of material code
 // and name in name order: every material, as a plain material lookup writes it; and the request
-// editor's, restricted to what the user may request (active group, the user's groups with
-// purchase rights, not for direct application). Each figure
+// editor's own statement for a stock request (active group, the user's groups with purchase
+// rights, not blocked, not for direct application). Each figure
 // runs to the moment the first rows are in the grid and painted, and is printed beside its
 // target with the ratio measured / target, and the time of the same statement run directly on
 // SQLite (first page of rows).
@@ -24,6 +24,7 @@
 
 #include "bench/support/BenchSupport.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
 #include "ui/DataGrid.h"
 #include "ui/EventGuard.h"
 
@@ -35,17 +36,6 @@ namespace {
 // Every material, code and name, in name order.
 const QString everyMaterial = QStringLiteral(
     "SELECT CODIGO_MATERIAL \"Código\", NOME \"Descrição\" FROM DURVO_MAT.MATERIAL ORDER BY NOME");
-
-// The request editor's material lookup for a stock request: the materials the connected user
-// may request, code and name, in name order.
-const QString requestableMaterial = QStringLiteral(
-    "SELECT M.CODIGO_MATERIAL \"Código\", M.NOME \"Descrição\"\n"
-    "  FROM DURVO_MAT.MATERIAL M, DURVO_MAT.GRUPO G, DURVO_MAT.GRUPO_USUARIO U\n"
-    " WHERE G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO AND G.ATIVO = 1\n"
-    "   AND U.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND U.CODIGO_GRUPO = M.CODIGO_GRUPO\n"
-    "   AND U.USUARIO = TRIM(USER) AND U.SOLICITA_COMPRA = 1\n"
-    "   AND NVL(M.APLICACAO_DIRETA, 0) = 0\n"
-    " ORDER BY M.NOME");
 
 constexpr int resultCode = 1;
 constexpr int searchName = 2;
@@ -151,7 +141,8 @@ int main(int argc, char **argv)
              QStringLiteral("MATERIAL")},
         };
         const QList<std::pair<const char *, QString>> statements{
-            {"every material", everyMaterial}, {"the request editor's (materials the user may request)", requestableMaterial}};
+            {"every material", everyMaterial}, {"the request editor's (materials the user may request)",
+             TF_Detalhe_Solicitacao_Compra_Usuario::materiaisPesquisaSql(true, false).join(QLatin1Char('\n'))}};
         for (const auto &[title, statement] : statements) {
             out() << "\nStatement: " << title << "\n" << statement << "\n";
             for (const Case &c : cases) {
