@@ -1,5 +1,6 @@
 #include "purchase/U_SolicitacaoCompraLoteDetalhe.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,7 +12,9 @@
 
 #include "data/Utilities.h"
 #include "engine/Errors.h"
+#include "engine/Database.h"
 #include "engine/Query.h"
+#include "engine/Transaction.h"
 #include "framework/DetailSave.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "purchase/Editors.h"
@@ -40,6 +43,14 @@ const char SemSolicitacoesParaExcluir[] = "ATENÇÃO! Não existem solicitaçõe
 const char SemItens[] = "Náo há itens informados na Solicitação de Compra";
 const char PerguntaFechar[] = "Deseja fechar a Solicitação de Compra?";
 const char PerguntaReabrir[] = "Deseja reabrir a Solicitação de Compra?";
+// The batch changed in the database since the screen read it; %1 the batch, the last argument
+// what was refused.
+const char LoteFechadoPorOutro[] = "O lote %1 foi fechado por %2 em %3 enquanto esta tela estava aberta.\n%4";
+const char LoteReabertoPorOutro[] = "O lote %1 foi reaberto enquanto esta tela estava aberta.\n%2";
+const char LoteExcluidoPorOutro[] = "O lote %1 foi excluído enquanto esta tela estava aberta.\n%2";
+const char SolicitacaoNaoGravada[] = "A solicitação não foi gravada.";
+const char SolicitacaoNaoExcluida[] = "A solicitação não foi excluída.";
+const char NadaGravado[] = "Nada foi gravado.";
 const char SoAguardandoAprovacao[] =
     "Só é possível reabrir Solicitações de Compra que estejam na situação \"Aguardando Aprovação\".";
 
@@ -148,6 +159,15 @@ QStringList sqlSolicitacoesNaoAguardando()
             QStringLiteral(" WHERE ID_SOLICITACAO_LOTE = :id_solicitacao_lote"),
             QStringLiteral("   AND (APROVADO IS NULL OR APROVADO <> 'P' OR DATA_APROVACAO IS NOT NULL)"),
             QStringLiteral(" ORDER BY ANO_SOLICITACAO, NUMERO_SOLICITACAO")};
+}
+
+// The batch's closing stamp as the database holds it now; on Oracle the row stays locked until the
+// save ends, so a close on another connection waits for it.
+QStringList sqlEstadoDoLote()
+{
+    return {QStringLiteral("SELECT USUARIO_FECHAMENTO, DATA_FECHAMENTO FROM DURVO_MAT.SOLICITACAO_LOTE"),
+            QStringLiteral(" WHERE ID_SOLICITACAO_LOTE = :id_solicitacao_lote"),
+            QStringLiteral("   FOR UPDATE")};
 }
 
 QString sqlPesquisaAlmoxarifado()
@@ -534,6 +554,7 @@ void TF_SolicitacaoCompraLoteDetalhe::bindHandlers()
     Q_SolicitacaoCompra->afterOpen = [this](dbe::Query &) { Q_SolicitacaoCompraAfterOpen(); };
     Q_SolicitacaoCompra->afterInsert = [this](dbe::Query &) { Q_SolicitacaoCompraAfterInsert(); };
     Q_SolicitacaoCompra->beforePost = [this](dbe::Query &) { Q_SolicitacaoCompraBeforePost(); };
+    Q_SolicitacaoCompra->beforeDelete = [this](dbe::Query &) { Q_SolicitacaoCompraBeforeDelete(); };
 }
 
 // The screen's own texts are Portuguese in every language.
@@ -655,7 +676,7 @@ void TF_SolicitacaoCompraLoteDetalhe::gravaCabecalho()
 {
     if (!editando(MainTable))
         return;
-    Grava();
+    emTransacaoComLoteConferido([this] { Grava(); });
     MainTable->edit();
 }
 
@@ -881,7 +902,65 @@ void TF_SolicitacaoCompraLoteDetalhe::Q_SolicitacaoCompraAfterInsert()
 
 void TF_SolicitacaoCompraLoteDetalhe::Q_SolicitacaoCompraBeforePost()
 {
+    VerificaLoteNoBanco(false, QString::fromUtf8(SolicitacaoNaoGravada));
+
     VerificaSolicitacaoAntesDeGravar();
+}
+
+void TF_SolicitacaoCompraLoteDetalhe::Q_SolicitacaoCompraBeforeDelete()
+{
+    VerificaLoteNoBanco(false, QString::fromUtf8(SolicitacaoNaoExcluida));
+}
+
+// The header on the screen was read when the batch was opened: another connection may have closed,
+// reopened or deleted the batch since. The database's row decides, read inside the save's
+// transaction, so no request enters, changes in or leaves a batch closed with its report, and
+// no header save undoes someone else's close.
+void TF_SolicitacaoCompraLoteDetalhe::VerificaLoteNoBanco(bool fechadoNaTela, const QString &consequencia)
+{
+    const double idLote = numero(lote().fieldByName(QLatin1String(Campo::IdLote)).value());
+    dbe::Query estado;
+    estado.setDatabaseName(QStringLiteral("Data_Base"));
+    estado.setSql(sqlEstadoDoLote());
+    estado.paramByName(QStringLiteral("id_solicitacao_lote")).setAsFloat(idLote);
+    estado.open();
+    const QString numeroLote = QString::number(idLote, 'f', 0);
+    QString recusa;
+    if (estado.isEmpty()) {
+        recusa = QString::fromUtf8(LoteExcluidoPorOutro).arg(numeroLote, consequencia);
+    } else {
+        const dbe::Field &usuario = estado.fieldByName(QLatin1String(Campo::UsuarioFechamento));
+        const dbe::Field &data = estado.fieldByName(QLatin1String(Campo::DataFechamento));
+        const bool fechado = !usuario.isNull() || !data.isNull();
+        if (fechado && !fechadoNaTela)
+            recusa = QString::fromUtf8(LoteFechadoPorOutro)
+                         .arg(numeroLote, usuario.asString(),
+                              data.isNull() ? QString() : data.asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")),
+                              consequencia);
+        else if (!fechado && fechadoNaTela)
+            recusa = QString::fromUtf8(LoteReabertoPorOutro).arg(numeroLote, consequencia);
+    }
+    if (recusa.isEmpty())
+        return;
+    QWidget *janela = QApplication::activeModalWidget();
+    ui::warning(recusa, janela ? janela : this);
+    dbe::abortSilently();
+}
+
+void TF_SolicitacaoCompraLoteDetalhe::emTransacaoComLoteConferido(const std::function<void()> &grava)
+{
+    dbe::Database *banco = lote().database();
+    if (!banco)
+        throw dbe::Error(QStringLiteral("%1: nenhum banco de dados para gravar").arg(objectName()));
+    std::optional<dbe::Transaction> transacao;
+    if (!banco->inTransaction())
+        transacao.emplace(*banco);
+    // A new batch is stored by this very save: there is nothing of it to check yet.
+    if (lote().state() != dbe::DataSetState::Insert)
+        VerificaLoteNoBanco(SituacaoLote() == QLatin1String("F"), QString::fromUtf8(NadaGravado));
+    grava();
+    if (transacao)
+        transacao->commit();
 }
 
 void TF_SolicitacaoCompraLoteDetalhe::VerificaSolicitacaoAntesDeGravar()
@@ -985,8 +1064,10 @@ void TF_SolicitacaoCompraLoteDetalhe::fechaLote()
     const QByteArray pdf = m_relatorio->ImprimePdf(idLote);
 
     try {
-        gravaCarimbo(UsuarioAtual(), DataHoraServidor(), QString::fromLatin1(SituacaoFechada),
-                     [&] { gravaRelatorio(idLote, pdf); });
+        emTransacaoComLoteConferido([&] {
+            gravaCarimbo(UsuarioAtual(), DataHoraServidor(), QString::fromLatin1(SituacaoFechada),
+                         [&] { gravaRelatorio(idLote, pdf); });
+        });
     } catch (...) {
         AtualizaControles();
         throw;
@@ -1027,7 +1108,8 @@ void TF_SolicitacaoCompraLoteDetalhe::reabreLote()
     gravaCabecalho();
 
     try {
-        gravaCarimbo(QVariant(), QVariant(), QString::fromLatin1(SituacaoAberta), [&] {
+        // The statuses as the database holds them now, then the stored report goes with the stamp.
+        const auto conferidasEApagaRelatorio = [&] {
             dbe::Query avaliadas;
             avaliadas.setDatabaseName(QStringLiteral("Data_Base"));
             avaliadas.setSql(sqlSolicitacoesNaoAguardando());
@@ -1036,6 +1118,9 @@ void TF_SolicitacaoCompraLoteDetalhe::reabreLote()
             if (!avaliadas.isEmpty())
                 throw SolicitacaoJaAvaliada{avaliadas.field(0).value()};
             gravaRelatorio(idLote, QVariant());
+        };
+        emTransacaoComLoteConferido([&] {
+            gravaCarimbo(QVariant(), QVariant(), QString::fromLatin1(SituacaoAberta), conferidasEApagaRelatorio);
         });
     } catch (const SolicitacaoJaAvaliada &avaliadaAgora) {
         reabreSolicitacoes();

@@ -117,6 +117,7 @@ public:
     virtual void Q_SolicitacaoCompraAfterOpen();
     virtual void Q_SolicitacaoCompraAfterInsert();
     virtual void Q_SolicitacaoCompraBeforePost();
+    virtual void Q_SolicitacaoCompraBeforeDelete();
     // The font colour of a request's cells; nothing while a request is being edited.
     virtual std::optional<ui::CellColors> cxGridSolicitacoesCustomDrawCell(int row, int column);
 
@@ -125,6 +126,10 @@ protected:
     // before-post handler inside the save's transaction. A refusal shows its message, focuses
     // the field and aborts silently. None yet: the batch's request rules come here.
     virtual void VerificaSolicitacaoAntesDeGravar();
+
+    // Refuses a save (consequencia: the sentence that says what was not done) when the database's
+    // batch row is gone or no longer open, or closed, as the screen shows it.
+    void VerificaLoteNoBanco(bool fechadoNaTela, const QString &consequencia);
 
 private:
     class EditorSolicitacao;
@@ -138,6 +143,8 @@ private:
     double empresaDoLote() const;
     // Saves a pending insert or edit of the batch row and leaves it in edit.
     void gravaCabecalho();
+    // Runs a write of the batch row in one transaction that first checks the batch in the database.
+    void emTransacaoComLoteConferido(const std::function<void()> &grava);
     void reabreSolicitacoes();
     // A coded header field left empty or at 0: the field and its name are cleared.
     bool codigoVazio(const char *campo, const char *campoNome);

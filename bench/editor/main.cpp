@@ -15,28 +15,16 @@
 
 #include "ui/DataControls.h"
 
+#include "bench/support/BenchMessages.h"
 #include "bench/support/BenchSupport.h"
 #include "engine/UpdateSql.h"
 #include "purchase/SolicitacaoCompraLoteSql.h"
 #include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
-#include "ui/MessageService.h"
 
 using bench::ms;
 using bench::out;
 
 namespace {
-
-// A message box would wait for a user: print it and answer OK, so a refusal shows in the output.
-class PrintedMessages final : public ui::MessageService
-{
-public:
-    ui::MessageButton show(ui::MessageType, const QString &text, ui::MessageButtons, ui::MessageButton defaultButton,
-                           QWidget *) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return defaultButton;
-    }
-};
 
 void line(const char *what, double medianMs, double targetMs)
 {
@@ -64,15 +52,14 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     bench::addFileOption(parser, "BENCH_EDITOR_DB", QStringLiteral("/tmp/bench-editor-1m.db"));
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs of each case."), QStringLiteral("N"), QStringLiteral("15")});
+    bench::addRunsOption(parser, 15);
     parser.process(app);
     const QString file = parser.value(QStringLiteral("file"));
     if (!bench::databaseExists(file, "--scale 1000000"))
         return 1;
-    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const int runs = bench::runsOption(parser);
 
-    PrintedMessages messages;
-    ui::MessageService::install(&messages);
+    bench::PrintedMessages messages;
     bench::DevelopmentDatabase db(file);
 
     // An open single request of a company the user works in, with a material in stock.
@@ -129,6 +116,5 @@ int main(int argc, char **argv)
     line("opening the editor (show preparation)", bench::median(show), 100);
     line("material exit with the stock panel filled", bench::median(exit), 30);
     line("saving the request with its checks", bench::median(save), 50);
-    ui::MessageService::install(nullptr);
     return 0;
 }

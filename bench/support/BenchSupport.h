@@ -40,6 +40,17 @@ inline void addFileOption(QCommandLineParser &parser, const char *environment, c
     parser.addOption({QStringLiteral("file"), QStringLiteral("Development database."), QStringLiteral("PATH"), file});
 }
 
+// The --runs option: how many times each case runs (at least once).
+inline void addRunsOption(QCommandLineParser &parser, int runs)
+{
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs of each case."), QStringLiteral("N"), QString::number(runs)});
+}
+
+inline int runsOption(const QCommandLineParser &parser)
+{
+    return std::max(1, parser.value(QStringLiteral("runs")).toInt());
+}
+
 // Whether the database exists; if not, says how to make it (`createOptions` of erp-devdb create).
 inline bool databaseExists(const QString &file, const char *createOptions)
 {

@@ -116,6 +116,42 @@ struct Ambiente
     QVariant valor(const QString &sql, const QVariantList &args = {}) { return db.value(sql, args); }
 };
 
+// Message boxes answered as a user would, with something done by someone else at the moment a
+// question is on the screen (between the user's click and the answer).
+class MensagensComIntervalo final : public ui::MessageService
+{
+public:
+    MensagensComIntervalo() : m_anterior(ui::MessageService::install(this)) {}
+    ~MensagensComIntervalo() override { ui::MessageService::install(m_anterior); }
+    MensagensComIntervalo(const MensagensComIntervalo &) = delete;
+    MensagensComIntervalo &operator=(const MensagensComIntervalo &) = delete;
+
+    std::function<void()> naPergunta;      // run once, at the first question
+    QStringList mostradas;
+
+    ui::MessageButton show(ui::MessageType tipo, const QString &texto, ui::MessageButtons, ui::MessageButton padrao,
+                           QWidget *) override
+    {
+        mostradas << texto;
+        if (tipo != ui::MessageType::Confirmation)
+            return padrao;
+        if (naPergunta)
+            std::exchange(naPergunta, nullptr)();
+        return ui::MessageButton::Yes;
+    }
+
+private:
+    ui::MessageService *m_anterior;
+};
+
+void digita(QWidget *edit, const QString &texto)
+{
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, texto);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
 QColor corDaLinha(Editor &editor, int linha)
 {
     const QAbstractItemModel *modelo = editor.cxGridSolicitacoes->model();
@@ -146,6 +182,8 @@ private slots:
     void reabrir_data();
     void reabrir();
     void fechamentoQueFalhaNaoDeixaNada();
+    void loteMudadoPorOutraConexao_data();
+    void loteMudadoPorOutraConexao();
 };
 
 // --- accessibility -----------------------------------------------------------------------------
@@ -648,6 +686,105 @@ void TstSolicitacaoLoteDetalhe::fechamentoQueFalhaNaoDeixaNada()
         a.erros.clear();
     });
     QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE")), lotes);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- the batch changed by another connection while it is on the screen ---------------------------
+
+void TstSolicitacaoLoteDetalhe::loteMudadoPorOutraConexao_data()
+{
+    QTest::addColumn<QString>("operacao");     // what the user does: "inclui", "altera" or "exclui" a
+                                              // request (the other connection acts while the single
+                                              // editor or its question is open), or "adiciona" / "fecha"
+                                              // (the other connection acted before the click)
+    QTest::addColumn<QString>("outra");        // what the other connection does: "fecha" or "exclui" the batch
+    QTest::addColumn<QString>("consequencia");
+    const QString naoGravada = QStringLiteral("A solicitação não foi gravada.");
+    const QString nada = QStringLiteral("Nada foi gravado.");
+    QTest::newRow("nova solicitação, lote fechado") << "inclui" << "fecha" << naoGravada;
+    QTest::newRow("nova solicitação, lote excluído") << "inclui" << "exclui" << naoGravada;
+    QTest::newRow("solicitação alterada, lote fechado") << "altera" << "fecha" << naoGravada;
+    QTest::newRow("solicitação alterada, lote excluído") << "altera" << "exclui" << naoGravada;
+    QTest::newRow("solicitação excluída, lote fechado") << "exclui" << "fecha" << QStringLiteral("A solicitação não foi excluída.");
+    QTest::newRow("cabeçalho antes de adicionar, lote fechado") << "adiciona" << "fecha" << nada;
+    QTest::newRow("cabeçalho antes de adicionar, lote excluído") << "adiciona" << "exclui" << nada;
+    QTest::newRow("fechar um lote já fechado") << "fecha" << "fecha" << nada;
+}
+
+// The screen read the batch open; another connection then closed or deleted it. Whatever the user
+// saves is refused with what happened, and the database keeps what the other connection wrote.
+void TstSolicitacaoLoteDetalhe::loteMudadoPorOutraConexao()
+{
+    QFETCH(QString, operacao);
+    QFETCH(QString, outra);
+    QFETCH(QString, consequencia);
+
+    Ambiente a;
+    std::unique_ptr<dbe::Connection> gerente = a.db.openConnection(QStringLiteral("GERENTE"));
+    const QDateTime fechamento(QDate::currentDate().addDays(-1), QTime(16, 45));
+    QStringList lotes, solicitacoes;
+    auto mudaLote = [&] {
+        if (outra == QLatin1String("fecha")) {
+            gerente->execute(QStringLiteral("UPDATE DURVO_MAT.SOLICITACAO_LOTE SET USUARIO_FECHAMENTO = 'GERENTE',"
+                                            " DATA_FECHAMENTO = :data, RELATORIO_APROVACAO = :relatorio"
+                                            " WHERE ID_SOLICITACAO_LOTE = 1"),
+                             {{QStringLiteral("DATA"), fechamento}, {QStringLiteral("RELATORIO"), QByteArray("%PDF-1.4 outro")}});
+        } else {
+            gerente->execute(QStringLiteral("DELETE FROM DURVO_MAT.SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = 1"));
+            gerente->execute(QStringLiteral("DELETE FROM DURVO_MAT.SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 1"));
+        }
+        lotes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE"));
+        solicitacoes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+    };
+    const QString esperada = outra == QLatin1String("fecha")
+        ? QStringLiteral("O lote 1 foi fechado por GERENTE em %1 enquanto esta tela estava aberta.\n%2")
+              .arg(fechamento.toString(QStringLiteral("dd/MM/yyyy hh:mm")), consequencia)
+        : QStringLiteral("O lote 1 foi excluído enquanto esta tela estava aberta.\n%1").arg(consequencia);
+
+    MensagensComIntervalo mensagens;
+    bool editorAberto = false;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        QCOMPARE(editor.SituacaoLote(), QStringLiteral("A"));
+        if (operacao == QLatin1String("inclui") || operacao == QLatin1String("altera")) {
+            ui::whenModalOpens([&](QWidget *janela) {
+                auto *s = qobject_cast<TF_Detalhe_Solicitacao_Compra_Usuario *>(janela);
+                editorAberto = s != nullptr;
+                if (s) {
+                    testsupport::showActive(s);
+                    if (operacao == QLatin1String("inclui"))
+                        digita(s->DBEdit2, QStringLiteral("1001"));
+                    digita(s->DBEdit3, QStringLiteral("7"));
+                    mudaLote();
+                    QTest::keyClick(s, Qt::Key_S, Qt::ControlModifier);
+                    // Refused: the single editor stays open with the row as typed.
+                    editorAberto = s->isVisible() && editor.Q_SolicitacaoCompra->state() != dbe::DataSetState::Browse;
+                }
+                if (editor.Q_SolicitacaoCompra->state() != dbe::DataSetState::Browse)
+                    editor.Q_SolicitacaoCompra->cancel();
+                janela->close();
+            });
+            if (operacao == QLatin1String("inclui"))
+                QTest::mouseClick(editor.B_Adiciona, Qt::LeftButton);
+            else
+                testsupport::doubleClickCell(*editor.cxGridSolicitacoes, 1, 4);
+            QVERIFY2(editorAberto, "the single editor did not stay open after the refusal");
+        } else if (operacao == QLatin1String("exclui")) {
+            ui::DataGrid &grade = *editor.cxGridSolicitacoes;
+            QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, grade.visualRect(grade.model()->index(1, 4)).center());
+            QCOMPARE(editor.Q_SolicitacaoCompra->fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asFloat(), 2.0);
+            mensagens.naPergunta = mudaLote;
+            QTest::mouseClick(editor.B_Exclui, Qt::LeftButton);
+        } else {
+            mudaLote();
+            QTest::mouseClick(operacao == QLatin1String("fecha") ? static_cast<QWidget *>(editor.B_FecharReabrir)
+                                                                 : static_cast<QWidget *>(editor.B_Adiciona),
+                              Qt::LeftButton);
+        }
+        QCOMPARE(ui::pendingModalCallbacks(), 0);
+    });
+    QVERIFY2(mensagens.mostradas.contains(esperada), qPrintable(mensagens.mostradas.join(QStringLiteral(" | "))));
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE")), lotes);
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), solicitacoes);
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
