@@ -709,8 +709,6 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::VerificaAoGravar()
 {
     if (!editando())
         return;
-    m_verificandoAoGravar = true;
-    const auto fim = qScopeGuard([this] { m_verificandoAoGravar = false; });
     // The material and the account are checked, with the messages of the rules on save, by
     // those rules; the other coded fields still check what no rule does (company permission,
     // warehouse of the company, existing requester, active cost object, open service order).

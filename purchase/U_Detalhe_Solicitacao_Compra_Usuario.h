@@ -235,8 +235,6 @@ private:
     bool familiaGrupoDoMaterial(double &familia, double &grupo) const;
 
     bool m_visualizacao = false;
-    // The checks on save are running: the material's check leaves the delivery forecast alone.
-    bool m_verificandoAoGravar = false;
     // The row is approved: the preparation left every control read-only.
     bool m_aprovado = false;
     // Filled by CriaSolicitacao; runs right after the new row is inserted.
