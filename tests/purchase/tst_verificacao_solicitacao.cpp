@@ -36,6 +36,9 @@ namespace {
 // Demo batch 1: stock, company 1, warehouse 2, requester 6, two days old; its requests
 // 1 (1001, family 1 group 1), 2 (1002) and 3 (1003, group 2) await approval.
 constexpr double LoteEstoque = 1;
+// Demo batch 15: stock, warehouse 2; its requests of 1028 (group with ATIVO 2) and 1026 (no stock
+// row anywhere) were entered before their records changed.
+constexpr double LoteCadastroAlterado = 15;
 // Demo batch 8: stock, warehouse 2, its only request (1003) has no approval state.
 constexpr double LoteDeUmaSolicitacao = 8;
 // A direct-application batch of company 1 planted by the tests, without requests.
@@ -143,10 +146,10 @@ QString campo(Editor &e, const char *nome)
     return e.MainTable->fieldByName(QLatin1String(nome)).asString();
 }
 
-// "Grava" (Ctrl+S) refused with the message: the editor stays open on the new row with what was
-// typed, and the focus is on the named field ("": where it was).
+// "Grava" (Ctrl+S) refused with the message: the editor stays open on the row (new unless said)
+// with what was typed, and the focus is on the named field ("": where it was).
 void gravaERecusa(Editor &e, int tipo, const QString &mensagem, const QString &foco, const QString &material,
-                  const QString &quantidade)
+                  const QString &quantidade, dbe::DataSetState estado = dbe::DataSetState::Insert)
 {
     QWidget *focoAntes = QApplication::focusWidget();
     {
@@ -156,7 +159,7 @@ void gravaERecusa(Editor &e, int tipo, const QString &mensagem, const QString &f
         QVERIFY2(m.allConsumed(), qPrintable(m.pending().join('\n')));
     }
     QVERIFY(e.isVisible());
-    QCOMPARE(e.MainTable->state(), dbe::DataSetState::Insert);
+    QCOMPARE(e.MainTable->state(), estado);
     QCOMPARE(campo(e, "CODIGO_MATERIAL"), material);
     QCOMPARE(campo(e, "QUANTIDADE"), quantidade);
     QWidget *agora = QApplication::focusWidget();
@@ -192,6 +195,8 @@ private slots:
     void gravadaComOQueAsVerificacoesPreenchem_data();
     void gravadaComOQueAsVerificacoesPreenchem();
     void unicaSolicitacaoAlteradaNaoEComparadaConsigo();
+    void alteracaoDeItemComCadastroAlterado_data();
+    void alteracaoDeItemComCadastroAlterado();
     void situacaoDeAprovacaoJaDefinidaEMantida();
     void quantidadeZeroNaListaRecusada();
 };
@@ -561,6 +566,52 @@ void TstVerificacaoSolicitacao::unicaSolicitacaoAlteradaNaoEComparadaConsigo()
                      {LoteDeUmaSolicitacao})
                  .toString(),
              QStringLiteral("1006|9|S|COMPRADOR|1"));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// The demo's requests whose material records changed after they were entered: opening one
+// refuses the material field, and saving it stops at the check that the change breaks.
+void TstVerificacaoSolicitacao::alteracaoDeItemComCadastroAlterado_data()
+{
+    QTest::addColumn<int>("utilizaBaixa");
+    QTest::addColumn<int>("linha");
+    QTest::addColumn<QString>("aoAbrir");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("mensagem");
+    const QString grupoDesativado =
+        QStringLiteral("Não será possível comprar este material, pois o grupo do mesmo está desativado! \r(%GRUPO)");
+    QTest::newRow("grupo com ativo 2, almoxarifado do usuário")
+        << 1 << 0 << "Material não cadastrado para o almoxarifado informado ou não Existente !" << int(ui::MessageType::Information)
+        << "Material não pertence ao almoxarifado informado, verifique!";
+    QTest::newRow("grupo com ativo 2") << 0 << 0 << "Material não Existente !" << int(ui::MessageType::Error) << grupoDesativado;
+    QTest::newRow("sem linha de estoque") << 0 << 1 << "Material não Existente !" << int(ui::MessageType::Error)
+                                          << "ATENÇÃO: Almoxarifado não Cadastrado para este Material, Verifique o cadastro de Materiais!";
+}
+
+void TstVerificacaoSolicitacao::alteracaoDeItemComCadastroAlterado()
+{
+    QFETCH(int, utilizaBaixa);
+    QFETCH(int, linha);
+    QFETCH(QString, aoAbrir);
+    QFETCH(int, tipo);
+    QFETCH(QString, mensagem);
+
+    Ambiente a;
+    a.db.exec(QStringLiteral("UPDATE DURVO__CONFIG_DURVO SET UTILIZA_BAIXA_SOLICIT_COMPRA = ?1"), {utilizaBaixa});
+    mensagem.replace(QStringLiteral("%GRUPO"), nomeDoGrupo(a, 1, 8));
+    const QStringList antes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+    a.comLote(LoteCadastroAlterado, [&](Lote &lote) {
+        ui::ScriptedMessages aoMostrar;
+        aoMostrar.expect(ui::MessageType::Error, aoAbrir);
+        Ambiente::noEditor(lote, [&] { testsupport::doubleClickCell(*lote.cxGridSolicitacoes, linha, 4); }, [&](Editor &e) {
+            QVERIFY2(aoMostrar.allConsumed(), qPrintable(aoMostrar.pending().join('\n')));
+            digita(e.DBEdit3, QStringLiteral("9"));
+            // The material field of a stored request is locked: the focus stays where it was.
+            gravaERecusa(e, tipo, mensagem, QString(), campo(e, "CODIGO_MATERIAL"), QStringLiteral("9"),
+                         dbe::DataSetState::Edit);
+        });
+    });
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), antes);
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
