@@ -821,6 +821,13 @@ private:
         addSingle({5, 3, "P", 2, 40, 1, {1008, 12, S::Awaiting, nullptr, "CAFÉ PARA A RECEPÇÃO"}});
         addSingle({5, 3, "P", 1, 40, 1, {1008, 6, S::Awaiting}});
 
+        // Requests entered before their material's records changed, which the checks on save now
+        // refuse when they are changed: a group with ATIVO 2 (stops at the second group test with
+        // UTILIZA_BAIXA_SOLICIT_COMPRA = 0) and a material without any stock row (the warehouse
+        // test, or the stock-row test with that setting 0).
+        addBatch({1, 1, "ITENS COM CADASTRO ALTERADO", 1, 2, 6, 0, 0, nullptr, false},
+                 {{1028, 3, S::Awaiting}, {1026, 5, S::Awaiting}});
+
         // Attachments: a technical data sheet and a photo on one request, a drawing on a batch request.
         int attachment = 0;
         anexo.add({++attachment, withFiles.year, withFiles.number, "especificacao_capacete.txt",

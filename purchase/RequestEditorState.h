@@ -44,6 +44,21 @@ public:
     // The control of a field, and moving the focus there.
     virtual QWidget *controle(Campo campo) const = 0;
     virtual void focaCampo(Campo campo) = 0;
+
+    // What the editor's account check read for an account of the request's company: whether
+    // the account needs a cost object, how many cost objects its apportionment allows, and its
+    // ledger key (all 0 / null when the company's chart has no such account).
+    struct DadosConta
+    {
+        double possuiCentroCusto = 0;
+        double possuiObjetoCusto = 0;
+        QVariant codigoContaContabil;
+    };
+    // Runs the editor's account check for the account; it may set or clear the request's cost
+    // object.
+    virtual DadosConta verificaContaContabil(double codigoEmpenho) = 0;
+    // Runs the account field's exit check; a refusal shows its message and aborts silently.
+    virtual void verificaCampoConta() = 0;
 };
 
 } // namespace purchase

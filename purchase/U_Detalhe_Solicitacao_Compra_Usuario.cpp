@@ -17,6 +17,7 @@
 #include "lookup/C_PesquisaGlobal5.h"
 #include "purchase/Editors.h"
 #include "purchase/SolicitacaoAnexos.h"
+#include "purchase/VerificacaoSolicitacao.h"
 #include "ui/Actions.h"
 #include "ui/DataControls.h"
 #include "ui/DataGrid.h"
@@ -708,26 +709,22 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::VerificaAoGravar()
 {
     if (!editando())
         return;
-    m_verificandoAoGravar = true;
-    const auto fim = qScopeGuard([this] { m_verificandoAoGravar = false; });
+    // The material and the account are checked, with the messages of the rules on save, by
+    // those rules; the other coded fields still check what no rule does (company permission,
+    // warehouse of the company, existing requester, active cost object, open service order).
     using Self = TF_Detalhe_Solicitacao_Compra_Usuario;
     const std::pair<const char *, void (Self::*)()> saidas[] = {
         {"CODIGO_EMPRESA", &Self::DBEdit1Exit},
         {"CODIGO_FUNCIONARIO", &Self::DBEdit11Exit},
         {"CODIGO_ALMOXARIFADO", &Self::DBEdit13Exit},
-        {"CODIGO_MATERIAL", &Self::DBEdit2Exit},
-        {"CODIGO_EMPENHO", &Self::DBEdit14Exit},
         {"CODIGO_OBJETO_CUSTO_ORCAMENTO", &Self::DBEdit12Exit},
         {"SEQUENCIAL_ORDEM_SERVICO", &Self::edtOrdemServicoExit}};
     for (const auto &[nome, saida] : saidas) {
         if (!nulo(QLatin1String(nome)))
             (this->*saida)();
     }
-    const dbe::Field *quantidade = campo(QStringLiteral("QUANTIDADE"));
-    if (!quantidade || quantidade->isNull() || quantidade->asFloat() <= 0) {
-        PageControl1->setCurrentWidget(TabSheet1);
-        recusa(DBEdit3, ui::MessageType::Warning, QStringLiteral("A quantidade deve ser maior que zero!"));
-    }
+    if (vOrigem != QLatin1String("L"))
+        purchase::VerificacaoSolicitacao(*this, *MainTable, std::nullopt).verificaSemLote();
 }
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::FormClose(QCloseEvent *event)

@@ -133,8 +133,10 @@ public:
                          double CodigoSolicitante);
 
     // The checks a request passes before it is stored: the exit check of every filled coded
-    // field and a quantity above zero. A refusal shows its message, puts the focus on the field
-    // and aborts silently. The batch's checks on save build on it.
+    // field but the material and the account (the checks on save cover those), then, for a
+    // request of the list, the checks on save that need no batch (a batch's request gets all of
+    // them from the batch editor when its query posts the row). A refusal shows its message,
+    // puts the focus on the field and aborts silently.
     virtual void VerificaAoGravar();
 
     // --- purchase::RequestEditorState --------------------------------------------------------
@@ -146,6 +148,8 @@ public:
     QVariant valorCampo(const QString &nomeCampo) const override;
     QWidget *controle(Campo campo) const override;
     void focaCampo(Campo campo) override;
+    DadosConta verificaContaContabil(double codigoEmpenho) override;
+    void verificaCampoConta() override { DBEdit14Exit(); }
 
     // --- handlers ----------------------------------------------------------------------------
     void FormCreate() override;
@@ -235,13 +239,12 @@ private:
     bool familiaGrupoDoMaterial(double &familia, double &grupo) const;
 
     bool m_visualizacao = false;
-    // The checks on save are running: the material's check leaves the delivery forecast alone.
-    bool m_verificandoAoGravar = false;
     // The row is approved: the preparation left every control read-only.
     bool m_aprovado = false;
     // Filled by CriaSolicitacao; runs right after the new row is inserted.
     std::function<void()> m_preenchimento;
     // Q_ContaContabil's first row of the last verifica_conta_contabil.
+    QVariant m_possuiCentroCusto;
     QVariant m_possuiObjetoCusto;
     QVariant m_contaContabil;
 };

@@ -260,6 +260,7 @@ SELECT /*PRG #1598*/ C.CONTA codigo_empenho, NVL(C.POSSUI_CENTRO_CUSTO, 0) possu
         MainTable->edit();
     const double centroCusto = q->isEmpty() ? 0 : q->fieldByName(QStringLiteral("possui_centro_custo")).asFloat();
     const double objetos = q->isEmpty() ? 0 : q->fieldByName(QStringLiteral("possui_objeto_custo")).asFloat();
+    m_possuiCentroCusto = centroCusto;
     m_possuiObjetoCusto = objetos;
     m_contaContabil = q->isEmpty() ? QVariant() : q->fieldByName(QStringLiteral("codigo_conta_contabil")).value();
 
@@ -281,6 +282,12 @@ SELECT /*PRG #1598*/ C.CONTA codigo_empenho, NVL(C.POSSUI_CENTRO_CUSTO, 0) possu
     escreve(QStringLiteral("CODIGO_OBJETO_CUSTO_ORCAMENTO"), QVariant());
     escreve(QStringLiteral("DESC_OBJETO_CUSTO_ORCAMENTO"), QVariant());
     trava(true);
+}
+
+purchase::RequestEditorState::DadosConta TF_Detalhe_Solicitacao_Compra_Usuario::verificaContaContabil(double codigoEmpenho)
+{
+    verifica_conta_contabil(codigoEmpenho);
+    return {m_possuiCentroCusto.toDouble(), m_possuiObjetoCusto.toDouble(), m_contaContabil};
 }
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::VerificaPermissaoEmpenho()

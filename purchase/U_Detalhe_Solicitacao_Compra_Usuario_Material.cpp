@@ -206,8 +206,8 @@ SELECT /*PRG #1598*/ M.CODIGO_MATERIAL, M.NOME MATERIAL, M.CODIGO_FAMILIA, M.COD
 
     AtualizaEstoque(codigo);
 
-    // The forecast follows a material the user enters, not the check of a save.
-    if (MainTable->state() != dbe::DataSetState::Insert || m_verificandoAoGravar)
+    // The forecast follows a material the user enters on a new request.
+    if (MainTable->state() != dbe::DataSetState::Insert)
         return;
     auto config = consulta(QStringLiteral("SELECT /*PRG #1598*/ UTILIZA_LEAD_TIME FROM DURVO.CONFIG_DURVO"));
     config->open();

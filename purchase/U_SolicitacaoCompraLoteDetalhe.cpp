@@ -20,6 +20,7 @@
 #include "purchase/Editors.h"
 #include "purchase/RelatorioFechamento.h"
 #include "purchase/SolicitacaoCompraLoteSql.h"
+#include "purchase/VerificacaoSolicitacao.h"
 #include "ui/Actions.h"
 #include "ui/DataControls.h"
 #include "ui/DataGrid.h"
@@ -272,6 +273,9 @@ public:
         m_form->vOrigem = QStringLiteral("L");
         m_form->ExcluiRegistro(solicitacoes);
     }
+
+    // What the checks on save read from the editor showing the request.
+    purchase::RequestEditorState &estado() { return *m_form; }
 
 private:
     std::unique_ptr<TF_Detalhe_Solicitacao_Compra_Usuario> m_form;
@@ -965,6 +969,15 @@ void TF_SolicitacaoCompraLoteDetalhe::emTransacaoComLoteConferido(const std::fun
 
 void TF_SolicitacaoCompraLoteDetalhe::VerificaSolicitacaoAntesDeGravar()
 {
+    dbe::Query &l = lote();
+    const purchase::VerificacaoSolicitacao::Lote doLote{l.fieldByName(QLatin1String(Campo::IdLote)).value(),
+                                                       l.fieldByName(QLatin1String(Campo::Data)).asDateTime()};
+    purchase::VerificacaoSolicitacao(editorSolicitacao().estado(), *Q_SolicitacaoCompra, doLote).verificaTudo();
+}
+
+void TF_SolicitacaoCompraLoteDetalhe::Material_Bloqueado(double codigo_material, bool &vResultado) const
+{
+    vResultado = MaterialBloqueado(codigo_material);
 }
 
 std::optional<ui::CellColors> TF_SolicitacaoCompraLoteDetalhe::cxGridSolicitacoesCustomDrawCell(int row, int column)

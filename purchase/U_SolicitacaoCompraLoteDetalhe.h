@@ -118,13 +118,15 @@ public:
     virtual void Q_SolicitacaoCompraAfterInsert();
     virtual void Q_SolicitacaoCompraBeforePost();
     virtual void Q_SolicitacaoCompraBeforeDelete();
+    // Whether a material is blocked (its latest block history entry, or its situation).
+    void Material_Bloqueado(double codigo_material, bool &vResultado) const;
     // The font colour of a request's cells; nothing while a request is being edited.
     virtual std::optional<ui::CellColors> cxGridSolicitacoesCustomDrawCell(int row, int column);
 
 protected:
-    // The checks a request of this batch passes before it is stored, run by the request query's
-    // before-post handler inside the save's transaction. A refusal shows its message, focuses
-    // the field and aborts silently. None yet: the batch's request rules come here.
+    // The checks a request of this batch passes before it is stored (purchase::VerificacaoSolicitacao,
+    // every one of them), run by the request query's before-post handler inside the save's
+    // transaction. A refusal shows its message, focuses the field and aborts silently.
     virtual void VerificaSolicitacaoAntesDeGravar();
 
     // Refuses a save (consequencia: the sentence that says what was not done) when the database's

@@ -113,6 +113,11 @@ void cadastros(FixtureDatabase &db)
     };
     for (const char *l : linhas)
         db.exec(QString::fromUtf8(l));
+    // Every material is released for purchase and has its own unit as the default one, so a
+    // request saved from the list passes the checks on save.
+    db.exec(QStringLiteral("UPDATE DURVO_MAT__MATERIAL SET DATA_VISTO = ?1"), {dias(g_hoje.addDays(-100))});
+    db.exec(QStringLiteral("INSERT INTO DURVO_MAT__CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, UNIDADE_DEFAULT)"
+                           " SELECT CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, 1 FROM DURVO_MAT__MATERIAL"));
     db.exec(QStringLiteral("INSERT INTO DURVO_MAT__HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, CODIGO_MATERIAL, TIPO, DATA) VALUES (1, 101, 'B', ?1)"),
             {dias(g_hoje.addDays(-10))});
 }
@@ -293,7 +298,7 @@ private slots:
 void TstDetalheSolicitacao::alteraGravaEAListaMostra()
 {
     Ambiente a;
-    insereSolicitacao(a.db, {});
+    insereSolicitacao(a.db, {.empenho = 500});
     a.altera(10, [](Editor &e) {
         QCOMPARE(e.windowTitle(), QStringLiteral("Detalhe Solicitação de Compra"));
         QCOMPARE(e.PageControl1->tabText(e.PageControl1->currentIndex()), QStringLiteral("Geral"));
@@ -590,7 +595,7 @@ void TstDetalheSolicitacao::quantidadeZeroNaoGrava()
         digita(e.DBEdit3, QStringLiteral("0"));
         {
             ui::ScriptedMessages m;
-            m.expect(ui::MessageType::Warning, QStringLiteral("A quantidade deve ser maior que zero!"));
+            m.expect(ui::MessageType::Error, QStringLiteral("A quantidade deve ser maior ZERO !"));
             QTest::mouseClick(e.B_Grava, Qt::LeftButton);
             QVERIFY(m.allConsumed());
         }
