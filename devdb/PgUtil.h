@@ -1,0 +1,210 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <libpq-fe.h>
+#include <memory>
+
+#include "engine/Errors.h"
+
+// Small helpers over libpq for building development databases on a PostgreSQL server: the
+// builder loads millions of rows with COPY, which Qt's driver does not offer.
+namespace devdb::pg {
+
+// A server address as postgresql://USER:PASSWORD@HOST:PORT/DATABASE. The password is kept
+// apart so that no message ever shows it.
+struct ServerUrl
+{
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+
+    // The URL as messages show it: without the password.
+    QString display() const
+    {
+        return QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+    }
+    ServerUrl withDatabase(const QString &name) const
+    {
+        ServerUrl copy = *this;
+        copy.database = name;
+        return copy;
+    }
+};
+
+inline bool isServerUrl(const QString &text)
+{
+    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+// Parses a URL; throws dbe::Error naming what is wrong (never the password).
+inline ServerUrl parseUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("postgresql") && scheme != QLatin1String("postgres")))
+        throw dbe::Error(QStringLiteral("Not a server address: expected postgresql://USER:PASSWORD@HOST:PORT/DATABASE"));
+    ServerUrl result;
+    result.host = url.host();
+    result.user = url.userName(QUrl::FullyDecoded);
+    result.password = url.password(QUrl::FullyDecoded);
+    result.database = url.path(QUrl::FullyDecoded).mid(1);
+    const QString shown = QStringLiteral("postgresql://%1@%2/%3").arg(result.user, result.host, result.database);
+    if (result.host.isEmpty())
+        throw dbe::Error(QStringLiteral("%1: the server address names no host").arg(shown));
+    if (result.user.isEmpty())
+        throw dbe::Error(QStringLiteral("%1: the server address names no user").arg(shown));
+    if (result.database.isEmpty() || result.database.contains(QLatin1Char('/')))
+        throw dbe::Error(QStringLiteral("%1: the server address names no database").arg(shown));
+    if (url.port() == 0)
+        throw dbe::Error(QStringLiteral("%1: the port is not a number from 1 to 65535").arg(shown));
+    if (url.port() > 0)
+        result.port = url.port();
+    return result;
+}
+
+struct ResultDeleter
+{
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// One connection to the server, closed when destroyed.
+class Connection
+{
+public:
+    explicit Connection(const ServerUrl &url) : m_url(url)
+    {
+        const QByteArray port = QByteArray::number(url.port);
+        const QByteArray host = url.host.toUtf8(), database = url.database.toUtf8(), user = url.user.toUtf8(),
+                         password = url.password.toUtf8();
+        const char *keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout",
+                              "application_name", "client_encoding", nullptr};
+        const char *values[] = {host.constData(), port.constData(), database.constData(), user.constData(),
+                                password.constData(), "10", "erp-devdb", "UTF8", nullptr};
+        m_conn = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            m_connectError = QString::fromUtf8(PQerrorMessage(m_conn)).simplified();
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            throw dbe::Error(QStringLiteral("Cannot connect to %1: %2").arg(url.display(), m_connectError));
+        }
+        exec(QStringLiteral("SET client_min_messages = warning"));
+    }
+    ~Connection()
+    {
+        if (m_conn)
+            PQfinish(m_conn);
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    PGconn *handle() const { return m_conn; }
+    const ServerUrl &url() const { return m_url; }
+
+    // Runs statements without parameters (a script may hold several).
+    void exec(const QString &sql) { check(PQexec(m_conn, sql.toUtf8().constData()), sql); }
+
+    // Runs one statement with text parameters $1..$n (a null variant binds NULL).
+    Result query(const QString &sql, const QVariantList &params = {})
+    {
+        QList<QByteArray> texts;
+        std::vector<const char *> values;
+        texts.reserve(params.size());
+        for (const QVariant &value : params) {
+            texts.append(value.isNull() ? QByteArray() : value.toString().toUtf8());
+            values.push_back(value.isNull() ? nullptr : texts.last().constData());
+        }
+        return check(PQexecParams(m_conn, sql.toUtf8().constData(), int(values.size()), nullptr, values.data(),
+                                  nullptr, nullptr, 0),
+                     sql);
+    }
+
+    // The first column of the first row as text; a null variant for no row or NULL.
+    QVariant scalar(const QString &sql, const QVariantList &params = {})
+    {
+        const Result result = query(sql, params);
+        if (PQntuples(result.get()) == 0 || PQgetisnull(result.get(), 0, 0))
+            return {};
+        return QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
+    }
+
+    // COPY ... FROM STDIN: start, send text-format data, end.
+    void copyStart(const QString &sql)
+    {
+        const Result result(PQexec(m_conn, sql.toUtf8().constData()));
+        if (PQresultStatus(result.get()) != PGRES_COPY_IN)
+            fail(sql);
+    }
+    void copyData(const QByteArray &data)
+    {
+        if (!data.isEmpty() && PQputCopyData(m_conn, data.constData(), int(data.size())) != 1)
+            fail(QStringLiteral("COPY"));
+    }
+    void copyEnd(const QString &what)
+    {
+        if (PQputCopyEnd(m_conn, nullptr) != 1)
+            fail(what);
+        while (PGresult *raw = PQgetResult(m_conn)) {
+            const Result result(raw);
+            if (PQresultStatus(raw) != PGRES_COMMAND_OK)
+                throw dbe::Error(QStringLiteral("%1: %2").arg(what, errorText(raw)));
+        }
+    }
+
+private:
+    static QString errorText(const PGresult *result)
+    {
+        return QString::fromUtf8(PQresultErrorMessage(result)).simplified();
+    }
+
+    [[noreturn]] void fail(const QString &sql)
+    {
+        throw dbe::Error(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(PQerrorMessage(m_conn)).simplified(),
+                                                        sql.left(120).simplified()));
+    }
+
+    Result check(PGresult *raw, const QString &sql)
+    {
+        Result result(raw);
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const QString message = raw ? errorText(raw) : QString::fromUtf8(PQerrorMessage(m_conn)).simplified();
+            throw dbe::Error(QStringLiteral("%1 [%2]").arg(message, sql.left(120).simplified()));
+        }
+        return result;
+    }
+
+    ServerUrl m_url;
+    PGconn *m_conn = nullptr;
+    QString m_connectError;
+};
+
+// A transaction that rolls back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection) : m_connection(connection) { connection.exec(QStringLiteral("BEGIN")); }
+    ~Transaction()
+    {
+        if (!m_done)
+            PQclear(PQexec(m_connection.handle(), "ROLLBACK"));
+    }
+    void commit()
+    {
+        m_connection.exec(QStringLiteral("COMMIT"));
+        m_done = true;
+    }
+
+private:
+    Connection &m_connection;
+    bool m_done = false;
+};
+
+} // namespace devdb::pg
