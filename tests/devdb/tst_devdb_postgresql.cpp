@@ -312,6 +312,12 @@ private slots:
                                                      << QVariantList{"Erro: Update failed."};
         QTest::newRow("accounting failure") << "DURVO.PKG_ERRO.MENSAGEM_ERRO"
                                             << QVariantList{"ORA-20100: CTB_ONLINE - conta sem objeto"};
+        QTest::newRow("server's unique key text") << "DURVO.PKG_ERRO.MENSAGEM_ERRO"
+            << QVariantList{"ERROR: duplicate key value violates unique constraint \"solicitacao_compra_pkey\""};
+        QTest::newRow("server's text too long") << "DURVO.PKG_ERRO.MENSAGEM_ERRO"
+            << QVariantList{"new row for relation \"solicitacao_compra\" violates check constraint \"tamanho_observacao\""};
+        QTest::newRow("server's lock timeout") << "DURVO.PKG_ERRO.MENSAGEM_ERRO"
+            << QVariantList{"ERROR: canceling statement due to lock timeout"};
         QTest::newRow("unknown text unchanged") << "DURVO.PKG_ERRO.MENSAGEM_ERRO" << QVariantList{"texto qualquer"};
     }
 
