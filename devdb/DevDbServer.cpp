@@ -361,7 +361,12 @@ void build(pg::Connection &server, sqlite3 *source, const CreateOptions &options
     if (options.content != Content::Empty) {
         if (options.progress)
             options.progress(QStringLiteral("statistics"), 0, 0);
-        server.exec(QStringLiteral("ANALYZE"));
+        // The database's own tables only: the server's catalogs are not the login's to analyse.
+        const QVariant tables = server.scalar(QStringLiteral(
+            "SELECT string_agg(format('%I.%I', schemaname, tablename), ', ') FROM pg_tables "
+            "WHERE schemaname = ANY ($1::text[])"),
+            {QStringLiteral("{%1}").arg(serverSchemas.join(QLatin1Char(',')))});
+        server.exec(QStringLiteral("ANALYZE %1").arg(tables.toString()));
     }
     transaction.commit();
 }

@@ -104,6 +104,14 @@ public:
     }
 
 private:
+    // The statement as an error shows it: its first 120 characters after the comments.
+    static QString shownSql(const QString &sql)
+    {
+        QStringList lines = sql.split(QLatin1Char('\n'));
+        lines.removeIf([](const QString &line) { return line.trimmed().startsWith(QLatin1String("--")); });
+        return lines.join(QLatin1Char(' ')).simplified().left(120);
+    }
+
     static QString errorText(const PGresult *result)
     {
         return QString::fromUtf8(PQresultErrorMessage(result)).simplified();
@@ -112,7 +120,7 @@ private:
     [[noreturn]] void fail(const QString &sql)
     {
         throw dbe::Error(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(PQerrorMessage(m_conn)).simplified(),
-                                                        sql.left(120).simplified()));
+                                                        shownSql(sql)));
     }
 
     Result check(PGresult *raw, const QString &sql)
@@ -121,7 +129,7 @@ private:
         const ExecStatusType status = PQresultStatus(raw);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const QString message = raw ? errorText(raw) : QString::fromUtf8(PQerrorMessage(m_conn)).simplified();
-            throw dbe::Error(QStringLiteral("%1 [%2]").arg(message, sql.left(120).simplified()));
+            throw dbe::Error(QStringLiteral("%1 [%2]").arg(message, shownSql(sql)));
         }
         return result;
     }

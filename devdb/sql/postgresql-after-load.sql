@@ -16,8 +16,17 @@ EXCEPTION WHEN duplicate_object OR unique_violation THEN
 END $$;
 
 -- The creating login may enable the role (SET ROLE); other logins are granted it by the
--- administrator (GRANT durvo_user TO login).
-GRANT durvo_user TO CURRENT_USER;
+-- administrator (GRANT durvo_user TO login). A login that is already a member (the role made by
+-- the administrator beforehand) needs no right over the role.
+DO $$
+BEGIN
+  IF NOT pg_has_role(current_user, 'durvo_user', 'MEMBER') THEN
+    EXECUTE format('GRANT durvo_user TO %I', current_user);
+  END IF;
+EXCEPTION WHEN insufficient_privilege THEN
+  RAISE EXCEPTION 'The login % may not join the role DURVO_USER: an administrator must run GRANT durvo_user TO %',
+    current_user, current_user;
+END $$;
 
 GRANT USAGE ON SCHEMA dbe, durvo, durvo_mat, durvo_fis, durvo_ger, durvo_rh, durvo_man TO durvo_user;
 GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA

@@ -472,6 +472,10 @@ private slots:
         // A login that may create databases but not enable orafce: the database it creates for the
         // build is dropped again.
         QTest::newRow("orafce missing") << QStringLiteral("@LIMITED@") << "orafce" << QStringLiteral("Limitada_3x");
+        // The same login on a database of its own with orafce, outside the role DURVO_USER: the
+        // build stops at the role and the database keeps nothing of it.
+        QTest::newRow("login outside the role") << QStringLiteral("@OUTSIDE_ROLE@")
+                                                << "may not join the role DURVO_USER" << QStringLiteral("Limitada_3x");
     }
 
     // Bad targets end with one line naming what is wrong, never the password, and a non-zero exit.
@@ -480,17 +484,18 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, message);
         QFETCH(QString, secret);
-        QString createdDatabase;
-        if (target == QLatin1String("@LIMITED@")) {
-            m_role = m_prefix + QStringLiteral("limitada");
+        QString createdDatabase, keptDatabase;
+        if (target.startsWith(QLatin1Char('@'))) {
+            devdb::pg::ServerUrl limited = limitedLogin(secret);
             devdb::pg::Connection admin(m_server);
-            admin.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_role));
-            admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD '%2'").arg(m_role, secret));
-            devdb::pg::ServerUrl limited = m_server.withDatabase(database(QStringLiteral("limited")));
-            limited.user = m_role;
-            limited.password = secret;
+            if (target == QLatin1String("@LIMITED@")) {
+                limited.database = createdDatabase = database(QStringLiteral("limited"));
+            } else {
+                limited.database = keptDatabase = database(QStringLiteral("outside"));
+                admin.exec(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(keptDatabase, limited.user));
+                devdb::pg::Connection(m_server.withDatabase(keptDatabase)).exec(QStringLiteral("CREATE EXTENSION orafce"));
+            }
             target = urlOf(limited);
-            createdDatabase = limited.database;
         }
         const Run run = runTool({QStringLiteral("create"), target, QStringLiteral("--demo")});
         QVERIFY(run.exitCode != 0);
@@ -503,9 +508,27 @@ private slots:
             QCOMPARE(admin.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"),
                                   {createdDatabase}).toInt(), 0);
         }
+        if (!keptDatabase.isEmpty()) {
+            devdb::pg::Connection kept(m_server.withDatabase(keptDatabase));
+            QCOMPARE(kept.scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname IN ('dbe', 'durvo', 'durvo_mat', 'durvo_fis')")).toInt(), 0);
+        }
     }
 
 private:
+    // A login that may create databases but is no superuser and no member of DURVO_USER.
+    devdb::pg::ServerUrl limitedLogin(const QString &password)
+    {
+        if (m_role.isEmpty()) {
+            m_role = m_prefix + QStringLiteral("limitada");
+            devdb::pg::Connection admin(m_server);
+            admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD '%2'").arg(m_role, password));
+        }
+        devdb::pg::ServerUrl limited = m_server;
+        limited.user = m_role;
+        limited.password = password;
+        return limited;
+    }
+
     QString database(const QString &suffix)
     {
         const QString name = m_prefix + suffix;
