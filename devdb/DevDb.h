@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct sqlite3;
@@ -63,11 +64,36 @@ struct CreateOptions
     bool force = false;             // replace an existing file
     ProgressFunction progress;
     QDate today = QDate::currentDate();
+    QString rolePassword;           // on a server: the password of the role DURVO_USER (none if empty)
 };
 
 // Builds a database file: into FILE.tmp first, renamed to FILE only when complete, so a failure
 // leaves nothing behind. Refuses an existing FILE unless options.force is set.
 DEVDB_EXPORT void createDatabaseFile(const QString &fileName, const CreateOptions &options);
+
+// --- The development database on a PostgreSQL server (URL postgresql://USER:PASSWORD@HOST:PORT/DB)
+
+// True when a target names a server (postgresql:// or postgres://) rather than a file.
+DEVDB_EXPORT bool isServerUrl(const QString &target);
+
+// Builds the development database in the URL's database (created when it does not exist), in one
+// transaction: a failure leaves the server as it was. Refuses a database that already holds one
+// unless options.force is set. Messages never show the password.
+DEVDB_EXPORT void createServerDatabase(const QString &url, const CreateOptions &options);
+DEVDB_EXPORT void setServerClockOffset(const QString &url, double hours);
+
+// The server's name of a SQLite object: SCHEMA__OBJECT is schema.object (lower case), the
+// engine's DBE_SETTINGS is dbe.settings.
+DEVDB_EXPORT QString serverObjectName(const QString &sqliteName);
+
+// The schema's statements translated for PostgreSQL, from the same scripts as the SQLite file.
+struct ServerSchema
+{
+    QStringList tables;
+    QStringList views;
+    QStringList indexes;
+};
+DEVDB_EXPORT ServerSchema serverSchema();
 
 // Registers the routine substitutes and the connection hook with the engine (once per process;
 // later calls do nothing). The engine calls it through dbe_plugin_register when it loads this

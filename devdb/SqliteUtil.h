@@ -118,6 +118,7 @@ public:
         sqlite3_clear_bindings(m_stmt);
     }
 
+    sqlite3_stmt *handle() const { return m_stmt; }
     qint64 int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
     double real(int column) const { return sqlite3_column_double(m_stmt, column); }
     bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }

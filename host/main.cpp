@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibrary>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +17,9 @@
 #include <functional>
 #include <optional>
 
+#include "data/DeploymentSettings.h"
+#include "devdb/ServerUrl.h"
+#include "engine/Errors.h"
 #include "engine/dbengine_c.h"
 #include "module/solicitacao_compra.h"
 
@@ -32,7 +36,8 @@ constexpr char SessionPrefix[] = "*BDE*";
 
 struct Options
 {
-    QString database;
+    QString database;                           // a SQLite file, or
+    std::optional<devdb::pg::ServerUrl> server; // a PostgreSQL database
     QString user;
     QString session;
     QString language;
@@ -47,6 +52,51 @@ void fail(const QString &message)
     std::fprintf(stderr, "erp-host: %s\n", qPrintable(message));
 }
 
+// The database of the deployment settings (environment, else configuration file) when the
+// command line names none: DRIVER=POSTGRESQL with SERVER NAME=host[:port], DATABASE, USER NAME
+// and PASSWORD, or DRIVER=SQLITE with DATABASE. False, with the reason printed, when there is
+// none or it is incomplete.
+bool configuredDatabase(Options &options)
+{
+    QHash<QString, QString> settings;
+    for (const QString &line : deployment::connectionParams()) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        settings.insert(line.left(equals), line.mid(equals + 1));
+    }
+    const QString driver = settings.value(QStringLiteral("DRIVER")).toUpper();
+    if (driver == QLatin1String("SQLITE") && !settings.value(QStringLiteral("DATABASE")).isEmpty()) {
+        options.database = settings.value(QStringLiteral("DATABASE"));
+        return true;
+    }
+    if (driver != QLatin1String("POSTGRESQL") && driver != QLatin1String("QPSQL")) {
+        fail(QStringLiteral("missing --db FILE or --server URL (or DRIVER=POSTGRESQL in %1)").arg(deployment::configFilePath()));
+        return false;
+    }
+    devdb::pg::ServerUrl server;
+    const QString serverName = settings.value(QStringLiteral("SERVER NAME"));
+    const qsizetype colon = serverName.lastIndexOf(QLatin1Char(':'));
+    server.host = colon > 0 ? serverName.left(colon) : serverName;
+    bool portOk = true;
+    if (colon > 0)
+        server.port = serverName.mid(colon + 1).toInt(&portOk);
+    server.database = settings.value(QStringLiteral("DATABASE"));
+    server.user = settings.value(QStringLiteral("USER NAME"));
+    server.password = settings.value(QStringLiteral("PASSWORD"));
+    QStringList missing;
+    if (server.host.isEmpty() || !portOk || server.port <= 0)
+        missing << QStringLiteral("SERVER NAME (host:port)");
+    if (server.database.isEmpty())
+        missing << QStringLiteral("DATABASE");
+    if (server.user.isEmpty())
+        missing << QStringLiteral("USER NAME");
+    if (!missing.isEmpty()) {
+        fail(QStringLiteral("the configured PostgreSQL database lacks %1").arg(missing.join(QStringLiteral(", "))));
+        return false;
+    }
+    options.server = server;
+    return true;
+}
+
 // Parses the command line; nothing when it is not usable (the reason is printed).
 std::optional<Options> parseOptions(const QApplication &app)
 {
@@ -54,7 +104,10 @@ std::optional<Options> parseOptions(const QApplication &app)
     parser.setApplicationDescription(QStringLiteral(
         "Opens the ERP database, hands the session to the purchase-request module and opens its workbench."));
     parser.addHelpOption();
-    const QCommandLineOption db({QStringLiteral("db")}, QStringLiteral("Database file (required)."), QStringLiteral("FILE"));
+    const QCommandLineOption db({QStringLiteral("db")}, QStringLiteral("Database file (SQLITE)."), QStringLiteral("FILE"));
+    const QCommandLineOption server({QStringLiteral("server")},
+                                    QStringLiteral("PostgreSQL database: postgresql://USER:PASSWORD@HOST:PORT/DATABASE."),
+                                    QStringLiteral("URL"));
     const QCommandLineOption user({QStringLiteral("user")}, QStringLiteral("Database user name (default %1).").arg(QLatin1String(DefaultUser)),
                                   QStringLiteral("NAME"), QString::fromLatin1(DefaultUser));
     const QCommandLineOption language({QStringLiteral("language")},
@@ -72,7 +125,7 @@ std::optional<Options> parseOptions(const QApplication &app)
     const QCommandLineOption session({QStringLiteral("engine-session")},
                                      QStringLiteral("Engine session of the connection (default Default; the module accepts no other)."),
                                      QStringLiteral("NAME"), QString::fromLatin1(DefaultSession));
-    parser.addOptions({db, user, language, company, modal, nonModal, param, library, session});
+    parser.addOptions({db, server, user, language, company, modal, nonModal, param, library, session});
 
     if (!parser.parse(app.arguments())) {
         fail(parser.errorText());
@@ -87,8 +140,12 @@ std::optional<Options> parseOptions(const QApplication &app)
         fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
         return std::nullopt;
     }
-    if (!parser.isSet(db) || parser.value(db).isEmpty()) {
-        fail(QStringLiteral("missing --db FILE"));
+    if (parser.isSet(db) && parser.isSet(server)) {
+        fail(QStringLiteral("--db and --server exclude each other"));
+        return std::nullopt;
+    }
+    if (parser.isSet(server) && parser.isSet(user)) {
+        fail(QStringLiteral("--user does not go with --server: the user is the one of the URL"));
         return std::nullopt;
     }
     if (parser.isSet(modal) && parser.isSet(nonModal)) {
@@ -107,7 +164,25 @@ std::optional<Options> parseOptions(const QApplication &app)
     }
 
     Options options;
-    options.database = parser.value(db);
+    if (parser.isSet(server)) {
+        try {
+            options.server = devdb::pg::parseUrl(parser.value(server));
+        } catch (const dbe::Error &error) {
+            fail(QStringLiteral("--server: %1").arg(error.message()));
+            return std::nullopt;
+        }
+        if (options.server->hasLineBreak()) {
+            fail(QStringLiteral("--server must be a single line"));
+            return std::nullopt;
+        }
+    } else if (parser.isSet(db) && !parser.value(db).isEmpty()) {
+        options.database = parser.value(db);
+    } else if (!configuredDatabase(options)) {
+        return std::nullopt;
+    } else if (options.server && parser.isSet(user)) {
+        fail(QStringLiteral("--user does not go with a configured PostgreSQL database: the user is its USER NAME"));
+        return std::nullopt;
+    }
     options.user = parser.value(user);
     options.session = parser.value(session);
     options.language = parser.value(language);
@@ -148,13 +223,23 @@ bool exec(void *db, const char *sql, const QList<QByteArray> &values)
 // The session parameters the module takes over, in the order it reads them.
 QList<QPair<QString, QString>> sessionParameters(const Options &options)
 {
-    QList<QPair<QString, QString>> params{
-        {QStringLiteral("DRIVER"), QStringLiteral("SQLITE")},
-        {QStringLiteral("DATABASE"), QFileInfo(options.database).absoluteFilePath()},
-        {QStringLiteral("USER NAME"), options.user},
-        {QStringLiteral("LANGUAGE"), options.language},
-        {QStringLiteral("DEFAULT COMPANY"), options.company},
-    };
+    QList<QPair<QString, QString>> params;
+    if (options.server) {
+        // Never the password: the session table is readable by every screen.
+        params = {
+            {QStringLiteral("DRIVER"), QStringLiteral("POSTGRESQL")},
+            {QStringLiteral("DATABASE"), options.server->database},
+            {QStringLiteral("USER NAME"), options.server->user},
+            {QStringLiteral("SERVER NAME"), options.server->serverName()},
+        };
+    } else {
+        params = {
+            {QStringLiteral("DRIVER"), QStringLiteral("SQLITE")},
+            {QStringLiteral("DATABASE"), QFileInfo(options.database).absoluteFilePath()},
+            {QStringLiteral("USER NAME"), options.user},
+        };
+    }
+    params.append({{QStringLiteral("LANGUAGE"), options.language}, {QStringLiteral("DEFAULT COMPANY"), options.company}});
     params.append(options.params);
     return params;
 }
@@ -203,7 +288,7 @@ int main(int argc, char *argv[])
     if (!options)
         return UsageError;
 
-    if (!QFileInfo(options->database).isFile()) {
+    if (!options->server && !QFileInfo(options->database).isFile()) {
         fail(QStringLiteral("database file '%1' not found").arg(options->database));
         return Failure;
     }
@@ -223,12 +308,18 @@ int main(int argc, char *argv[])
         return Failure;
     }
 
-    const QByteArray connectionParams = QStringLiteral("DRIVER=SQLITE\nDATABASE=%1\nUSER NAME=%2")
-                                            .arg(options->database, options->user)
-                                            .toUtf8();
+    const QByteArray connectionParams =
+        (options->server ? QStringLiteral("DRIVER=POSTGRESQL\nSERVER NAME=%1\nDATABASE=%2\nUSER NAME=%3\nPASSWORD=%4")
+                               .arg(options->server->serverName(), options->server->database, options->server->user,
+                                    options->server->password)
+                         : QStringLiteral("DRIVER=SQLITE\nDATABASE=%1\nUSER NAME=%2").arg(options->database, options->user))
+            .toUtf8();
     void *db = nullptr;
     if (dbe_open(options->session.toUtf8().constData(), connectionParams.constData(), &db) != 0) {
-        fail(QStringLiteral("cannot open the database: %1").arg(engineError()));
+        QString message = engineError();
+        if (options->server && !options->server->password.isEmpty())
+            message.replace(options->server->password, QStringLiteral("********"));   // whatever the driver says
+        fail(QStringLiteral("cannot open the database: %1").arg(message));
         exports.libExit();
         library.unload();
         return Failure;

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QUrl>
 #include <cstdio>
 #include <unistd.h>
 
+#include "data/DeploymentSettings.h"
 #include "devdb/DevDb.h"
 #include "engine/Errors.h"
 
@@ -18,17 +20,30 @@ constexpr int reportEveryPercent = 10;
 
 const char *const usage =
     "Usage:\n"
-    "  erp-devdb create FILE [--demo | --scale N [--materials M]] [--force]\n"
+    "  erp-devdb create TARGET [--demo | --scale N [--materials M]] [--force]\n"
     "      Creates a development database: empty, with the demo data (--demo) or with N generated\n"
     "      requests for benchmarks (--scale N), over M materials (--materials M; by default one per\n"
-    "      50 requests, at least 100). An existing FILE is replaced only with --force.\n"
-    "  erp-devdb clock FILE --offset-hours H\n"
+    "      50 requests, at least 100). An existing one is replaced only with --force.\n"
+    "      TARGET is a SQLite file or a PostgreSQL database: postgresql://USER:PASSWORD@HOST:PORT/DB\n"
+    "      (created when missing; the role DURVO_USER gets the password of the deployment setting\n"
+    "      ERP_DURVO_USER_ROLE_PASSWORD).\n"
+    "  erp-devdb clock TARGET --offset-hours H\n"
     "      Sets the server-clock offset (hours, may be negative or fractional) that SYSDATE and the\n"
     "      server-time routines add to the local clock.\n";
 
 void printError(const QString &message)
 {
     std::fprintf(stderr, "erp-devdb: %s\n", qPrintable(message));
+}
+
+// A target as messages show it: a server address without its password.
+QString shown(const QString &target)
+{
+    if (!devdb::isServerUrl(target))
+        return target;
+    QUrl url(target);
+    url.setPassword(QString());
+    return url.toString();
 }
 
 int usageError(const QString &message)
@@ -122,11 +137,11 @@ int create(const QStringList &args)
         } else if (file.isEmpty()) {
             file = arg;
         } else {
-            return usageError(QStringLiteral("more than one file given (%1, %2)").arg(file, arg));
+            return usageError(QStringLiteral("more than one file or server given (%1, %2)").arg(shown(file), shown(arg)));
         }
     }
     if (file.isEmpty())
-        return usageError(QStringLiteral("create needs a FILE"));
+        return usageError(QStringLiteral("create needs a FILE or a postgresql:// URL"));
     if (demo && scale)
         return usageError(QStringLiteral("--demo and --scale exclude each other"));
     if (options.scaleMaterials > 0 && !scale)
@@ -136,8 +151,14 @@ int create(const QStringList &args)
     ProgressPrinter progress;
     if (scale)
         options.progress = [&progress](const QString &phase, qint64 done, qint64 total) { progress(phase, done, total); };
+    const bool server = devdb::isServerUrl(file);
+    if (server)
+        options.rolePassword = deployment::durvoUserRolePassword().value_or(QString());
     try {
-        devdb::createDatabaseFile(file, options);
+        if (server)
+            devdb::createServerDatabase(file, options);
+        else
+            devdb::createDatabaseFile(file, options);
     } catch (const dbe::Error &error) {
         progress.finishLine();
         printError(error.message());
@@ -145,7 +166,11 @@ int create(const QStringList &args)
     }
     progress.finishLine();
     const char *what = demo ? "demo" : scale ? "generated" : "empty";
-    std::fprintf(stdout, "Created %s development database %s in %.1f s\n", what, qPrintable(file), progress.seconds());
+    std::fprintf(stdout, "Created %s development database %s in %.1f s\n", what, qPrintable(shown(file)),
+                 progress.seconds());
+    if (server && options.rolePassword.isEmpty())
+        std::fprintf(stderr, "erp-devdb: no password for the role DURVO_USER is set (ERP_DURVO_USER_ROLE_PASSWORD): "
+                             "SET ROLE DURVO_USER is refused on this database until it is created again with one\n");
     return 0;
 }
 
@@ -166,11 +191,11 @@ int clock(const QStringList &args)
         } else if (file.isEmpty()) {
             file = arg;
         } else {
-            return usageError(QStringLiteral("more than one file given (%1, %2)").arg(file, arg));
+            return usageError(QStringLiteral("more than one file or server given (%1, %2)").arg(shown(file), shown(arg)));
         }
     }
     if (file.isEmpty())
-        return usageError(QStringLiteral("clock needs a FILE"));
+        return usageError(QStringLiteral("clock needs a FILE or a postgresql:// URL"));
     if (offset.isNull())
         return usageError(QStringLiteral("clock needs --offset-hours H"));
     bool ok = false;
@@ -178,12 +203,15 @@ int clock(const QStringList &args)
     if (!ok || !qIsFinite(hours))
         return usageError(QStringLiteral("--offset-hours needs a number, not \"%1\"").arg(offset));
     try {
-        devdb::setClockOffset(file, hours);
+        if (devdb::isServerUrl(file))
+            devdb::setServerClockOffset(file, hours);
+        else
+            devdb::setClockOffset(file, hours);
     } catch (const dbe::Error &error) {
         printError(error.message());
         return exitFailure;
     }
-    std::fprintf(stdout, "Server clock of %s set to local time %+g h\n", qPrintable(file), hours);
+    std::fprintf(stdout, "Server clock of %s set to local time %+g h\n", qPrintable(shown(file)), hours);
     return 0;
 }
 

@@ -1,6 +1,8 @@
 // erp-host refuses what it cannot use with a clear message and a non-zero exit.
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "tests/support/FixtureDatabase.h"
@@ -39,6 +41,23 @@ private Q_SLOTS:
             << "cannot load the module library";
         QTest::newRow("library without the exports")
             << QStringList{"--db", "@DB", "--library", ENGINE_LIBRARY_PATH} << 1 << "exports missing";
+        // A PostgreSQL database: bad URLs are usage errors; an unreachable server fails to open,
+        // and no message shows the password ("Secreto..." in these rows).
+        QTest::newRow("file and server") << QStringList{"--db", "@DB", "--server", "postgresql://u:Secreto_1@127.0.0.1/x"}
+                                         << 2 << "--db and --server exclude each other";
+        QTest::newRow("user with a server") << QStringList{"--server", "postgresql://u:Secreto_2@127.0.0.1/x", "--user", "GERENTE"}
+                                            << 2 << "--user does not go with --server";
+        QTest::newRow("server URL without database") << QStringList{"--server", "postgresql://u:Secreto_3@127.0.0.1:5432/"}
+                                                     << 2 << "names no database";
+        QTest::newRow("server URL without user") << QStringList{"--server", "postgresql://127.0.0.1:5432/x"} << 2
+                                                 << "names no user";
+        QTest::newRow("server URL with a bad port") << QStringList{"--server", "postgresql://u:Secreto_4@127.0.0.1:porta/x"}
+                                                    << 2 << "--server: Not a server address";
+        QTest::newRow("server URL that is a file") << QStringList{"--server", "demo.db"} << 2 << "--server: Not a server address";
+        QTest::newRow("line break in the server URL") << QStringList{"--server", "postgresql://u:Secreto%0A_5@127.0.0.1/x"}
+                                                      << 2 << "--server must be a single line";
+        QTest::newRow("server that does not answer") << QStringList{"--server", "postgresql://u:Secreto_6@127.0.0.1:1/x"}
+                                                     << 1 << "cannot open the database";
         QTest::newRow("connection of another engine session")
             << QStringList{"--db", "@DB", "--engine-session", "Outra"} << 1 << "Database handle owned by a different session";
     }
@@ -49,14 +68,59 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, message);
         arguments.replaceInStrings(QStringLiteral("@DB"), m_db->fileName());
+        checkRefusal(arguments, QProcessEnvironment::systemEnvironment(), exitCode, message);
+    }
 
+    void configuredDatabase_data()
+    {
+        QTest::addColumn<QString>("configuration");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString server = QStringLiteral("[database]\nDRIVER=POSTGRESQL\nSERVER NAME=127.0.0.1:1\nDATABASE=x\n"
+                                              "PASSWORD=Secreto_7\n");
+        QTest::newRow("none") << "[database]\nDRIVER=ORACLE\n" << 2 << "missing --db FILE or --server URL";
+        QTest::newRow("server without its user") << server << 2 << "lacks USER NAME";
+        QTest::newRow("server without host") << "[database]\nDRIVER=POSTGRESQL\nDATABASE=x\nUSER NAME=u\n" << 2
+                                             << "lacks SERVER NAME (host:port)";
+        QTest::newRow("server that does not answer") << server + QStringLiteral("USER NAME=u\n") << 1
+                                                     << "cannot open the database";
+        QTest::newRow("file") << "[database]\nDRIVER=SQLITE\nDATABASE=/nonexistent/x.db\n" << 1
+                              << "database file '/nonexistent/x.db' not found";
+    }
+
+    // Without --db or --server the database of the deployment settings is opened.
+    void configuredDatabase()
+    {
+        QFETCH(QString, configuration);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("module.conf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(configuration.toUtf8());
+        file.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"ERP_DRIVER", "ERP_DATABASE", "ERP_SERVER_NAME", "ERP_USER_NAME", "ERP_PASSWORD"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("ERP_MODULE_CONFIG"), file.fileName());
+        checkRefusal({}, environment, exitCode, message);
+    }
+
+private:
+    // Runs the host, which must end with the exit code and a line "erp-host: ..." holding the
+    // message, and show no password ("Secreto..." in these cases).
+    static void checkRefusal(const QStringList &arguments, const QProcessEnvironment &environment, int exitCode,
+                             const QString &message)
+    {
         QProcess host;
+        host.setProcessEnvironment(environment);
         host.start(QStringLiteral(ERP_HOST_PATH), arguments);
         QVERIFY(host.waitForStarted());
         QVERIFY(host.waitForFinished());
         const QString errors = QString::fromUtf8(host.readAllStandardError());
         QCOMPARE(host.exitStatus(), QProcess::NormalExit);
         QCOMPARE(host.exitCode(), exitCode);
+        QVERIFY2(!errors.contains(QLatin1String("Secreto")), qPrintable(errors));
         const QStringList lines = errors.split(QLatin1Char('\n'));
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                              [&message](const QString &line) {

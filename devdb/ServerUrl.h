@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include "engine/Errors.h"
+
+// A PostgreSQL server address as erp-devdb and erp-host take it. Header only, Qt Core only.
+namespace devdb::pg {
+
+// A server address as postgresql://USER:PASSWORD@HOST:PORT/DATABASE. The password is kept
+// apart so that no message ever shows it.
+struct ServerUrl
+{
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+
+    // The URL as messages show it: without the password.
+    QString display() const
+    {
+        return QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+    }
+    // SERVER NAME of the engine's parameters: host:port.
+    QString serverName() const { return QStringLiteral("%1:%2").arg(host).arg(port); }
+    // Connection parameters are lines NAME=VALUE: a line break in a part would add one.
+    bool hasLineBreak() const
+    {
+        for (const QString *part : {&host, &database, &user, &password})
+            if (part->contains(QLatin1Char('\n')) || part->contains(QLatin1Char('\r')))
+                return true;
+        return false;
+    }
+    ServerUrl withDatabase(const QString &name) const
+    {
+        ServerUrl copy = *this;
+        copy.database = name;
+        return copy;
+    }
+};
+
+inline bool isServerUrl(const QString &text)
+{
+    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+// Parses a URL; throws dbe::Error naming what is wrong (never the password).
+inline ServerUrl parseUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("postgresql") && scheme != QLatin1String("postgres")))
+        throw dbe::Error(QStringLiteral("Not a server address: expected postgresql://USER:PASSWORD@HOST:PORT/DATABASE"));
+    ServerUrl result;
+    result.host = url.host();
+    result.user = url.userName(QUrl::FullyDecoded);
+    result.password = url.password(QUrl::FullyDecoded);
+    result.database = url.path(QUrl::FullyDecoded).mid(1);
+    const QString shown = QStringLiteral("postgresql://%1@%2/%3").arg(result.user, result.host, result.database);
+    if (result.host.isEmpty())
+        throw dbe::Error(QStringLiteral("%1: the server address names no host").arg(shown));
+    if (result.user.isEmpty())
+        throw dbe::Error(QStringLiteral("%1: the server address names no user").arg(shown));
+    if (result.database.isEmpty() || result.database.contains(QLatin1Char('/')))
+        throw dbe::Error(QStringLiteral("%1: the server address names no database").arg(shown));
+    if (url.port() == 0)
+        throw dbe::Error(QStringLiteral("%1: the port is not a number from 1 to 65535").arg(shown));
+    if (url.port() > 0)
+        result.port = url.port();
+    return result;
+}
+
+} // namespace devdb::pg
