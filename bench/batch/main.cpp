@@ -30,6 +30,8 @@
 #include "bench/support/BenchBatch.h"
 #include "bench/support/BenchMessages.h"
 #include "bench/support/BenchSupport.h"
+#include "engine/DateTime.h"
+#include "engine/Errors.h"
 #include "purchase/RelatorioFechamento.h"
 #include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
 #include "purchase/U_SolicitacaoCompraLote.h"
@@ -166,10 +168,17 @@ int main(int argc, char *argv[])
                 requests.edit();
                 single.FormShow();
                 requests.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(10 + i);
+                // The generated requests have no delivery forecast, which the checks on save
+                // require on or after the batch's date: the user types one.
+                requests.fieldByName(QStringLiteral("PREVISAO_ENTREGA")).setValue(dbe::toDays(QDateTime(QDate::currentDate().addDays(10), QTime(0, 0))));
                 const int before = messages.shown;
                 timer.restart();
                 cpu = cpuMs();
-                single.Grava();
+                try {
+                    single.Grava();
+                } catch (const dbe::Abort &) {
+                    // A refused check: its message was printed; the line below says so.
+                }
                 save << ms(timer);
                 saveCpu << cpuMs() - cpu;
                 if (messages.shown != before || requests.state() != dbe::DataSetState::Browse)
