@@ -49,6 +49,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<dbe::Connection> m_connection;
+    dbe::Database m_database;   // "Data_Base", the queries' alias, on m_connection
 };
 
 void TestEngineDrivers::initTestCase()
@@ -69,18 +70,18 @@ void TestEngineDrivers::init()
                               {{QStringLiteral("C"), i}, {QStringLiteral("N"), QStringLiteral("Item %1").arg(i)},
                                {QStringLiteral("V"), i / 2.0}});
     m_connection->commit();
+    m_database.setDatabaseName(QStringLiteral("Data_Base"));
+    m_database.setHandle(m_connection.get());
 }
 
 void TestEngineDrivers::cleanup()
 {
+    m_database.close();
     m_connection.reset();
 }
 
 int TestEngineDrivers::count(const QString &where)
 {
-    dbe::Database database;
-    database.setDatabaseName(QStringLiteral("Data_Base"));
-    database.setHandle(m_connection.get());
     dbe::Query query;
     query.setSql(QStringLiteral("SELECT COUNT(*) FROM durvo_mat.item WHERE ") + where);
     query.open();
@@ -99,9 +100,6 @@ void TestEngineDrivers::resultSurvivesOtherStatements_data()
 void TestEngineDrivers::resultSurvivesOtherStatements()
 {
     QFETCH(QString, ending);
-    dbe::Database database;
-    database.setDatabaseName(QStringLiteral("Data_Base"));
-    database.setHandle(m_connection.get());
     dbe::Query list;
     list.setSql(QStringLiteral("SELECT codigo, nome FROM durvo_mat.item ORDER BY codigo"));
     list.open();
@@ -174,9 +172,6 @@ void TestEngineDrivers::scopedTransactionRollsBackOnLeaving()
 // Another user's change between reading and saving: "Update failed", nothing overwritten.
 void TestEngineDrivers::applyUpdatesRefusesARowChangedAway()
 {
-    dbe::Database database;
-    database.setDatabaseName(QStringLiteral("Data_Base"));
-    database.setHandle(m_connection.get());
     dbe::UpdateSql update;
     update.modifySql = QStringList{QStringLiteral("UPDATE durvo_mat.item SET nome = :NOME WHERE codigo = :OLD_CODIGO "
                                                   "AND nome = :OLD_NOME")};
@@ -194,7 +189,7 @@ void TestEngineDrivers::applyUpdatesRefusesARowChangedAway()
     query.post();
     m_connection->execute(QStringLiteral("UPDATE durvo_mat.item SET nome = 'do outro' WHERE codigo = 6"));
     {
-        dbe::Transaction t(database);
+        dbe::Transaction t(m_database);
         QVERIFY_THROWS_EXCEPTION(dbe::Error, query.applyUpdates());
     }
     QVERIFY(query.updatesPending());
@@ -224,9 +219,6 @@ void TestEngineDrivers::valuesCrossAsOracleTypes()
 {
     const QDateTime when(QDate(2024, 3, 15), QTime(10, 30));
     m_connection->execute(QStringLiteral("UPDATE durvo_mat.item SET data = :d WHERE codigo = 8"), {{QStringLiteral("D"), when}});
-    dbe::Database database;
-    database.setDatabaseName(QStringLiteral("Data_Base"));
-    database.setHandle(m_connection.get());
     dbe::Query query;
     query.setSql(QStringLiteral("SELECT codigo, nome \"Nome\", valor, data, data + 1 amanha, 7 / 2 metade, "
                                 "'a' || NULL || 'b' junto FROM durvo_mat.item WHERE codigo = :c"));
