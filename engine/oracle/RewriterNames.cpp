@@ -153,6 +153,10 @@ int Rewriter::handleChain(int s)
     }
     if (parts.size() >= 2 && isKnownSchema(parts[0])) {
         bool routine = call || routineKnown(joinParts(parts));
+        // On the server schema.name in an expression can only be a function (its tables are
+        // named in FROM lists and DML targets, and a schema is no table alias).
+        if (forPostgres() && parts.size() == 2)
+            routine = true;
         if (parts.size() == 3 && !routine)
             routine = parts[1].startsWith(QLatin1String("PKG_"));
         if (parts.size() > 3) {
