@@ -359,6 +359,10 @@ void ConnectionPrivate::protectCursorsBeforeRollback(qint64 stampAtStart)
 
 void ConnectionPrivate::atomically(const std::function<void()> &work)
 {
+    if (pg) {
+        pg->atomically(work);
+        return;
+    }
     const bool callerTransaction = q->m_inTransaction;
     const qint64 stamp = schemaStamp();
     const QString sp = beginAtomic();
@@ -502,6 +506,7 @@ Connection::~Connection()
     m_cursors.clear();
     if (!d)
         return;
+    d->pg.reset();
     if (m_sqlite) {
         try {
             oracle::releaseBuiltins(m_sqlite);   // statements the built-ins keep prepared
@@ -520,6 +525,16 @@ Connection::~Connection()
         }
         QSqlDatabase::removeDatabase(m_qtConnectionName);
     }
+}
+
+bool Connection::translatesOracle() const
+{
+    return m_sqlite != nullptr || d->pg != nullptr;
+}
+
+bool Connection::isPostgres() const
+{
+    return d->pg != nullptr;
 }
 
 QString Connection::param(const QString &name) const
@@ -589,12 +604,16 @@ std::unique_ptr<Connection> Connection::open(Session *session, const QStringList
         return c;
     }
 
+    if (driver == QLatin1String("POSTGRESQL") || driver == QLatin1String("POSTGRES")) {
+        d->openPostgres(params, c->m_user, database, server, password);
+        QMutexLocker lock(&liveMutex);
+        liveConnections().insert(c.get());
+        return c;
+    }
+
     QString qtDriver = driver;
     if (driver == QLatin1String("ORACLE") || driver == QLatin1String("OCI"))
         qtDriver = QStringLiteral("QOCI");
-    else if (driver == QLatin1String("POSTGRES") || driver == QLatin1String("POSTGRESQL") ||
-             driver == QLatin1String("PSQL"))
-        qtDriver = QStringLiteral("QPSQL");
     if (!QSqlDatabase::isDriverAvailable(qtDriver))
         throw Error(QStringLiteral("Database driver %1 is not available").arg(qtDriver));
     {
@@ -628,6 +647,8 @@ std::unique_ptr<Connection> Connection::open(Session *session, const QStringList
 int Connection::execute(const QString &sql, const QVariantMap &params)
 {
     const QString line = firstLine(sql);
+    if (d->pg)
+        return d->executePostgres(sql, params, line);
     if (!m_sqlite) {
         QSqlQuery query = prepareQt(d.get(), sql, params, line, true);
         const int n = query.numRowsAffected();
@@ -660,6 +681,8 @@ int Connection::execute(const QString &sql, const QVariantMap &params)
 std::unique_ptr<Cursor> Connection::select(const QString &sql, const QVariantMap &params)
 {
     const QString line = firstLine(sql);
+    if (d->pg)
+        return d->selectPostgres(sql, params, line);
     if (!m_sqlite) {
         QSqlQuery query = prepareQt(d.get(), sql, params, line, true);
         if (!query.isSelect())
@@ -694,11 +717,17 @@ bool Connection::inTransaction() const
     // may have rolled the whole transaction back already.
     if (m_sqlite)
         return sqlite3_get_autocommit(m_sqlite) == 0;
+    if (d->pg)
+        return d->pg->inTransaction();
     return m_inTransaction;
 }
 
 void Connection::startTransaction()
 {
+    if (d->pg) {
+        d->pg->begin();
+        return;
+    }
     d->syncTransactionState();
     if (m_inTransaction)
         throw Error(QStringLiteral("A transaction is already active"));
@@ -715,6 +744,10 @@ void Connection::startTransaction()
 
 void Connection::commit()
 {
+    if (d->pg) {
+        d->pg->commit();
+        return;
+    }
     if (!m_sqlite) {
         if (!m_inTransaction)
             throw Error(QStringLiteral("No transaction is active"));
@@ -745,6 +778,10 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    if (d->pg) {
+        d->pg->rollback();
+        return;
+    }
     if (!m_sqlite) {
         if (!m_inTransaction)
             throw Error(QStringLiteral("No transaction is active"));

@@ -18,8 +18,9 @@ class Statement;
 class ConnectionPrivate;
 
 // One open database connection (the handle the host owns and hands to the module).
-// Parameters are "NAME=VALUE" lines: DRIVER (SQLITE; ORACLE and QPSQL go to Qt's drivers),
-// DATABASE (file, ":memory:" or server database), SERVER NAME, USER NAME, PASSWORD.
+// Parameters are "NAME=VALUE" lines: DRIVER (SQLITE, POSTGRESQL; ORACLE and QPSQL go to Qt's
+// drivers), DATABASE (file, ":memory:" or server database), SERVER NAME (host[:port]), USER NAME,
+// PASSWORD.
 class DBENGINE_EXPORT Connection
 {
 public:
@@ -33,8 +34,11 @@ public:
     QString param(const QString &name) const;
     // The connection's database user as Oracle spells it (upper case).
     QString userName() const { return m_user; }
-    // True when statements are translated from Oracle SQL to SQLite before they are prepared.
-    bool translatesOracle() const { return m_sqlite != nullptr; }
+    // True when statements are translated from Oracle SQL before they are prepared (SQLite and
+    // PostgreSQL).
+    bool translatesOracle() const;
+    // True on a PostgreSQL server (DRIVER=POSTGRESQL).
+    bool isPostgres() const;
 
     // Runs one statement or PL/SQL block with its parameters already bound by name
     // (names without the colon, upper case). Returns the rows affected.
@@ -69,6 +73,7 @@ private:
     friend class ConnectionPrivate;
     friend class SqliteCursor;
     friend class QtCursor;
+    friend class PostgresCursor;
     friend class QueryPrivate;
     friend class Query;
     std::unique_ptr<ConnectionPrivate> d;

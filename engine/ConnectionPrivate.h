@@ -10,6 +10,7 @@
 
 #include "engine/Connection.h"
 #include "engine/Cursor.h"
+#include "engine/PostgresSession.h"
 #include "engine/oracle/Translator.h"
 
 namespace dbe {
@@ -28,6 +29,16 @@ public:
     QString qtConnection;          // Qt SQL connection name (empty when SQLite was opened directly)
     bool ownsSqliteHandle = false; // opened with sqlite3_open_v2 (no Qt driver)
     QSqlDatabase qdb;              // other drivers
+    std::unique_ptr<PostgresSession> pg;   // DRIVER=POSTGRESQL
+
+    // --- PostgreSQL ---------------------------------------------------------------------
+    // Opens the server connection from the parameters (host[:port] in SERVER NAME, or HOST
+    // and PORT).
+    void openPostgres(const QStringList &params, const QString &user, const QString &database,
+                      const QString &server, const QString &password);
+    const oracle::Translation &postgresTranslation(const QString &oracleSql);
+    int executePostgres(const QString &sql, const QVariantMap &params, const QString &line);
+    std::unique_ptr<Cursor> selectPostgres(const QString &sql, const QVariantMap &params, const QString &line);
 
     // --- SQLite -------------------------------------------------------------------------
     // Translation of an Oracle statement, cached by its text.

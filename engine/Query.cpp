@@ -1046,7 +1046,7 @@ void Query::applyUpdates()
         }
     };
     Connection &c = *d->connection;
-    if (c.sqliteHandle())
+    if (c.translatesOracle())
         c.d->atomically(apply);
     else
         apply();   // other drivers: the caller's transaction is the unit

@@ -9,6 +9,9 @@
 //      every raw value into the Qt value Query gives (double, QString, QDateTime in a QVariant).
 // Both sides start without a read transaction of the connection (a statement left pending by
 // one side would spare the other SQLite's file locking).
+// With ERP_TEST_PG_URL (postgresql://USER:PASSWORD@HOST:PORT/DB) set, the same rows also go to
+// that server (schema BENCH_ENGINE, made again when its row count differs) and a last table
+// prints Query's figures on both databases side by side.
 // Usage: bench-engine [rows] [runs]   (defaults: 1000000 rows, 5 timed runs)
 // BENCH_ENGINE_DB=<file> keeps the generated database there (and reuses it when it exists).
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -27,6 +31,7 @@
 #include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
+#include "engine/Errors.h"
 #include "engine/Session.h"
 
 namespace {
@@ -279,6 +284,52 @@ Elapsed queryReadAll(dbe::Query &q, double *checksum, long *rows)
     return e;
 }
 
+// The same rows on the server, made there by the server (the generator's formulas in SQL).
+void buildServerTable(dbe::Connection &server, int rows)
+{
+    server.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS BENCH_ENGINE"));
+    server.execute(QStringLiteral("DROP TABLE IF EXISTS BENCH_ENGINE.SOLICITACAO"));
+    server.execute(QStringLiteral(
+        "CREATE TABLE BENCH_ENGINE.SOLICITACAO (ID_SOLICITACAO NUMBER(10) PRIMARY KEY, ANO_SOLICITACAO NUMBER(4),"
+        " NUMERO_SOLICITACAO NUMBER(10), CODIGO_EMPRESA NUMBER(5), CODIGO_MATERIAL NUMBER(10),"
+        " QUANTIDADE NUMBER(15,4), VALOR_UNITARIO NUMBER(15,4), DESCRICAO VARCHAR2(200),"
+        " OBSERVACAO VARCHAR2(400), APROVADO VARCHAR2(1), DATA_SOLICITACAO DATE, DATA_ENTREGA DATE)"));
+    // Day numbers as the SQLite file holds them: days since 30/12/1899.
+    server.execute(QStringLiteral(
+        "INSERT INTO BENCH_ENGINE.SOLICITACAO SELECT i, 2020 + MOD(i, 5), MOD(i, 50000) + 1, MOD(i, 7) + 1,"
+        " 100000 + MOD(i * 7919, 90000), MOD(i, 1000) / 4.0 + 1, MOD(i, 9973) * 0.37,"
+        " 'Material de consumo numero ' || MOD(i, 20011),"
+        " CASE WHEN MOD(i, 3) = 0 THEN NULL ELSE 'Entregar no almoxarifado central, lote ' || i END,"
+        " CASE MOD(i, 4) WHEN 0 THEN 'S' WHEN 1 THEN 'N' WHEN 2 THEN 'P' END,"
+        " TO_DATE('30/12/1899', 'DD/MM/YYYY') + (44000 + MOD(i, 1500)) + MOD(i * 7919, 86400) / 86400.0,"
+        " TO_DATE('30/12/1899', 'DD/MM/YYYY') + (44030 + MOD(i, 1500))"
+        " FROM (SELECT generate_series(1, :n) i) g"),
+        {{QStringLiteral("N"), rows}});
+    server.execute(QStringLiteral("ANALYZE BENCH_ENGINE.SOLICITACAO"));
+}
+
+struct Figures
+{
+    double firstRowMs;   // open to first row, same text again (median wall)
+    double readAllS;     // every column of every row (median wall)
+    long rows;
+};
+
+Figures measureQuery(dbe::Query &query, int runs)
+{
+    std::vector<double> first, all;
+    for (int i = 0; i < 21; ++i) {
+        first.push_back(queryFirstRow(query).wallNs);
+        query.close();
+    }
+    double sum = 0;
+    long rows = 0;
+    queryReadAll(query, &sum, &rows);
+    for (int i = 0; i < runs; ++i)
+        all.push_back(queryReadAll(query, &sum, &rows).wallNs);
+    return {median(first) / 1e6, median(all) / 1e9, rows};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -393,6 +444,58 @@ int main(int argc, char **argv)
     std::printf("  information only (no target): raw SQLite whose values are made Qt values\n");
     line("wall", median(queryAllWall), median(qtAllWall), 1e9, "s ");
     line("CPU", median(queryAllCpu), median(qtAllCpu), 1e9, "s ");
+    const QString pgUrl = qEnvironmentVariable("ERP_TEST_PG_URL");
+    if (!pgUrl.isEmpty()) {
+        const QUrl url(pgUrl);
+        const int defaultPort = 5432;
+        std::unique_ptr<dbe::Connection> server;
+        try {
+            server = dbe::Connection::open(
+                dbe::Session::defaultSession(),
+                {QStringLiteral("DRIVER=POSTGRESQL"), QStringLiteral("SERVER NAME=%1:%2").arg(url.host()).arg(url.port(defaultPort)),
+                 QStringLiteral("DATABASE=") + url.path().mid(1), QStringLiteral("USER NAME=") + url.userName(),
+                 QStringLiteral("PASSWORD=") + url.password()});
+            dbe::Database serverDatabase;
+            serverDatabase.setDatabaseName(QStringLiteral("Server_Base"));
+            serverDatabase.setHandle(server.get());
+            dbe::Query count;
+            count.setDatabaseName(QStringLiteral("Server_Base"));
+            count.setSql(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                                        "ON n.oid = c.relnamespace WHERE n.nspname = 'bench_engine' AND c.relname = 'solicitacao'"));
+            count.open();
+            long existing = 0;
+            if (count.field(0).asInteger() == 1) {
+                count.close();
+                count.setSql(QStringLiteral("SELECT COUNT(*) FROM BENCH_ENGINE.SOLICITACAO"));
+                count.open();
+                existing = count.field(0).asInteger();
+            }
+            count.close();
+            if (existing != queryRows) {
+                std::printf("\nbench-engine: building %ld rows on the PostgreSQL server ...\n", queryRows);
+                std::fflush(stdout);
+                QElapsedTimer build;
+                build.start();
+                buildServerTable(*server, int(queryRows));
+                std::printf("  built in %.1f s\n", build.elapsed() / 1000.0);
+            }
+            dbe::Query onServer;
+            onServer.setDatabaseName(QStringLiteral("Server_Base"));
+            onServer.setSql(QString::fromLatin1(kSelect).replace(QLatin1String("FROM SOLICITACAO"),
+                                                                 QLatin1String("FROM BENCH_ENGINE.SOLICITACAO")));
+            const Figures pg = measureQuery(onServer, runs);
+            const Figures lite = measureQuery(query, runs);
+            std::printf("\n(c) Query on both databases (same rows, median wall)  SQLite      PostgreSQL  ratio\n");
+            std::printf("    open to first row (same text again)             %9.3f ms %9.3f ms %6.2fx\n",
+                        lite.firstRowMs, pg.firstRowMs, pg.firstRowMs / lite.firstRowMs);
+            std::printf("    read every row and column (%ld / %ld rows)  %9.3f s  %9.3f s  %6.2fx\n", lite.rows,
+                        pg.rows, lite.readAllS, pg.readAllS, pg.readAllS / lite.readAllS);
+        } catch (const dbe::Error &e) {
+            std::fprintf(stderr, "bench-engine: PostgreSQL: %s\n", e.what());
+            return 1;
+        }
+    }
+
     std::printf("\nQuery side: Query::open, then Field::value() of every field on every row, moving with\n"
                 "next(). Raw side, on the engine's own connection handle: sqlite3_prepare_v2, sqlite3_step,\n"
                 "sqlite3_column_type and the matching sqlite3_column_* of every column (C values, no Qt\n"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/oracle/Keywords.h"
+#include "engine/oracle/Translator.h"
 #include "engine/oracle/Tokenizer.h"
 
 struct sqlite3;
@@ -58,6 +59,13 @@ struct ColumnAnswer
     std::optional<ValueType> type;
 };
 extern thread_local sqlite3 *t_schemaDb;
+// The dialect of the translation running on this thread, and its server's column types.
+extern thread_local Dialect t_dialect;
+extern thread_local const ColumnTypeLookup *t_columnTypes;
+inline bool forPostgres() { return t_dialect == Dialect::Postgres; }
+// What a call the SQLite translation writes as FUNCTION(x) becomes in the running dialect: the
+// text before and after x (the SQLite dialect: "FUNCTION(" and ")").
+std::pair<QString, QString> dialectCall(const QString &function);
 extern thread_local std::vector<ColumnAnswer> *t_columnAnswers;
 std::optional<ValueType> declaredColumnType(sqlite3 *db, const QString &table, const QString &column);
 std::optional<ValueType> columnKnown(const QString &table, const QString &column);
@@ -225,6 +233,11 @@ private:
     Parts chainParts(int first, int last) const;
     static QString joinParts(const Parts &parts);
     QString partsSqliteName(const Parts &parts, int first) const;
+    // A routine's name in the running dialect: SQLite's one name, or SCHEMA.PACKAGE__ROUTINE.
+    QString partsRoutineName(const Parts &parts, int first) const;
+    void rewriteListaggPostgres(int s);
+    void lowerQuotedNames();
+    void nameInlineViews();
     Q_ALWAYS_INLINE bool has(int s, KeywordFlag flag) const { return (info(s).flags & flag) != 0; }
     Q_ALWAYS_INLINE bool isOperandWord(int s) const { return isWord(s) && !has(s, NonOperand); }
     bool isOperandEnd(int s) const;

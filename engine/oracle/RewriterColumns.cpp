@@ -101,6 +101,10 @@ void Rewriter::handleSelectList(int selectToken, bool collectDates, bool laterBr
                         addName((kind(k) == TokenKind::Word || kind(k) == TokenKind::Parameter) ? upper(k) : text(k));
                 }
                 alias += u'"';
+                // On the server a name in capitals is written in small letters, as every
+                // reference to it is (the engine gives result names back in capitals).
+                if (forPostgres() && alias.toUpper() == alias)
+                    alias = alias.toLower();
                 after(last, alias);
             }
             // A column of a table needs no mark: the engine types it by its declared type (in a

@@ -193,6 +193,83 @@ QString Rewriter::joinParts(const Parts &parts)
 }
 
 // sqliteName() of the chain starting at first, without building the dotted name for words.
+QString Rewriter::partsRoutineName(const Parts &parts, int first) const
+{
+    if (!forPostgres())
+        return partsSqliteName(parts, first);
+    // The schema stays a schema; a package's routine is one function of that schema.
+    QString name = parts[0].toString() + QLatin1Char('.');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        if (i > 1)
+            name += QLatin1String("__");
+        name += parts[i];
+    }
+    return name;
+}
+
+std::pair<QString, QString> dialectCall(const QString &function)
+{
+    if (forPostgres()) {
+        // Text that must be a number: the server's numeric input fails on text that is no
+        // number (ORA-01722 for the engine), and a bound value takes the type.
+        if (function == QLatin1String("DBE_TO_NUMBER") || function == QLatin1String("DBE_DIVISOR"))
+            return {QStringLiteral("CAST("), QStringLiteral(" AS numeric)")};
+        // CONCAT skips NULLs; Oracle's result of nothing but NULLs is NULL.
+        if (function == QLatin1String("DBE_CONCAT"))
+            return {QStringLiteral("NULLIF(CONCAT("), QStringLiteral("), '')")};
+        if (function == QLatin1String("DBE_DATE_TEXT"))
+            return {QStringLiteral("TO_CHAR("), QStringLiteral(", 'DD/MM/YYYY')")};
+    }
+    return {function + u'(', QStringLiteral(")")};
+}
+
+// PostgreSQL before 16 wants a name for every inline view; Oracle does not.
+void Rewriter::nameInlineViews()
+{
+    int views = 0;
+    for (int s = 1; s < count(); ++s) {
+        if (!sym(s, QLatin1String("(")) || match(s) < 0 || !(word(s + 1, QLatin1String("SELECT")) || word(s + 1, QLatin1String("WITH"))))
+            continue;
+        bool fromItem = word(s - 1, QLatin1String("FROM")) || word(s - 1, QLatin1String("JOIN"));
+        if (!fromItem && sym(s - 1, QLatin1String(","))) {
+            // A comma of a FROM list: the nearest clause word before it at its level is FROM.
+            for (int k = s - 2; k >= 0; --k) {
+                if (depth(k) < depth(s))
+                    break;
+                if (depth(k) > depth(s) || !isWord(k))
+                    continue;
+                if (word(k, QLatin1String("FROM"))) {
+                    fromItem = true;
+                    break;
+                }
+                if (has(k, ClauseWord))
+                    break;
+            }
+        }
+        if (!fromItem)
+            continue;
+        const int close = match(s);
+        const int next = close + 1;
+        const bool aliased = valid(next) && (kind(next) == TokenKind::Quoted || word(next, QLatin1String("AS"))
+                                             || (isWord(next) && !has(next, ClauseWord) && !has(next, NonOperand)));
+        if (!aliased)
+            after(close, QStringLiteral(" dbe_view%1").arg(++views));
+    }
+}
+
+// Oracle folds unquoted names to capitals, PostgreSQL to small letters: a quoted name written
+// in capitals ("CODIGO") is the unquoted name in either, so it is written in small letters.
+void Rewriter::lowerQuotedNames()
+{
+    for (int s = 0; s < count(); ++s) {
+        if (kind(s) != TokenKind::Quoted || replaced(s))
+            continue;
+        const QStringView t = text(s);
+        if (t.toString().toUpper() == t && t.toString().toLower() != t)
+            replace(s, t.toString().toLower());
+    }
+}
+
 QString Rewriter::partsSqliteName(const Parts &parts, int first) const
 {
     bool words = true;

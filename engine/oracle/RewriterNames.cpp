@@ -92,7 +92,7 @@ int Rewriter::handleTable(int s, int expectKind)
     const int e = chainEnd(s);
     const Parts parts = chainParts(s, e);
     bool renamed = false;
-    if (parts.size() == 2 && isKnownSchema(parts[0])) {
+    if (parts.size() == 2 && isKnownSchema(parts[0]) && !forPostgres()) {
         replace(s, partsSqliteName(parts, s));
         dropRange(s + 1, e);
         renamed = true;
@@ -132,9 +132,11 @@ int Rewriter::handleChain(int s)
         if (sameText(w, QLatin1String("MINUS")))
             replace(s, QStringLiteral("EXCEPT"));
         else if (!call && oneOf(w, {"SYSDATE", "SYSTIMESTAMP"}))
-            replace(s, QStringLiteral("DBE_SYSDATE()"));
+            replace(s, forPostgres() ? QStringLiteral("CAST(statement_timestamp() + CAST(current_setting('dbe.clock_offset_hours') "
+                                                      "AS numeric) * INTERVAL '1 hour' AS timestamp(0))")
+                                     : QStringLiteral("DBE_SYSDATE()"));
         else if (!call && sameText(w, QLatin1String("USER")))
-            replace(s, QStringLiteral("DBE_USER()"));
+            replace(s, forPostgres() ? QStringLiteral("current_setting('dbe.user')") : QStringLiteral("DBE_USER()"));
         return e;
     }
     Parts parts = chainParts(s, e);
@@ -142,20 +144,29 @@ int Rewriter::handleChain(int s)
 
     if (parts.size() >= 2 && oneOf(last, {"NEXTVAL", "CURRVAL"})) {
         parts.removeLast();
-        replace(s, QStringLiteral("DBE_%1(%2)").arg(last, quoteLiteral(joinParts(parts))));
+        if (forPostgres())
+            replace(s, QStringLiteral("%1(%2)").arg(last.toString().toLower(), quoteLiteral(joinParts(parts))));
+        else
+            replace(s, QStringLiteral("DBE_%1(%2)").arg(last, quoteLiteral(joinParts(parts))));
         dropRange(s + 1, e);
         return e;
     }
     if (parts.size() >= 2 && isKnownSchema(parts[0])) {
         bool routine = call || routineKnown(joinParts(parts));
+        // On the server schema.name in an expression can only be a function (its tables are
+        // named in FROM lists and DML targets, and a schema is no table alias).
+        if (forPostgres() && parts.size() == 2)
+            routine = true;
         if (parts.size() == 3 && !routine)
             routine = parts[1].startsWith(QLatin1String("PKG_"));
         if (parts.size() > 3) {
             return e;
         }
         if (routine) {
-            replace(s, partsSqliteName(parts, s) + (call ? QString() : QStringLiteral("()")));
+            replace(s, partsRoutineName(parts, s) + (call ? QString() : QStringLiteral("()")));
             dropRange(s + 1, e);
+        } else if (forPostgres()) {
+            // Schemas are real on the server: schema.table and schema.table.column stay.
         } else if (parts.size() == 2) {
             replace(s, partsSqliteName(parts, s));
             dropRange(s + 1, e);

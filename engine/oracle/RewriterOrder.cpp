@@ -162,4 +162,46 @@ void Rewriter::rewriteListagg(int s)
     }
 }
 
+// On the server: LISTAGG(x[, sep] [ON OVERFLOW ...]) WITHIN GROUP (ORDER BY ...) becomes
+// STRING_AGG(CAST(x AS text), sep ORDER BY ...), the group's ORDER BY moved inside the call by
+// dropping the tokens between (its own closing parenthesis then closes the call). The overflow
+// clause is dropped: the server's text has no 4000-byte limit.
+void Rewriter::rewriteListaggPostgres(int s)
+{
+    const int open = s + 1;
+    const int close = match(open);
+    int separator = -1;
+    int on = -1;
+    for (int i = open + 1; i < close; ++i) {
+        if (sym(i, QLatin1String("(")) && match(i) > 0) {
+            i = match(i);
+            continue;
+        }
+        if (separator < 0 && sym(i, QLatin1String(",")))
+            separator = i;
+        if (word(i, QLatin1String("ON")) && word(i + 1, QLatin1String("OVERFLOW"))) {
+            on = i;
+            break;
+        }
+    }
+    const int valueEnd = (separator >= 0 ? separator : (on >= 0 ? on : close)) - 1;
+    if (valueEnd < open + 1)
+        return;
+    replace(s, QStringLiteral("STRING_AGG"));
+    if (exprType(open + 1, valueEnd) == ValueType::Number)
+        wrap(open + 1, valueEnd, QStringLiteral("CAST(trim_scale(CAST("), QStringLiteral(" AS numeric)) AS text)"));
+    else
+        wrap(open + 1, valueEnd, QStringLiteral("CAST("), QStringLiteral(" AS text)"));
+    if (on >= 0)
+        dropRange(on, close - 1);
+    if (separator < 0)
+        after(valueEnd, QStringLiteral(", ''"));
+    const int within = close + 1;
+    if (!(word(within, QLatin1String("WITHIN")) && word(within + 1, QLatin1String("GROUP"))
+          && sym(within + 2, QLatin1String("(")) && match(within + 2) > 0))
+        return;
+    drop(close);
+    dropRange(within, within + 2);
+}
+
 } // namespace dbe::oracle::rewrite

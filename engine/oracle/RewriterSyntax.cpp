@@ -24,6 +24,22 @@ void Rewriter::rewriteCast(int s)
     if (as < 0 || !isWord(as + 1))
         return;
     const QStringView type = upper(as + 1);
+    if (forPostgres()) {
+        // The server's types check precision (numeric field overflow is ORA-01438 for the
+        // engine); Oracle's DATE keeps the time of day.
+        if (oneOf(type, {"NUMBER", "DEC"}))
+            replace(as + 1, QStringLiteral("NUMERIC"));
+        else if (oneOf(type, {"FLOAT", "REAL", "DOUBLE", "BINARY_DOUBLE", "BINARY_FLOAT"}))
+            replace(as + 1, QStringLiteral("DOUBLE PRECISION"));
+        else if (sameText(type, QLatin1String("DATE")))
+            replace(as + 1, QStringLiteral("TIMESTAMP(0)"));
+        if (sym(as + 2, QLatin1String("(")) && sym(as + 3, QLatin1String("*")))
+            replace(as + 3, QString::number(MaxNumberPrecision));
+        if (oneOf(type, {"FLOAT", "REAL", "DOUBLE", "BINARY_DOUBLE", "BINARY_FLOAT"}) && sym(as + 2, QLatin1String("("))
+            && match(as + 2) > 0)
+            dropRange(as + 2, match(as + 2));
+        return;
+    }
     QStringList sizes;
     if (sym(as + 2, QLatin1String("(")) && match(as + 2) > 0) {
         for (int i = as + 3; i < match(as + 2); ++i) {
@@ -64,6 +80,25 @@ void Rewriter::rewriteCast(int s)
 
 void Rewriter::rewriteSpecialSyntax()
 {
+    // Oracle's column types in a table's definition, as the server names them: DATE keeps the
+    // time of day, NUMBER is exact.
+    const bool tableDefinition = forPostgres() && (word(0, QLatin1String("CREATE")) || word(0, QLatin1String("ALTER")))
+        && (word(1, QLatin1String("TABLE")) || word(2, QLatin1String("TABLE")) || word(3, QLatin1String("TABLE")));
+    for (int s = 0; tableDefinition && s < count(); ++s) {
+        if (!isWord(s) || sym(s - 1, QLatin1String(".")) || (valid(s + 1) && kind(s + 1) == TokenKind::String))
+            continue;
+        const QStringView w = upper(s);
+        if (sameText(w, QLatin1String("DATE")))
+            replace(s, QStringLiteral("TIMESTAMP(0)"));
+        else if (sameText(w, QLatin1String("NUMBER")))
+            replace(s, QStringLiteral("NUMERIC"));
+        else if (oneOf(w, {"CLOB", "NCLOB", "LONG"}))
+            replace(s, QStringLiteral("TEXT"));
+        else if (oneOf(w, {"BLOB", "RAW"}))
+            replace(s, QStringLiteral("BYTEA"));
+        if (sameText(w, QLatin1String("RAW")) && sym(s + 1, QLatin1String("(")) && match(s + 1) > 0)
+            dropRange(s + 1, match(s + 1));
+    }
     for (int s = 0; s < count(); ++s) {
         switch (kind(s)) {
         case TokenKind::String: {
@@ -80,8 +115,10 @@ void Rewriter::rewriteSpecialSyntax()
                 const double days = parseDateLiteral(value, &ok);
                 if (!ok)
                     throw Error(QStringLiteral("ORA-01861: literal does not match format string"));
-                drop(s - 1);
-                replace(s, numberLiteral(days));
+                if (!forPostgres()) {   // the server has date literals of its own
+                    drop(s - 1);
+                    replace(s, numberLiteral(days));
+                }
             }
             break;
         }
@@ -89,7 +126,8 @@ void Rewriter::rewriteSpecialSyntax()
             const QStringView w = upper(s);
             const bool call = sym(s + 1, QLatin1String("(")) && match(s + 1) > 0 && !sym(s - 1, QLatin1String("."));
             if (!call) {
-                if (sameText(w, QLatin1String("FOR")) && word(s + 1, QLatin1String("UPDATE")) && depth(s) == 0) {
+                if (sameText(w, QLatin1String("FOR")) && word(s + 1, QLatin1String("UPDATE")) && depth(s) == 0
+                    && !forPostgres()) {
                     // Row locks mean nothing to a single-user file.
                     dropRange(s, count() - 1);
                     return;
@@ -101,7 +139,12 @@ void Rewriter::rewriteSpecialSyntax()
             if (sameText(w, QLatin1String("CAST"))) {
                 rewriteCast(s);
             } else if (sameText(w, QLatin1String("LISTAGG"))) {
-                rewriteListagg(s);
+                if (forPostgres())
+                    rewriteListaggPostgres(s);
+                else
+                    rewriteListagg(s);
+            } else if (forPostgres()) {
+                // EXTRACT, TRIM ... FROM and the rest are the server's own.
             } else if (sameText(w, QLatin1String("WM_CONCAT"))) {
                 replace(s, QStringLiteral("GROUP_CONCAT"));
             } else if (sameText(w, QLatin1String("EXTRACT")) && isWord(open + 1)
@@ -171,6 +214,8 @@ void Rewriter::unqualifySetTargets()
 // "(SELECT ...) MINUS (SELECT ...)": SQLite takes no parentheses around compound members.
 void Rewriter::wrapCompoundMembers()
 {
+    if (forPostgres())
+        return;   // the server takes parenthesised members as they are
     std::vector<bool> member(size_t(count()), false);
     auto makeMember = [&](int open) {
         if (!member[size_t(open)])
@@ -233,7 +278,8 @@ void Rewriter::rewriteDivision()
                 continue;
             }
         }
-        wrap(first, last, QStringLiteral("DBE_DIVISOR("), QStringLiteral(")"));
+        const auto [open, close] = dialectCall(QStringLiteral("DBE_DIVISOR"));
+        wrap(first, last, open, close);
     }
 }
 
@@ -268,7 +314,22 @@ void Rewriter::rewriteConcatenation()
             replace(o, QStringLiteral(","));
             m_concatDone[size_t(o)] = true;
         }
-        wrap(start, end, QStringLiteral("DBE_CONCAT("), QStringLiteral(")"));
+        if (forPostgres()) {
+            // A bound value has no type of its own for CONCAT: it is text there. A number is
+            // written as Oracle writes it, without the zeros its scale adds.
+            int first = start;
+            for (size_t k = 0; k <= operators.size(); ++k) {
+                const int last = k < operators.size() ? operators[k] - 1 : end;
+                if (first == last && kind(first) == TokenKind::Parameter)
+                    wrap(first, last, QStringLiteral("CAST("), QStringLiteral(" AS text)"));
+                else if (last >= first && exprType(first, last) == ValueType::Number)
+                    wrap(first, last, QStringLiteral("trim_scale(CAST("), QStringLiteral(" AS numeric))"));
+                if (k < operators.size())
+                    first = operators[k] + 1;
+            }
+        }
+        const auto [open, close] = dialectCall(QStringLiteral("DBE_CONCAT"));
+        wrap(start, end, open, close);
     }
 }
 

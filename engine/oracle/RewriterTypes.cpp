@@ -15,6 +15,8 @@
 namespace dbe::oracle::rewrite {
 
 thread_local sqlite3 *t_schemaDb = nullptr;
+thread_local Dialect t_dialect = Dialect::Sqlite;
+thread_local const ColumnTypeLookup *t_columnTypes = nullptr;
 thread_local std::vector<ColumnAnswer> *t_columnAnswers = nullptr;
 
 namespace {
@@ -51,6 +53,14 @@ bool textLike(ValueType t)
 
 std::optional<ValueType> declaredColumnType(sqlite3 *db, const QString &table, const QString &column)
 {
+    if (forPostgres()) {
+        if (!t_columnTypes || !*t_columnTypes || table.isEmpty() || column.isEmpty())
+            return std::nullopt;
+        const std::optional<QString> declared = (*t_columnTypes)(table, column);
+        if (!declared)
+            return std::nullopt;
+        return typeOfDeclared(declared->toUtf8().constData());
+    }
     if (!db || table.isEmpty() || column.isEmpty())
         return std::nullopt;
     const QByteArray t = table.toUtf8();
@@ -579,7 +589,8 @@ void Rewriter::wrapOnce(int first, int last, const QString &function)
     if (std::find(m_wrapped.begin(), m_wrapped.end(), range) != m_wrapped.end())
         return;
     m_wrapped.push_back(range);
-    wrap(first, last, function + u'(', QStringLiteral(")"));
+    const auto [open, close] = dialectCall(function);
+    wrap(first, last, open, close);
 }
 
 // A date where Oracle expects text reads in the session's date format: TO_CHAR(date), text
@@ -600,11 +611,22 @@ void Rewriter::datesInTextContext()
                 continue;
             const int firstEnd = argumentEnd(open + 1, close);
             if (sameText(f, QLatin1String("TO_CHAR"))) {
-                if (firstEnd == close - 1 && exprType(open + 1, close - 1) == ValueType::Date)
-                    replace(s, dateText);
+                if (firstEnd == close - 1 && exprType(open + 1, close - 1) == ValueType::Date) {
+                    if (forPostgres()) {
+                        // TO_CHAR(x) becomes TO_CHAR(x, 'DD/MM/YYYY'): the mask goes before ")".
+                        const QString tail = dialectCall(dateText).second;
+                        before(close, tail.chopped(1));
+                    } else {
+                        replace(s, dateText);
+                    }
+                }
             } else if (oneOf(f, {"UPPER", "LOWER", "INITCAP", "SUBSTR", "INSTR", "LENGTH", "TRIM", "LTRIM", "RTRIM",
                                  "LPAD", "RPAD", "REPLACE", "TRANSLATE", "CONCAT", "LISTAGG"})) {
                 wrapDate(open + 1, firstEnd);
+                // The server's text functions take no number: it is written as Oracle writes it.
+                if (forPostgres() && !sameText(f, QLatin1String("LISTAGG")) && firstEnd >= open + 1
+                    && exprType(open + 1, firstEnd) == ValueType::Number)
+                    wrap(open + 1, firstEnd, QStringLiteral("CAST(trim_scale(CAST("), QStringLiteral(" AS numeric)) AS text)"));
                 if (sameText(f, QLatin1String("CONCAT")) && firstEnd + 2 < close)
                     wrapDate(firstEnd + 2, argumentEnd(firstEnd + 2, close));
             }
@@ -612,6 +634,15 @@ void Rewriter::datesInTextContext()
         }
         const bool arithmetic = sym(s, QLatin1String("+")) || sym(s, QLatin1String("-")) || sym(s, QLatin1String("*"))
             || sym(s, QLatin1String("/"));
+        if (arithmetic && isOperandEnd(s - 1) && forPostgres() && sym(s, QLatin1String("-"))) {
+            // date - date is a number of days (the server gives an interval).
+            const int first = primaryStartBackward(s - 1);
+            const int last = primaryEnd(s + 1);
+            if (first >= 0 && last > s && exprType(first, s - 1) == ValueType::Date && exprType(s + 1, last) == ValueType::Date) {
+                wrap(first, last, QStringLiteral("(EXTRACT(EPOCH FROM ("), QStringLiteral(")) / 86400)"));
+                continue;
+            }
+        }
         if (arithmetic && isOperandEnd(s - 1)) {
             // Text in arithmetic converts as Oracle converts it (literals: rewriteDivision).
             for (const auto &[first, last] : {std::pair{primaryStartBackward(s - 1), s - 1}, std::pair{s + 1, primaryEnd(s + 1)}}) {

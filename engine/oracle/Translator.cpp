@@ -45,6 +45,10 @@ StatementResult Rewriter::run()
     }
     orderNullsAsOracle();
     nameResultColumns();
+    if (forPostgres()) {
+        lowerQuotedNames();
+        nameInlineViews();
+    }
     m_result.sql = renderAll();
     return m_result;
 }
@@ -124,19 +128,22 @@ StatementResult translateStatement(const QString &sql, bool inBlock, std::vector
     auto is = [&](size_t k, QLatin1String keyword) { return isWordAt(k) && isKeyword(wordAt(k), keyword); };
     StatementResult result;
     if (is(0, QLatin1String("SET")) && is(1, QLatin1String("ROLE"))) {
-        // Roles do not exist on the development database (and the password never leaves here).
-        result.sql = QStringLiteral("SELECT 1");
+        // Roles do not exist on the development database; a server enables the role by name
+        // (and the password never leaves here).
+        result.sql = forPostgres() && isWordAt(2) ? QStringLiteral("SET ROLE ") + wordAt(2).toString()
+                                                  : QStringLiteral("SELECT 1");
         return result;
     }
     if (is(0, QLatin1String("ALTER")) && is(1, QLatin1String("SESSION"))) {
         result.sql = QStringLiteral("SELECT 1");
         return result;
     }
-    if (is(0, QLatin1String("COMMENT")) && is(1, QLatin1String("ON"))) {
+    if (is(0, QLatin1String("COMMENT")) && is(1, QLatin1String("ON")) && !forPostgres()) {
         result.sql = QStringLiteral("SELECT 1");
         return result;
     }
-    if ((is(0, QLatin1String("CREATE")) || is(0, QLatin1String("DROP"))) && is(1, QLatin1String("SEQUENCE"))) {
+    if ((is(0, QLatin1String("CREATE")) || is(0, QLatin1String("DROP"))) && is(1, QLatin1String("SEQUENCE"))
+        && !forPostgres()) {
         result.sql = sequenceStatement(sql, is(0, QLatin1String("CREATE")));
         return result;
     }
@@ -302,7 +309,7 @@ Translation translateText(const QString &oracleSql)
     }
     // CREATE OR REPLACE VIEW: SQLite has no OR REPLACE, so the view is dropped first.
     if (n > 4 && is(0, QLatin1String("CREATE")) && is(1, QLatin1String("OR")) && is(2, QLatin1String("REPLACE"))
-        && is(3, QLatin1String("VIEW"))) {
+        && is(3, QLatin1String("VIEW")) && !forPostgres()) {
         const Token &orToken = tokens[size_t(sig[1])];
         const Token &viewToken = tokens[size_t(sig[3])];
         text = text.left(orToken.begin) + text.mid(viewToken.begin);
@@ -323,7 +330,7 @@ Translation translateText(const QString &oracleSql)
     translation.statements.append(result.sql);
     translation.dateColumns = result.dateColumns;
     translation.isSelect = result.isSelect;
-    if (result.isSelect)
+    if (result.isSelect && !forPostgres())
         translation.prefixRange = prefixRangeVariant(result.sql);
     return translation;
 }
@@ -358,18 +365,23 @@ SharedTranslations &sharedTranslations()
 class AnswerRecorder
 {
 public:
-    AnswerRecorder(SharedTranslation *made, sqlite3 *db)
-        : m_routines(t_routineAnswers), m_columns(t_columnAnswers), m_db(t_schemaDb)
+    AnswerRecorder(SharedTranslation *made, sqlite3 *db, Dialect dialect, const ColumnTypeLookup *columnTypes)
+        : m_routines(t_routineAnswers), m_columns(t_columnAnswers), m_db(t_schemaDb), m_dialect(t_dialect),
+          m_columnTypes(t_columnTypes)
     {
         t_routineAnswers = &made->routineAnswers;
         t_columnAnswers = &made->columnAnswers;
         t_schemaDb = db;
+        t_dialect = dialect;
+        t_columnTypes = columnTypes;
     }
     ~AnswerRecorder()
     {
         t_routineAnswers = m_routines;
         t_columnAnswers = m_columns;
         t_schemaDb = m_db;
+        t_dialect = m_dialect;
+        t_columnTypes = m_columnTypes;
     }
     AnswerRecorder(const AnswerRecorder &) = delete;
     AnswerRecorder &operator=(const AnswerRecorder &) = delete;
@@ -378,6 +390,8 @@ private:
     std::vector<RoutineAnswer> *m_routines;
     std::vector<ColumnAnswer> *m_columns;
     sqlite3 *m_db;
+    Dialect m_dialect;
+    const ColumnTypeLookup *m_columnTypes;
 };
 
 bool stillHolds(const SharedTranslation &found, sqlite3 *db)
@@ -389,34 +403,56 @@ bool stillHolds(const SharedTranslation &found, sqlite3 *db)
            });
 }
 
-} // namespace
-
-Translation translate(const QString &oracleSql, sqlite3 *db)
+// The shared cache keeps each dialect's translation of a text apart.
+QString sharedKey(const QString &oracleSql, Dialect dialect)
 {
+    return dialect == Dialect::Sqlite ? oracleSql : QStringLiteral("\x01pg\n") + oracleSql;
+}
+
+Translation translateFor(const QString &oracleSql, sqlite3 *db, Dialect dialect, const ColumnTypeLookup *columnTypes)
+{
+    const QString key = sharedKey(oracleSql, dialect);
     SharedTranslations &shared = sharedTranslations();
     SharedTranslation found;
     bool hit = false;
     {
         std::lock_guard<std::mutex> lock(shared.mutex);
-        const auto it = shared.entries.constFind(oracleSql);
+        const auto it = shared.entries.constFind(key);
         if (it != shared.entries.constEnd()) {
             found = *it;
             hit = true;
         }
     }
-    if (hit && stillHolds(found, db))
-        return found.translation;
+    if (hit) {
+        // The answers are checked as the connection asking sees its tables.
+        SharedTranslation scratch;
+        AnswerRecorder recorder(&scratch, db, dialect, columnTypes);
+        if (stillHolds(found, db))
+            return found.translation;
+    }
 
     SharedTranslation made;
     {
-        AnswerRecorder recorder(&made, db);
+        AnswerRecorder recorder(&made, db, dialect, columnTypes);
         made.translation = translateText(oracleSql);     // a failure is not kept: it throws again
     }
     std::lock_guard<std::mutex> lock(shared.mutex);
     if (shared.entries.size() >= MaxSharedTranslations)
         shared.entries.clear();
-    shared.entries.insert(oracleSql, made);
+    shared.entries.insert(key, made);
     return made.translation;
+}
+
+} // namespace
+
+Translation translate(const QString &oracleSql, sqlite3 *db)
+{
+    return translateFor(oracleSql, db, Dialect::Sqlite, nullptr);
+}
+
+Translation translate(const QString &oracleSql, Dialect dialect, const ColumnTypeLookup &columnTypes)
+{
+    return translateFor(oracleSql, nullptr, dialect, &columnTypes);
 }
 
 } // namespace dbe::oracle

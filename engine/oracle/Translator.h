@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 #include "engine/EngineExport.h"
 #include "engine/oracle/PrefixRange.h"
@@ -15,7 +17,15 @@ class Connection;
 
 namespace dbe::oracle {
 
-// Oracle SQL turned into statements SQLite can prepare.
+// The database a translation is for: the same Oracle text becomes SQLite's or PostgreSQL's.
+enum class Dialect { Sqlite, Postgres };
+
+// The declared type of a table's column on a server ("numeric", "character varying(40)",
+// "timestamp without time zone" ...), nothing when there is no such column. A schema-qualified
+// table comes as "SCHEMA__TABLE".
+using ColumnTypeLookup = std::function<std::optional<QString>(const QString &table, const QString &column)>;
+
+// Oracle SQL turned into statements SQLite (or PostgreSQL) can prepare.
 struct Translation
 {
     // One statement, or the statements of a PL/SQL block in order. Named parameters keep
@@ -37,6 +47,12 @@ struct Translation
 // a DATE column reads as a date where text is expected); without it only literals and
 // functions tell a value's type.
 DBENGINE_EXPORT Translation translate(const QString &oracleSql, sqlite3 *db = nullptr);
+
+// The same translation for another dialect; on PostgreSQL `columnTypes` answers what the
+// SQLite file's declared types answer (it may be empty: then only literals and functions type a
+// value). No prefix-range variant is made there (the server's own planner handles LIKE).
+DBENGINE_EXPORT Translation translate(const QString &oracleSql, Dialect dialect,
+                                      const ColumnTypeLookup &columnTypes);
 
 // The name a schema-qualified object or routine gets inside the SQLite file:
 // "DURVO_MAT.SOLICITACAO_COMPRA" -> "DURVO_MAT__SOLICITACAO_COMPRA".

@@ -1,6 +1,6 @@
-// Oracle's answers where SQLite would give another one: statements run through the engine (and
-// the C interface, as a host runs them) on a small development database, each case compared with
-// what Oracle documents.
+// Oracle's answers where SQLite (or PostgreSQL) would give another one: statements run through
+// the engine (and the C interface, as a host runs them) on a small development database, each
+// case compared with what Oracle documents. The same cases run on PostgreSQL (TestDriver.h).
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +13,7 @@
 #include "engine/dbengine_c.h"
 #include "engine/oracle/Translator.h"
 #include "tests/oracle/FileConnection.h"
+#include "tests/oracle/TestDriver.h"
 
 namespace {
 
@@ -43,6 +44,16 @@ std::pair<QVariantMap, QList<QByteArray>> textParameters(const QStringList &valu
         texts << values[i].toUtf8();
     }
     return {params, texts};
+}
+
+// The database's own "no such column" text: SQLite's as the cases write it, or the server's.
+bool sameError(const QString &actual, const QString &expected)
+{
+    const QString prefix = QStringLiteral("no such column: ");
+    if (testdriver::onPostgres() && expected.startsWith(prefix))
+        return actual.contains(QStringLiteral("column \"%1\" does not exist").arg(expected.mid(prefix.size())),
+                               Qt::CaseInsensitive);
+    return actual.contains(expected);
 }
 
 } // namespace
@@ -99,7 +110,7 @@ void TestSemantics::init()
 {
     static int counter = 0;
     m_file = m_dir.filePath(QStringLiteral("sem%1.db").arg(++counter));
-    m_connection = oracletest::openFile(m_file, QStringLiteral("ana"));
+    m_connection = testdriver::openFresh(m_file, QStringLiteral("ana"));
     oracletest::createSchema(*m_connection, Schema);
 }
 
@@ -128,7 +139,7 @@ Outcome TestSemantics::run(const QString &sql, const QVariantMap &params)
 Outcome TestSemantics::runC(const char *sql, const QList<QByteArray> &values, bool nls)
 {
     void *db = nullptr;
-    const QByteArray params = (QStringLiteral("DRIVER=SQLITE\nDATABASE=") + m_file + QStringLiteral("\nUSER NAME=ana")).toUtf8();
+    const QByteArray params = testdriver::params(m_file, QStringLiteral("ana")).join(u'\n').toUtf8();
     Outcome outcome;
     if (dbe_open("Default", params.constData(), &db) != 0) {
         outcome.error = QString::fromUtf8(dbe_error());
@@ -179,7 +190,7 @@ void TestSemantics::doubleQuotesNameColumns()
             QCOMPARE(outcome.error, QString());
             QCOMPARE(outcome.rows, rows);
         } else {
-            QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
+            QVERIFY2(sameError(outcome.error, error), qPrintable(outcome.error));
         }
     }
     // DDL too: a double-quoted name in a constraint is a column, not a text.
@@ -317,6 +328,8 @@ void TestSemantics::listaggOverflow()
     QFETCH(QString, tail);
     QFETCH(int, kept);
     QFETCH(QString, error);
+    if (testdriver::onPostgres())
+        QSKIP("The server's text has no 4000-byte limit: LISTAGG's overflow clause is dropped there");
     m_connection->execute(QStringLiteral("CREATE TABLE DURVO.ITEM_TESTE (N NUMBER, NOME VARCHAR2(20))"));
     m_connection->startTransaction();
     for (int i = 500; i >= 1; --i)
@@ -429,6 +442,8 @@ void TestSemantics::textComparedWithNumbers()
     QFETCH(bool, brazilian);
     QFETCH(QString, result);
     QFETCH(QString, error);
+    if (brazilian && testdriver::onPostgres())
+        QSKIP("The session's numeric characters are set by a routine of the SQLite development database");
     if (brazilian)
         m_connection->execute(QStringLiteral("BEGIN DURVO.SET_NLS_PARAMETERS; END;"));
     const auto [params, texts] = textParameters(values);
@@ -532,6 +547,8 @@ void TestSemantics::dateExpressionsAreDates()
 // conversion its own schema calls for, though translations are shared by the process.
 void TestSemantics::sharedTranslationsFollowEachSchema()
 {
+    if (testdriver::onPostgres())
+        QSKIP("Two SQLite files with other declared types; on the server each connection asks its own catalog");
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM durvo_fis.empresa WHERE codigo_empresa = '01'");
     QCOMPARE(run(sql).rows, QStringLiteral("1"));       // NUMBER: '01' is 1
 
@@ -551,5 +568,11 @@ void TestSemantics::sharedTranslationsFollowEachSchema()
     QCOMPARE(run(sql).rows, QStringLiteral("1"));
 }
 
-QTEST_GUILESS_MAIN(TestSemantics)
+int main(int argc, char **argv)
+{
+    testdriver::skipWithoutServer();
+    QCoreApplication app(argc, argv);
+    TestSemantics test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_semantics.moc"

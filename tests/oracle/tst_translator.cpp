@@ -40,6 +40,15 @@ void createSchema(SqliteFixture &db)
 
 QVariant text(const char *utf8) { return QString::fromUtf8(utf8); }
 
+// A row of a table of Oracle texts and the statements they translate to.
+void addTextRow(const char *name, const char *sql, std::initializer_list<const char *> expected)
+{
+    QStringList statements;
+    for (const char *statement : expected)
+        statements << QString::fromUtf8(statement);
+    QTest::newRow(name) << QString::fromUtf8(sql) << statements;
+}
+
 } // namespace
 
 class TestTranslator : public QObject
@@ -72,6 +81,8 @@ private slots:
     void knownSchemasAreRenamed_data();
     void knownSchemasAreRenamed();
     void sharedTranslationFollowsRoutineRegistration();
+    void postgresText_data();
+    void postgresText();
 };
 
 void TestTranslator::statementValue_data()
@@ -605,12 +616,7 @@ void TestTranslator::exactText_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("expected");
-    auto add = [](const char *name, const char *sql, std::initializer_list<const char *> expected) {
-        QStringList statements;
-        for (const char *statement : expected)
-            statements << QString::fromUtf8(statement);
-        QTest::newRow(name) << QString::fromUtf8(sql) << statements;
-    };
+    const auto add = addTextRow;
     add("quotes, comment and parameters",
         "select a.x, 'it''s' || :p from durvo_mat.solicitacao_compra a where a.y = :y -- a.y = :z\n order by 1",
         {"SELECT A.X AS \"X\", DBE_CONCAT('it''s' , :P) AS \"'it''s'||:P\" FROM DURVO_MAT__SOLICITACAO_COMPRA A "
@@ -715,6 +721,47 @@ void TestTranslator::sharedTranslationFollowsRoutineRegistration()
                          [](dbe::RoutineContext &, const QVariantList &) { return QVariant(42); });
     QCOMPARE(dbe::oracle::translate(sql).statements,
              QStringList{QStringLiteral("SELECT DURVO__REGISTERED_LATER() AS \"DURVO.REGISTERED_LATER\" FROM DUAL")});
+}
+
+// The PostgreSQL dialect of the same texts (no server: column types unknown, so only literals and
+// functions type a value).
+void TestTranslator::postgresText_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("expected");
+    const auto add = addTextRow;
+    add("routines, sequences, schemas", "SELECT durvo.pkg_x.fn(1), durvo.seq_x.nextval, DURVO.FN_SEM_PARENTESES, "
+        "e.codigo FROM durvo_fis.empresa e",
+        {"SELECT DURVO.PKG_X__FN(1) as \"durvo.pkg_x.fn(1)\", nextval('DURVO.SEQ_X') as \"nextval\", "
+         "DURVO.FN_SEM_PARENTESES() as \"durvo.fn_sem_parenteses\", E.CODIGO as \"codigo\" FROM DURVO_FIS.EMPRESA E"});
+    add("SYSDATE, USER, empty text, division, concatenation", "SELECT SYSDATE, USER, '', 7 / 2, a || :p || 1.50 FROM DUAL",
+        {"SELECT CAST(statement_timestamp() + CAST(current_setting('dbe.clock_offset_hours') AS numeric) * INTERVAL "
+         "'1 hour' AS timestamp(0)) as \"sysdate\", current_setting('dbe.user') as \"user\", NULL as \"''\", "
+         "7 / 2.0 as \"7/2\", NULLIF(CONCAT(A , CAST(:P AS text) , trim_scale(CAST(1.50 AS numeric))), '') "
+         "as \"a||:p||1.50\" FROM DUAL"});
+    add("quoted capitals, inline view, MINUS", "SELECT \"CODIGO\", \"Nome\" FROM (SELECT codigo, nome \"Nome\" FROM durvo.t) "
+        "MINUS SELECT 1, 'x' FROM dual",
+        {"SELECT \"codigo\" as \"codigo\", \"Nome\" AS \"Nome\" FROM (SELECT CODIGO as \"codigo\", NOME \"Nome\" "
+         "FROM DURVO.T) dbe_view1 EXCEPT SELECT 1 as \"1\", 'x' AS \"'x'\" FROM DUAL"});
+    add("LISTAGG", "SELECT LISTAGG(nome, ', ') WITHIN GROUP (ORDER BY nome DESC) FROM durvo.t",
+        {"SELECT STRING_AGG(CAST(NOME AS text), ', '   ORDER BY NOME DESC NULLS FIRST) as "
+         "\"listagg(nome,', ')withingroup(orderbynomedesc)\" FROM DURVO.T"});
+    add("procedure block", "BEGIN DURVO_FIS.PKG_TESTE_CONTABIL.FALHA_CTB_ONLINE(:1); DELETE durvo.t; END;",
+        {"SELECT DURVO_FIS.PKG_TESTE_CONTABIL__FALHA_CTB_ONLINE(:1)", "DELETE FROM DURVO.T"});
+    add("table definition", "CREATE TABLE DURVO.T (ID NUMBER(10), QUANDO DATE, TEXTO CLOB, FOTO BLOB, NOME VARCHAR2(40))",
+        {"CREATE TABLE DURVO.T (ID NUMERIC(10), QUANDO TIMESTAMP(0), TEXTO TEXT, FOTO BYTEA, NOME VARCHAR2(40))"});
+    add("role", "SET ROLE DURVO_USER IDENTIFIED BY segredo", {"SET ROLE DURVO_USER"});
+}
+
+void TestTranslator::postgresText()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, expected);
+    const dbe::oracle::ColumnTypeLookup noServer;
+    const QStringList statements = dbe::oracle::translate(sql, dbe::oracle::Dialect::Postgres, noServer).statements;
+    QCOMPARE(statements, expected);
+    // The SQLite translation of the same text is not the PostgreSQL one, though both are shared.
+    QVERIFY(dbe::oracle::translate(sql).statements != statements);
 }
 
 QTEST_GUILESS_MAIN(TestTranslator)

@@ -1,0 +1,512 @@
+#include "engine/PostgresSession.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <libpq-fe.h>
+
+#include "engine/Connection.h"
+#include "engine/DateTime.h"
+#include "engine/Errors.h"
+#include "engine/PostgresCursor.h"
+#include "engine/SqlText.h"
+
+namespace dbe {
+
+namespace {
+
+// Seconds a connection attempt may take before the server counts as unreachable.
+constexpr int ConnectTimeoutSeconds = 10;
+// A lock held by another connection is waited for this long, then the statement fails with
+// ORA-00054 (the same patience as SQLite's busy timeout).
+constexpr int LockTimeoutMilliseconds = 5000;
+
+const char *const ReadTransactionBegin = "BEGIN ISOLATION LEVEL READ COMMITTED";
+
+QString scrubbed(QString message, const QString &password)
+{
+    if (password.size() >= 1)
+        message.replace(password, QStringLiteral("********"));
+    return message.trimmed();
+}
+
+// libpq's connection failure, without its "connection to server ... failed:" preamble and hints.
+QString connectionProblem(const QString &libpqText)
+{
+    QString text = libpqText.trimmed();
+    const int failed = text.indexOf(QLatin1String("failed: "));
+    if (failed >= 0 && text.startsWith(QLatin1String("connection to server")))
+        text = text.mid(failed + 8);
+    const int newline = text.indexOf(QLatin1Char('\n'));
+    return newline > 0 ? text.left(newline).trimmed() : text;
+}
+
+QByteArray parameterText(const QVariant &value, bool *isNull, bool *binary)
+{
+    *isNull = false;
+    *binary = false;
+    if (!value.isValid() || value.isNull()) {
+        *isNull = true;
+        return {};
+    }
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return formatNumber(value.toDouble()).toLatin1();
+    case QMetaType::Bool:
+        return value.toBool() ? "1" : "0";
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid()) {
+            *isNull = true;
+            return {};
+        }
+        // The wall-clock value, as DATE columns hold it, in the session's date format (TO_DATE
+        // of a bound value reads it).
+        return fromDays(toDays(dt)).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toLatin1();
+    }
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        if (!d.isValid()) {
+            *isNull = true;
+            return {};
+        }
+        return d.toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+    }
+    case QMetaType::QByteArray:
+        *binary = true;
+        return value.toByteArray();
+    default:
+        break;
+    }
+    if (isNumericType(value.typeId()))
+        return QByteArray::number(value.toLongLong());
+    const QString s = value.toString();
+    if (s.isEmpty()) {   // Oracle: the empty string is NULL
+        *isNull = true;
+        return {};
+    }
+    return s.toUtf8();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+PositionalSql positionalParameters(const QString &sql)
+{
+    PositionalSql out;
+    QString text;
+    text.reserve(sql.size() + 8);
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n && sql[j] != c)
+                ++j;
+            text += QStringView(sql).mid(i, qMin(j, n - 1) - i + 1);
+            i = j;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            qsizetype j = i;
+            while (j < n && sql[j] != QLatin1Char('\n'))
+                ++j;
+            text += QStringView(sql).mid(i, j - i);
+            i = j - 1;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            text += QStringView(sql).mid(i, stop - i);
+            i = stop - 1;
+        } else if (c == QLatin1Char(':') && i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
+            text += QLatin1String("::");
+            ++i;
+        } else if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == QLatin1Char('_'))
+                   && !(i > 0 && sql[i - 1] == QLatin1Char(':'))) {
+            qsizetype j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1).toUpper();
+            qsizetype index = out.names.indexOf(name);
+            if (index < 0) {
+                out.names.append(name);
+                index = out.names.size() - 1;
+            }
+            text += QLatin1Char('$') + QString::number(index + 1);
+            i = j - 1;
+        } else {
+            text += c;
+        }
+    }
+    out.text = text.toUtf8();
+    return out;
+}
+
+QString oracleMessageFor(const char *sqlState, const QString &serverMessage)
+{
+    const QByteArray state(sqlState ? sqlState : "");
+    if (state == "22P02" && serverMessage.contains(QLatin1String("numeric")))
+        return QStringLiteral("ORA-01722: invalid number");
+    if (state == "22P02" && (serverMessage.contains(QLatin1String("integer"))
+                             || serverMessage.contains(QLatin1String("double precision"))))
+        return QStringLiteral("ORA-01722: invalid number");
+    if (state == "22012")
+        return QStringLiteral("ORA-01476: divisor is equal to zero");
+    if (state == "22003" && serverMessage.contains(QLatin1String("numeric field overflow")))
+        return QStringLiteral("ORA-01438: value larger than specified precision allowed for this column");
+    if (state == "22001")
+        return QStringLiteral("ORA-12899: value too large for column (%1)").arg(serverMessage);
+    if (state == "23505")
+        return QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(serverMessage);
+    if (state == "23502")
+        return QStringLiteral("ORA-01400: cannot insert NULL (%1)").arg(serverMessage);
+    if (state == "55P03")
+        return QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    if (state == "40P01")
+        return QStringLiteral("ORA-00060: deadlock detected while waiting for resource");
+    return serverMessage;
+}
+
+void PostgresSession::ResultDeleter::operator()(pg_result *result) const
+{
+    PQclear(result);
+}
+
+std::unique_ptr<PostgresSession> PostgresSession::connect(Connection *owner, const PostgresTarget &target)
+{
+    std::unique_ptr<PostgresSession> s(new PostgresSession);
+    s->m_owner = owner;
+    s->m_password = target.password;
+    const QByteArray host = target.host.toUtf8();
+    const QByteArray port = QByteArray::number(target.port);
+    const QByteArray database = target.database.toUtf8();
+    const QByteArray user = target.user.toUtf8();
+    const QByteArray password = target.password.toUtf8();
+    const QByteArray timeout = QByteArray::number(ConnectTimeoutSeconds);
+    const char *keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout",
+                          "application_name", "client_encoding", nullptr};
+    const char *values[] = {host.constData(), port.constData(), database.constData(), user.constData(),
+                            password.isEmpty() ? nullptr : password.constData(), timeout.constData(),
+                            "dbengine", "UTF8", nullptr};
+    s->m_conn = PQconnectdbParams(keys, values, 0);
+    const QString where = QStringLiteral("%1:%2").arg(target.host).arg(target.port);
+    if (!s->m_conn)
+        throw Error(QStringLiteral("Cannot connect to the PostgreSQL server %1: out of memory").arg(where));
+    if (PQstatus(s->m_conn) != CONNECTION_OK) {
+        const QString problem = scrubbed(connectionProblem(QString::fromUtf8(PQerrorMessage(s->m_conn))),
+                                         target.password);
+        throw Error(QStringLiteral("Cannot connect to the PostgreSQL server %1 (database %2, user %3): %4")
+                        .arg(where, target.database, target.user, problem));
+    }
+    // The server's notices (a schema that was not there to drop ...) are no errors.
+    PQsetNoticeProcessor(s->m_conn, [](void *, const char *) {}, nullptr);
+    s->setUpSession(target);
+    return s;
+}
+
+PostgresSession::~PostgresSession()
+{
+    const QList<PostgresCursor *> cursors = m_cursors;
+    for (PostgresCursor *c : cursors)
+        c->detachSession();
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+void PostgresSession::setUpSession(const PostgresTarget &target)
+{
+    const QString line = QStringLiteral("(session set-up)");
+    {
+        Result r = exec("SELECT 1 FROM pg_catalog.pg_extension WHERE extname = 'orafce'", line);
+        if (PQntuples(r.get()) == 0)
+            throw Error(QStringLiteral("The PostgreSQL database %1 on %2:%3 has no orafce extension, which the "
+                                       "engine's Oracle functions need (as its owner: CREATE EXTENSION orafce)")
+                            .arg(target.database, target.host)
+                            .arg(target.port));
+    }
+    // Oracle's functions (orafce) before PostgreSQL's own; dates read and written day first.
+    exec("SET search_path = oracle, \"$user\", public, pg_catalog; SET DateStyle = 'ISO, DMY'; "
+         "SET orafce.nls_date_format = 'DD/MM/YYYY HH24:MI:SS'; SET IntervalStyle = 'postgres'; "
+         "SET lock_timeout = " + QByteArray::number(LockTimeoutMilliseconds),
+         line);
+    {
+        Result r = exec("SELECT oid FROM pg_catalog.pg_type WHERE oid = to_regtype('oracle.date')", line);
+        if (PQntuples(r.get()) == 1)
+            m_oracleDateOid = unsigned(QByteArray(PQgetvalue(r.get(), 0, 0)).toUInt());
+    }
+    // The session state SQLite gets per connection: USER, and SYSDATE in the client's time zone.
+    QVariantMap values;
+    values.insert(QStringLiteral("USER_NAME"), m_owner->userName());
+    values.insert(QStringLiteral("ZONE"), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    execParams(positionalParameters(QStringLiteral("SELECT set_config('dbe.user', :USER_NAME, false), "
+                                                   "set_config('TimeZone', :ZONE, false), "
+                                                   "set_config('dbe.clock_offset_hours', '0', false)")),
+               values, line);
+    reloadSettings();
+}
+
+void PostgresSession::reloadSettings()
+{
+    const QString line = QStringLiteral("(settings)");
+    Result found = exec("SELECT to_regclass('dbe_settings') IS NOT NULL", line);
+    if (QByteArray(PQgetvalue(found.get(), 0, 0)) != "t")
+        return;
+    exec("SELECT set_config('dbe.clock_offset_hours', COALESCE((SELECT MAX(value)::text FROM dbe_settings "
+         "WHERE name = 'CLOCK_OFFSET_HOURS'), '0'), false)",
+         line);
+}
+
+PostgresSession::Result PostgresSession::exec(const QByteArray &sql, const QString &line)
+{
+    return checked(Result(PQexec(m_conn, sql.constData())), line);
+}
+
+PostgresSession::Result PostgresSession::checked(Result r, const QString &line)
+{
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return r;
+    const QString text = r ? QString::fromUtf8(PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY))
+                           : QString::fromUtf8(PQerrorMessage(m_conn));
+    const char *state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+    if (PQstatus(m_conn) == CONNECTION_BAD)
+        throw DatabaseError(QStringLiteral("The connection to the PostgreSQL server was lost: %1")
+                                .arg(scrubbed(QString::fromUtf8(PQerrorMessage(m_conn)), m_password)),
+                            line);
+    throw DatabaseError(scrubbed(oracleMessageFor(state, text), m_password), line);
+}
+
+PostgresSession::Result PostgresSession::execParams(const PositionalSql &sql, const QVariantMap &params,
+                                                    const QString &line, const QByteArray &prefix)
+{
+    const int n = int(sql.names.size());
+    std::vector<QByteArray> texts;
+    texts.resize(size_t(n));
+    std::vector<const char *> values(size_t(n), nullptr);
+    std::vector<int> lengths(size_t(n), 0);
+    std::vector<int> formats(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        auto it = params.constFind(sql.names[i]);
+        if (it == params.constEnd())
+            throw Error(QStringLiteral("Parameter '%1' has no value").arg(sql.names[i]));
+        bool isNull = false;
+        bool binary = false;
+        texts[size_t(i)] = parameterText(*it, &isNull, &binary);
+        if (isNull)
+            continue;
+        values[size_t(i)] = texts[size_t(i)].constData();
+        lengths[size_t(i)] = int(texts[size_t(i)].size());
+        formats[size_t(i)] = binary ? 1 : 0;
+    }
+    const QByteArray text = prefix.isEmpty() ? sql.text : prefix + sql.text;
+    return checked(Result(PQexecParams(m_conn, text.constData(), n, nullptr, values.data(), lengths.data(),
+                                       formats.data(), 0)),
+                   line);
+}
+
+const PositionalSql &PostgresSession::positional(const QString &nativeSql)
+{
+    auto it = m_positional.constFind(nativeSql);
+    if (it != m_positional.constEnd())
+        return *it;
+    if (m_positional.size() > 4000)
+        m_positional.clear();
+    return *m_positional.insert(nativeSql, positionalParameters(nativeSql));
+}
+
+void PostgresSession::endReadTransaction()
+{
+    if (!m_readTransaction)
+        return;
+    m_readTransaction = false;
+    // Cursors declared WITH HOLD keep their rows past the commit.
+    exec("COMMIT", QStringLiteral("COMMIT"));
+}
+
+void PostgresSession::ensureTransactionForCursor()
+{
+    if (m_userTransaction || m_atomicDepth > 0 || m_readTransaction)
+        return;
+    exec(ReadTransactionBegin, QStringLiteral("BEGIN"));
+    m_readTransaction = true;
+}
+
+int PostgresSession::run(const QString &nativeSql, const QVariantMap &params, const QString &line)
+{
+    endReadTransaction();
+    const PositionalSql &sql = positional(nativeSql);
+    // Oracle undoes a failed statement only; PostgreSQL would abort the whole transaction.
+    const bool statementSavepoint = m_userTransaction && m_atomicDepth == 0;
+    if (statementSavepoint)
+        exec("SAVEPOINT dbe_statement", line);
+    try {
+        Result r = execParams(sql, params, line);
+        if (statementSavepoint)
+            exec("RELEASE SAVEPOINT dbe_statement", line);
+        const char *affected = PQcmdTuples(r.get());
+        return affected && *affected ? atoi(affected) : 0;
+    } catch (...) {
+        if (statementSavepoint) {
+            try {
+                exec("ROLLBACK TO SAVEPOINT dbe_statement; RELEASE SAVEPOINT dbe_statement", line);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+std::unique_ptr<Cursor> PostgresSession::open(const QString &nativeSql, const QVariantMap &params,
+                                              const QString &line, const QSet<int> &dateColumns)
+{
+    ensureTransactionForCursor();
+    const PositionalSql &sql = positional(nativeSql);
+    const QByteArray name = "dbe_cursor" + QByteArray::number(++m_cursorSeq);
+    const bool statementSavepoint = m_userTransaction && m_atomicDepth == 0;
+    if (statementSavepoint)
+        exec("SAVEPOINT dbe_statement", line);
+    try {
+        execParams(sql, params, line, "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR ");
+        auto cursor = std::make_unique<PostgresCursor>(m_owner, this, name, dateColumns, line,
+                                                       m_userTransaction || m_atomicDepth > 0 ? m_transactionSerial : 0);
+        m_cursors.append(cursor.get());
+        cursor->start();
+        if (statementSavepoint)
+            exec("RELEASE SAVEPOINT dbe_statement", line);
+        return cursor;
+    } catch (...) {
+        if (statementSavepoint) {
+            try {
+                exec("ROLLBACK TO SAVEPOINT dbe_statement; RELEASE SAVEPOINT dbe_statement", line);
+            } catch (...) {
+            }
+        } else if (m_readTransaction && m_cursors.isEmpty()) {
+            m_readTransaction = false;
+            try {
+                exec("ROLLBACK", line);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void PostgresSession::cursorClosed(PostgresCursor *cursor)
+{
+    m_cursors.removeAll(cursor);
+    if (m_readTransaction && m_cursors.isEmpty()) {
+        try {
+            endReadTransaction();
+        } catch (...) {
+        }
+    }
+}
+
+bool PostgresSession::isDateType(unsigned oid) const
+{
+    constexpr unsigned DateOid = 1082;
+    constexpr unsigned TimestampOid = 1114;
+    constexpr unsigned TimestampZoneOid = 1184;
+    return oid == DateOid || oid == TimestampOid || oid == TimestampZoneOid || (m_oracleDateOid && oid == m_oracleDateOid);
+}
+
+void PostgresSession::begin()
+{
+    if (m_userTransaction)
+        throw Error(QStringLiteral("A transaction is already active"));
+    endReadTransaction();
+    exec("BEGIN ISOLATION LEVEL READ COMMITTED", QStringLiteral("BEGIN"));
+    m_userTransaction = true;
+    ++m_transactionSerial;
+}
+
+void PostgresSession::commit()
+{
+    if (!m_userTransaction)
+        throw Error(QStringLiteral("No transaction is active"));
+    Result r = exec("COMMIT", QStringLiteral("COMMIT"));
+    m_userTransaction = false;
+    // A transaction the server had to abort answers COMMIT with ROLLBACK.
+    if (QByteArray(PQcmdStatus(r.get())) == "ROLLBACK")
+        throw Error(QStringLiteral("The database rolled the transaction back"));
+}
+
+void PostgresSession::rollback()
+{
+    if (!m_userTransaction)
+        throw Error(QStringLiteral("No transaction is active"));
+    // Cursors declared in the transaction close with it: their rows are read first.
+    const quint64 serial = m_transactionSerial;
+    const QList<PostgresCursor *> cursors = m_cursors;
+    for (PostgresCursor *c : cursors)
+        if (c->declaredIn() >= serial)
+            c->bufferRemaining();
+    m_userTransaction = false;
+    exec("ROLLBACK", QStringLiteral("ROLLBACK"));
+}
+
+void PostgresSession::atomically(const std::function<void()> &work)
+{
+    endReadTransaction();
+    const bool ownTransaction = !m_userTransaction && m_atomicDepth == 0;
+    const QByteArray savepoint = "dbe_atomic" + QByteArray::number(m_atomicDepth + 1);
+    const QString line = QStringLiteral("SAVEPOINT");
+    exec(ownTransaction ? QByteArray("BEGIN") : "SAVEPOINT " + savepoint, line);
+    const quint64 serial = ++m_transactionSerial;
+    ++m_atomicDepth;
+    try {
+        work();
+    } catch (...) {
+        --m_atomicDepth;
+        const QList<PostgresCursor *> cursors = m_cursors;
+        for (PostgresCursor *c : cursors)
+            if (c->declaredIn() >= serial)
+                c->bufferRemaining();
+        try {
+            exec(ownTransaction ? QByteArray("ROLLBACK")
+                                : "ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint,
+                 line);
+        } catch (...) {
+        }
+        throw;
+    }
+    --m_atomicDepth;
+    exec(ownTransaction ? QByteArray("COMMIT") : "RELEASE SAVEPOINT " + savepoint, line);
+}
+
+std::optional<QString> PostgresSession::columnType(const QString &table, const QString &column)
+{
+    const QString key = table.toUpper();
+    auto it = m_columnTypes.find(key);
+    if (it == m_columnTypes.end()) {
+        QString schema;
+        QString bare = key;
+        const int split = key.indexOf(QLatin1String("__"));
+        if (split > 0) {
+            schema = key.left(split);
+            bare = key.mid(split + 2);
+        }
+        QVariantMap values;
+        values.insert(QStringLiteral("T"), (schema.isEmpty() ? QString() : schema.toLower() + QLatin1Char('.'))
+                                               + bare.toLower());
+        QHash<QString, QString> columns;
+        try {
+            // Also a view's columns; a table the translation cannot find has none.
+            Result r = execParams(positionalParameters(QStringLiteral(
+                                      "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a "
+                                      "WHERE a.attrelid = to_regclass(:T) AND a.attnum > 0 AND NOT a.attisdropped")),
+                                  values, QStringLiteral("(catalog)"));
+            for (int row = 0; row < PQntuples(r.get()); ++row)
+                columns.insert(QString::fromUtf8(PQgetvalue(r.get(), row, 0)).toUpper(),
+                               QString::fromUtf8(PQgetvalue(r.get(), row, 1)));
+        } catch (const Error &) {
+            // No catalog answer: the column stays untyped.
+        }
+        it = m_columnTypes.insert(key, columns);
+    }
+    auto found = it->constFind(column.toUpper());
+    if (found == it->constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+} // namespace dbe

@@ -1,0 +1,116 @@
+#pragma once
+// Internal to the engine: one PostgreSQL connection through libpq (the engine's DRIVER=POSTGRESQL).
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <QSet>
+
+#include "engine/Cursor.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace dbe {
+
+class Connection;
+class PostgresCursor;
+
+// What a connection needs to reach its server: from the parameters SERVER NAME (host[:port]),
+// HOST, PORT, DATABASE, USER NAME, PASSWORD.
+struct PostgresTarget
+{
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+};
+
+// A statement with its ":NAME" parameters numbered ($1, $2 ...) in the order of first use.
+struct PositionalSql
+{
+    QByteArray text;
+    QStringList names;
+};
+
+// Turns ":NAME" into "$n" (one number per name); quotes, comments and "::" casts are left alone.
+DBE_INTERNAL PositionalSql positionalParameters(const QString &sql);
+
+// The engine's Oracle texts for the server's SQLSTATEs where the module relies on them
+// ("ORA-01722: invalid number" ...); the server's own message otherwise.
+DBE_INTERNAL QString oracleMessageFor(const char *sqlState, const QString &serverMessage);
+
+class DBE_INTERNAL PostgresSession
+{
+public:
+    // Connects and prepares the session (search path, date style, user, clock). Throws
+    // dbe::Error with one message naming what is wrong; the password never appears in it.
+    static std::unique_ptr<PostgresSession> connect(Connection *owner, const PostgresTarget &target);
+    ~PostgresSession();
+
+    // Runs one native statement; returns the rows it changed. Inside the caller's transaction a
+    // failed statement undoes itself only (as Oracle does), the transaction goes on.
+    int run(const QString &nativeSql, const QVariantMap &params, const QString &line);
+    // Opens a server-side cursor over a native SELECT.
+    std::unique_ptr<Cursor> open(const QString &nativeSql, const QVariantMap &params, const QString &line,
+                                 const QSet<int> &dateColumns);
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_userTransaction; }
+    // Work all or nothing: a savepoint inside the caller's transaction, else a transaction.
+    void atomically(const std::function<void()> &work);
+
+    // Declared type of a table's column ("numeric", "character varying" ...), for the
+    // translator; "SCHEMA__TABLE" names a table of that schema. Cached per connection.
+    std::optional<QString> columnType(const QString &table, const QString &column);
+    // Re-reads the clock offset (DBE_SETTINGS, row CLOCK_OFFSET_HOURS).
+    void reloadSettings();
+
+    // Used by the cursors.
+    struct ResultDeleter
+    {
+        void operator()(pg_result *result) const;
+    };
+    using Result = std::unique_ptr<pg_result, ResultDeleter>;
+    Result exec(const QByteArray &sql, const QString &line);
+    Result execParams(const PositionalSql &sql, const QVariantMap &params, const QString &line,
+                      const QByteArray &prefix = QByteArray());
+    void cursorClosed(PostgresCursor *cursor);
+    // The result when the statement succeeded; else the error, in Oracle's words where known.
+    Result checked(Result result, const QString &line);
+    bool isDateType(unsigned oid) const;
+    quint64 transactionSerial() const { return m_transactionSerial; }
+
+private:
+    PostgresSession() = default;
+    void setUpSession(const PostgresTarget &target);
+    // Ends the engine's own read transaction (cursors opened outside the caller's transaction
+    // keep their rows: they are declared WITH HOLD).
+    void endReadTransaction();
+    void ensureTransactionForCursor();
+    const PositionalSql &positional(const QString &nativeSql);
+
+    Connection *m_owner = nullptr;
+    pg_conn *m_conn = nullptr;
+    bool m_userTransaction = false;
+    bool m_readTransaction = false;    // begun by the engine for cursors outside a transaction
+    int m_atomicDepth = 0;
+    int m_cursorSeq = 0;
+    quint64 m_transactionSerial = 0;   // counts the caller's transactions and atomic scopes
+    QList<PostgresCursor *> m_cursors;
+    QHash<QString, PositionalSql> m_positional;
+    QHash<QString, QHash<QString, QString>> m_columnTypes;
+    unsigned m_oracleDateOid = 0;
+    QString m_password;                // kept only to scrub it from server messages
+};
+
+} // namespace dbe
