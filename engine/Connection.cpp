@@ -27,6 +27,7 @@
 #include "engine/Errors.h"
 #include "engine/Session.h"
 #include "engine/SqlText.h"
+#include "engine/TestHooks.h"
 
 namespace dbe {
 
@@ -478,6 +479,14 @@ static QSqlQuery prepareQt(ConnectionPrivate *d, const QString &sql, const QVari
 // ---------------------------------------------------------------------------------------------
 // Connection
 
+// Every statement enters the engine here, whatever the driver: the test hooks see it first
+// (nothing when they are off), and the first line names it in errors.
+static QString enterStatement(const QString &sql)
+{
+    testhooks::statementStarts(sql);
+    return firstLine(sql);
+}
+
 Connection::Connection() = default;
 
 bool Connection::isOpen(const Connection *connection)
@@ -627,7 +636,7 @@ std::unique_ptr<Connection> Connection::open(Session *session, const QStringList
 
 int Connection::execute(const QString &sql, const QVariantMap &params)
 {
-    const QString line = firstLine(sql);
+    const QString line = enterStatement(sql);
     if (!m_sqlite) {
         QSqlQuery query = prepareQt(d.get(), sql, params, line, true);
         const int n = query.numRowsAffected();
@@ -659,7 +668,7 @@ int Connection::execute(const QString &sql, const QVariantMap &params)
 
 std::unique_ptr<Cursor> Connection::select(const QString &sql, const QVariantMap &params)
 {
-    const QString line = firstLine(sql);
+    const QString line = enterStatement(sql);
     if (!m_sqlite) {
         QSqlQuery query = prepareQt(d.get(), sql, params, line, true);
         if (!query.isSelect())
