@@ -40,4 +40,8 @@ int saverLoop(const QString &file, quint32 seed);
 // Creates the file database the savers work on (a copy of the demo).
 void createKillDatabase(const QString &file);
 
+// Generated values in the filter criteria and in texts saved by the list's statement; the
+// statement texts must not change with the value and stored texts read back byte for byte.
+PartResult injectionFuzzing(int values, const std::function<void(const QString &)> &progress = {});
+
 } // namespace reliability

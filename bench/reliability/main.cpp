@@ -50,7 +50,7 @@ int main(int argc, char **argv)
     const bool brief = parser.isSet(shortRun);
     QStringList parts = parser.values(part);
     if (parts.isEmpty())
-        parts = {QStringLiteral("faults"), QStringLiteral("kill")};
+        parts = {QStringLiteral("faults"), QStringLiteral("kill"), QStringLiteral("fuzz")};
     const auto progress = [&](const QString &line) {
         if (parser.isSet(verbose))
             std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
@@ -68,6 +68,8 @@ int main(int argc, char **argv)
         else if (name == QLatin1String("kill"))
             r = reliability::killDuringSaves(QCoreApplication::applicationFilePath(),
                                              parser.isSet(kills) ? parser.value(kills).toInt() : brief ? 40 : 1000, progress);
+        else if (name == QLatin1String("fuzz"))
+            r = reliability::injectionFuzzing(parser.isSet(values) ? parser.value(values).toInt() : brief ? 3000 : 100000, progress);
         else {
             print(QStringLiteral("unknown part: %1").arg(name));
             return 2;

@@ -45,6 +45,7 @@ private slots:
     void statementLogKeepsTheTexts();
     void faultAtEveryStatementOfEverySave();
     void killDuringSaves();
+    void injectionFuzzing();
 };
 
 void TstReliability::faultFailsTheNthStatement_data()
@@ -120,6 +121,14 @@ void TstReliability::killDuringSaves()
 {
     const reliability::PartResult r = reliability::killDuringSaves(QStringLiteral(RELIABILITY_RUNNER), 25);
     QCOMPARE(figure(r, QStringLiteral("savers killed")), 25);
+    verifyClean(r);
+}
+
+void TstReliability::injectionFuzzing()
+{
+    const reliability::PartResult r = reliability::injectionFuzzing(2000);
+    QCOMPARE(figure(r, QStringLiteral("values tried")), 2000);
+    QVERIFY(figure(r, QStringLiteral("texts stored and read back")) > 0);
     verifyClean(r);
 }
 
