@@ -40,6 +40,12 @@ int saverLoop(const QString &file, quint32 seed);
 // Creates the file database the savers work on (a copy of the demo).
 void createKillDatabase(const QString &file);
 
+// Two processes saving, closing and reopening the same batch on one file, `rounds` saves each:
+// lost updates, duplicated numbers, busy refusals within the timeout, no hang. runner is the
+// program that runs one process's rounds when started with "--concurrent FILE ROUNDS SEED".
+PartResult twoProcesses(const QString &runner, int rounds);
+int concurrentLoop(const QString &file, int rounds, quint32 seed);
+
 // Generated values in the filter criteria and in texts saved by the list's statement; the
 // statement texts must not change with the value and stored texts read back byte for byte.
 PartResult injectionFuzzing(int values, const std::function<void(const QString &)> &progress = {});

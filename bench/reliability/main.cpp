@@ -35,6 +35,13 @@ int main(int argc, char **argv)
             return reliability::saverLoop(QString::fromLocal8Bit(argv[i + 1]), QByteArray(argv[i + 2]).toUInt());
         }
 
+    for (int i = 1; i + 3 < argc; ++i)
+        if (qstrcmp(argv[i], "--concurrent") == 0) {
+            QCoreApplication app(argc, argv);
+            return reliability::concurrentLoop(QString::fromLocal8Bit(argv[i + 1]), QByteArray(argv[i + 2]).toInt(),
+                                               QByteArray(argv[i + 3]).toUInt());
+        }
+
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QCommandLineParser parser;
@@ -50,7 +57,7 @@ int main(int argc, char **argv)
     const bool brief = parser.isSet(shortRun);
     QStringList parts = parser.values(part);
     if (parts.isEmpty())
-        parts = {QStringLiteral("faults"), QStringLiteral("kill"), QStringLiteral("fuzz")};
+        parts = {QStringLiteral("faults"), QStringLiteral("kill"), QStringLiteral("concurrency"), QStringLiteral("fuzz")};
     const auto progress = [&](const QString &line) {
         if (parser.isSet(verbose))
             std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
@@ -68,6 +75,8 @@ int main(int argc, char **argv)
         else if (name == QLatin1String("kill"))
             r = reliability::killDuringSaves(QCoreApplication::applicationFilePath(),
                                              parser.isSet(kills) ? parser.value(kills).toInt() : brief ? 40 : 1000, progress);
+        else if (name == QLatin1String("concurrency"))
+            r = reliability::twoProcesses(QCoreApplication::applicationFilePath(), brief ? 40 : 400);
         else if (name == QLatin1String("fuzz"))
             r = reliability::injectionFuzzing(parser.isSet(values) ? parser.value(values).toInt() : brief ? 3000 : 100000, progress);
         else {

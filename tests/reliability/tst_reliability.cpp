@@ -45,6 +45,7 @@ private slots:
     void statementLogKeepsTheTexts();
     void faultAtEveryStatementOfEverySave();
     void killDuringSaves();
+    void twoProcessesOnOneBatch();
     void injectionFuzzing();
 };
 
@@ -121,6 +122,13 @@ void TstReliability::killDuringSaves()
 {
     const reliability::PartResult r = reliability::killDuringSaves(QStringLiteral(RELIABILITY_RUNNER), 25);
     QCOMPARE(figure(r, QStringLiteral("savers killed")), 25);
+    verifyClean(r);
+}
+
+void TstReliability::twoProcessesOnOneBatch()
+{
+    const reliability::PartResult r = reliability::twoProcesses(QStringLiteral(RELIABILITY_RUNNER), 40);
+    QVERIFY(figure(r, QStringLiteral("saves that succeeded")) > 0);
     verifyClean(r);
 }
 
