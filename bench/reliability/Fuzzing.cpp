@@ -81,25 +81,6 @@ private:
     QRandomGenerator m_random;
 };
 
-// The batch row as the list saves it, on "Data_Base", with the list's own update statement.
-struct BatchRow
-{
-    dbe::Query query;
-    dbe::UpdateSql update;
-    explicit BatchRow(double id)
-    {
-        query.setSql(QStringLiteral(
-            "SELECT ID_SOLICITACAO_LOTE, CODIGO_EMPRESA, DATA_SOLICITACAO, DESCRICAO, DATA_CRIACAO, USUARIO_CRIACAO, ORIGEM, TIPO,"
-            " CODIGO_ALMOXARIFADO, CODIGO_FUNCIONARIO, SEQUENCIAL_ORDEM_SERVICO, PRIORIDADE, USO_INTERNO, DATA_FECHAMENTO,"
-            " USUARIO_FECHAMENTO FROM DURVO_MAT.SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = :ID"));
-        query.paramByName(QStringLiteral("ID")).setValue(id);
-        update.modifySql = SolicitacaoCompraLoteSql::alteraLote();
-        query.setCachedUpdates(true);
-        query.setUpdateObject(&update);
-        query.open();
-    }
-};
-
 // "DENTRO" binds one parameter per item of its list: the number of placeholders follows the
 // value, their text does not.
 QStringList normalized(QStringList log)

@@ -20,6 +20,7 @@ struct PartResult
 {
     QList<Figure> figures;
     QStringList findings;      // what each non-zero promised figure saw, for the report
+    QStringList notes;         // a table of cases, one line each
     // True when every promised figure is zero.
     bool clean() const;
 };
@@ -49,5 +50,14 @@ int concurrentLoop(const QString &file, int rounds, quint32 seed);
 // Generated values in the filter criteria and in texts saved by the list's statement; the
 // statement texts must not change with the value and stored texts read back byte for byte.
 PartResult injectionFuzzing(int values, const std::function<void(const QString &)> &progress = {});
+
+// Bad input through the screens (codes, texts, dates, files), each case with what it said and
+// whether anything was stored; bigFile: a 100 MB attachment (else 2 MB over a 1 MB limit).
+PartResult badInput(bool bigFile);
+
+// No password in any error text, log line or file the module writes (a connection opened with
+// one, failing statements, an attachment viewed); the private copies owner-only and gone after
+// the module's exit.
+PartResult secretsAndFiles();
 
 } // namespace reliability

@@ -121,6 +121,21 @@ int anexosListados(EditorSolicitacao &e)
 
 } // namespace
 
+void typeInto(QWidget *control, const QString &text)
+{
+    digita(control, text);
+}
+
+void inBatchEditor(double batch, const std::function<void(QWidget &)> &action)
+{
+    abreLote(batch, [&](EditorLote &e) { action(e); });
+}
+
+void inRequestEditor(Scene &scene, int material, const std::function<void(QWidget &)> &action)
+{
+    abreSolicitacaoAvulsa(scene, material, [&](EditorSolicitacao &e) { action(e); });
+}
+
 QList<SavePath> savePaths()
 {
     QList<SavePath> paths;

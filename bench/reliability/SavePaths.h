@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace reliability {
 
 class Scene;
@@ -29,5 +31,14 @@ struct SavePath
 };
 
 QList<SavePath> savePaths();
+
+// Steps the paths share with the other parts that drive the screens.
+// Types a text into a control and leaves it with Tab, as a user does.
+void typeInto(QWidget *control, const QString &text);
+// Opens a batch of the demo from the request list ("Altera") and runs action in its editor; the
+// editor is then closed without saving anything more.
+void inBatchEditor(double batch, const std::function<void(QWidget &editor)> &action);
+// The same for the single request with the given material (the newest, outside batches).
+void inRequestEditor(Scene &scene, int material, const std::function<void(QWidget &editor)> &action);
 
 } // namespace reliability

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <memory>
 
+#include "engine/Query.h"
+#include "engine/UpdateSql.h"
 #include "tests/support/ScreenDriver.h"
 #include "ui/MessageService.h"
 
@@ -67,6 +69,16 @@ private:
 // The dump of a database through its SQLite handle (rows sorted, so the order SQLite returns
 // them in does not count).
 Dump dumpDatabase(sqlite3 *db);
+
+// A batch row as the request list holds it, on "Data_Base", saved with the list's own update
+// statement (framework::gravaRegistro on `query`).
+struct BatchRow
+{
+    dbe::Query query;
+    dbe::UpdateSql update;
+    explicit BatchRow(double id);
+    dbe::Field &field(const char *name) { return query.fieldByName(QLatin1String(name)); }
+};
 
 class Scene
 {

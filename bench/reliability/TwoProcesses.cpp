@@ -30,27 +30,6 @@ constexpr qint64 BusyTimeoutMs = 5000;
 // What a busy save may take beyond it (the machine is shared).
 constexpr qint64 BusyMarginMs = 3000;
 
-// The batch row as the request list holds it, with the list's own update statement.
-struct Row
-{
-    dbe::Query query;
-    dbe::UpdateSql update;
-    Row()
-    {
-        query.setSql(QStringLiteral(
-            "SELECT ID_SOLICITACAO_LOTE, CODIGO_EMPRESA, DATA_SOLICITACAO, DESCRICAO, DATA_CRIACAO, USUARIO_CRIACAO, ORIGEM, TIPO,"
-            " CODIGO_ALMOXARIFADO, CODIGO_FUNCIONARIO, SEQUENCIAL_ORDEM_SERVICO, PRIORIDADE, USO_INTERNO, DATA_FECHAMENTO,"
-            " USUARIO_FECHAMENTO FROM DURVO_MAT.SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = :ID"));
-        query.paramByName(QStringLiteral("ID")).setValue(Lote);
-        update.modifySql = SolicitacaoCompraLoteSql::alteraLote();
-        query.setCachedUpdates(true);
-        query.setUpdateObject(&update);
-        query.open();
-        query.edit();
-    }
-    dbe::Field &field(const char *name) { return query.fieldByName(QLatin1String(name)); }
-};
-
 const QString GravaRelatorio = QStringLiteral(
     "UPDATE DURVO_MAT.SOLICITACAO_LOTE SET RELATORIO_APROVACAO = :RELATORIO WHERE ID_SOLICITACAO_LOTE = :LOTE");
 const QString NovaSolicitacao = QStringLiteral(
@@ -78,7 +57,8 @@ int concurrentLoop(const QString &file, int rounds, quint32 seed)
                 c->execute(NovaSolicitacao, {{QStringLiteral("LOTE"), Lote}});
                 t.commit();
             } else {
-                Row row;
+                BatchRow row(Lote);
+                row.query.edit();
                 // The user's time between reading the batch and saving it.
                 QThread::usleep(random.bounded(20000));
                 const bool fechado = !row.field("DATA_FECHAMENTO").isNull();

@@ -57,7 +57,8 @@ int main(int argc, char **argv)
     const bool brief = parser.isSet(shortRun);
     QStringList parts = parser.values(part);
     if (parts.isEmpty())
-        parts = {QStringLiteral("faults"), QStringLiteral("kill"), QStringLiteral("concurrency"), QStringLiteral("fuzz")};
+        parts = {QStringLiteral("faults"), QStringLiteral("kill"), QStringLiteral("concurrency"), QStringLiteral("fuzz"),
+                 QStringLiteral("bad-input"), QStringLiteral("secrets")};
     const auto progress = [&](const QString &line) {
         if (parser.isSet(verbose))
             std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
@@ -77,6 +78,10 @@ int main(int argc, char **argv)
                                              parser.isSet(kills) ? parser.value(kills).toInt() : brief ? 40 : 1000, progress);
         else if (name == QLatin1String("concurrency"))
             r = reliability::twoProcesses(QCoreApplication::applicationFilePath(), brief ? 40 : 400);
+        else if (name == QLatin1String("bad-input"))
+            r = reliability::badInput(!brief);
+        else if (name == QLatin1String("secrets"))
+            r = reliability::secretsAndFiles();
         else if (name == QLatin1String("fuzz"))
             r = reliability::injectionFuzzing(parser.isSet(values) ? parser.value(values).toInt() : brief ? 3000 : 100000, progress);
         else {
@@ -88,6 +93,8 @@ int main(int argc, char **argv)
                       .arg(name, f.name)
                       .arg(f.value)
                       .arg(f.mustBeZero ? (f.value == 0 ? QStringLiteral(" (ok)") : QStringLiteral(" (MUST BE 0)")) : QString()));
+        for (const QString &note : r.notes)
+            print(QStringLiteral("%1: case: %2").arg(name, note));
         for (const QString &finding : r.findings)
             print(QStringLiteral("%1: finding: %2").arg(name, finding));
         print(QStringLiteral("%1: time: %2 s").arg(name).arg(timer.elapsed() / 1000.0, 0, 'f', 1));

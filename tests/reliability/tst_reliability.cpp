@@ -47,6 +47,8 @@ private slots:
     void killDuringSaves();
     void twoProcessesOnOneBatch();
     void injectionFuzzing();
+    void badInputThroughTheScreens();
+    void secretsAndPrivateFiles();
 };
 
 void TstReliability::faultFailsTheNthStatement_data()
@@ -137,6 +139,20 @@ void TstReliability::injectionFuzzing()
     const reliability::PartResult r = reliability::injectionFuzzing(2000);
     QCOMPARE(figure(r, QStringLiteral("values tried")), 2000);
     QVERIFY(figure(r, QStringLiteral("texts stored and read back")) > 0);
+    verifyClean(r);
+}
+
+void TstReliability::badInputThroughTheScreens()
+{
+    const reliability::PartResult r = reliability::badInput(false);
+    QCOMPARE(figure(r, QStringLiteral("cases")), r.notes.size());
+    verifyClean(r);
+}
+
+void TstReliability::secretsAndPrivateFiles()
+{
+    const reliability::PartResult r = reliability::secretsAndFiles();
+    QVERIFY(figure(r, QStringLiteral("files scanned")) >= 2);
     verifyClean(r);
 }
 
