@@ -27,6 +27,7 @@
 #include "engine/Errors.h"
 #include "engine/Session.h"
 #include "engine/SqlText.h"
+#include "engine/TestHooks.h"
 
 namespace dbe {
 
@@ -482,6 +483,14 @@ static QSqlQuery prepareQt(ConnectionPrivate *d, const QString &sql, const QVari
 // ---------------------------------------------------------------------------------------------
 // Connection
 
+// Every statement enters the engine here, whatever the driver: the test hooks see it first
+// (nothing when they are off), and the first line names it in errors.
+static QString enterStatement(const QString &sql)
+{
+    testhooks::statementStarts(sql);
+    return firstLine(sql);
+}
+
 Connection::Connection() = default;
 
 bool Connection::isOpen(const Connection *connection)
@@ -646,7 +655,7 @@ std::unique_ptr<Connection> Connection::open(Session *session, const QStringList
 
 int Connection::execute(const QString &sql, const QVariantMap &params)
 {
-    const QString line = firstLine(sql);
+    const QString line = enterStatement(sql);
     if (d->pg)
         return d->executePostgres(sql, params, line);
     if (!m_sqlite) {
@@ -680,7 +689,7 @@ int Connection::execute(const QString &sql, const QVariantMap &params)
 
 std::unique_ptr<Cursor> Connection::select(const QString &sql, const QVariantMap &params)
 {
-    const QString line = firstLine(sql);
+    const QString line = enterStatement(sql);
     if (d->pg)
         return d->selectPostgres(sql, params, line);
     if (!m_sqlite) {

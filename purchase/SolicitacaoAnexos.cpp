@@ -298,7 +298,13 @@ void TF_SolicitacaoAnexos::Q_AnexosAfterPost(dbe::Query &)
 
 void TF_SolicitacaoAnexos::Q_AnexosAfterDelete(dbe::Query &)
 {
-    gravaLista();
+    // A delete the database refused brings the row back: the list shows what is stored.
+    try {
+        gravaLista();
+    } catch (...) {
+        Q_Anexos->cancelUpdates();
+        throw;
+    }
 }
 
 // --- adding ------------------------------------------------------------------------------------
