@@ -24,6 +24,7 @@
 #include "ui/DataGrid.h"
 
 using testsupport::FixtureDatabase;
+using testsupport::typeAndLeave;
 using Editor = TF_Detalhe_Solicitacao_Compra_Usuario;
 using Lista = TF_SolicitacaoCompraLote;
 
@@ -49,17 +50,6 @@ QWidget *porNome(QWidget *janela, const QString &nome)
             return w;
     }
     return nullptr;
-}
-
-void digita(QWidget *edit, const QString &texto)
-{
-    edit->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    if (texto.isEmpty())
-        QTest::keyClick(edit, Qt::Key_Delete);
-    else
-        QTest::keyClicks(edit, texto);
-    QTest::keyClick(edit, Qt::Key_Tab);
 }
 
 // Closes the editor discarding what was typed.
@@ -230,7 +220,7 @@ void TstDemoEditor::oQueDigitar()
             ui::ScriptedMessages m;
             if (i + 1 == passos.size() && !mensagem.isEmpty())
                 m.expect(mensagem);
-            digita(ultimo, texto);
+            typeAndLeave(ultimo, texto);
             QVERIFY2(m.allConsumed(), qPrintable(m.pending().join('\n')));
         }
         if (!mensagem.isEmpty())

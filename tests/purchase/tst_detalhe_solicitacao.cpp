@@ -35,6 +35,7 @@
 #include "ui/GridFooter.h"
 
 using testsupport::FixtureDatabase;
+using testsupport::typeAndLeave;
 using Editor = TF_Detalhe_Solicitacao_Compra_Usuario;
 using Lista = TF_SolicitacaoCompraLote;
 
@@ -232,20 +233,6 @@ struct ConsultaDeSolicitacao
     }
 };
 
-// Types a code into an edit and leaves it with Tab, as a user does.
-void digita(QWidget *edit, const QString &texto)
-{
-    edit->setFocus(Qt::TabFocusReason);
-    if (auto *l = qobject_cast<QLineEdit *>(edit))
-        l->selectAll();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    if (texto.isEmpty())
-        QTest::keyClick(edit, Qt::Key_Delete);
-    else
-        QTest::keyClicks(edit, texto);
-    QTest::keyClick(edit, Qt::Key_Tab);
-}
-
 QString campo(Editor &e, const char *nome)
 {
     return e.MainTable->fieldByName(QLatin1String(nome)).asString();
@@ -303,7 +290,7 @@ void TstDetalheSolicitacao::alteraGravaEAListaMostra()
         QCOMPARE(e.windowTitle(), QStringLiteral("Detalhe Solicitação de Compra"));
         QCOMPARE(e.PageControl1->tabText(e.PageControl1->currentIndex()), QStringLiteral("Geral"));
         QCOMPARE(e.DBTxtMaterial->text(), QStringLiteral("PARAFUSO SEXTAVADO"));
-        digita(e.DBEdit3, QStringLiteral("12"));
+        typeAndLeave(e.DBEdit3, QStringLiteral("12"));
         QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!e.isVisible());
     });
@@ -378,7 +365,7 @@ void TstDetalheSolicitacao::solicitanteInexistente()
         {
             ui::ScriptedMessages m;
             m.expect(ui::MessageType::Error, QStringLiteral("Funcionário Inexistente !"));
-            digita(e.DBEdit11, QStringLiteral("999"));
+            typeAndLeave(e.DBEdit11, QStringLiteral("999"));
             QVERIFY(m.allConsumed());
         }
         QCOMPARE(QApplication::focusWidget(), e.DBEdit11);
@@ -564,7 +551,7 @@ void TstDetalheSolicitacao::recusasDosCampos()
         {
             ui::ScriptedMessages m;
             m.expect(mensagem);
-            digita(edit, texto);
+            typeAndLeave(edit, texto);
             QVERIFY2(m.allConsumed(), qPrintable(m.pending().join('\n')));
         }
         QCOMPARE(QApplication::focusWidget(), edit);
@@ -592,7 +579,7 @@ void TstDetalheSolicitacao::quantidadeZeroNaoGrava()
     Ambiente a;
     insereSolicitacao(a.db, {});
     a.altera(10, [](Editor &e) {
-        digita(e.DBEdit3, QStringLiteral("0"));
+        typeAndLeave(e.DBEdit3, QStringLiteral("0"));
         {
             ui::ScriptedMessages m;
             m.expect(ui::MessageType::Error, QStringLiteral("A quantidade deve ser maior ZERO !"));
@@ -615,7 +602,7 @@ void TstDetalheSolicitacao::materialPreencheNomesEEstoque()
     a.altera(10, [](Editor &e) {
         QVERIFY(e.stSolicitacoesPendentes->text() == QStringLiteral("0.00") || e.stSolicitacoesPendentes->text() == QStringLiteral("0,00"));
         QVERIFY(e.B_SolicitacoesPendentes->isHidden());
-        digita(e.DBEdit2, QStringLiteral("100"));
+        typeAndLeave(e.DBEdit2, QStringLiteral("100"));
         QCOMPARE(campo(e, "MATERIAL"), QStringLiteral("PARAFUSO SEXTAVADO"));
         QCOMPARE(campo(e, "FAMILIA"), QStringLiteral("FERRAGENS"));
         QCOMPARE(campo(e, "GRUPO"), QStringLiteral("PARAFUSOS"));
@@ -762,7 +749,7 @@ void TstDetalheSolicitacao::regrasContabeis()
         ui::ScriptedMessages m;
         if (!mensagem.isEmpty())
             m.expect(mensagem);
-        digita(e.DBEdit14, conta);
+        typeAndLeave(e.DBEdit14, conta);
         QVERIFY2(m.allConsumed(), qPrintable(m.pending().join('\n')));
         if (mensagem.isEmpty()) {
             QCOMPARE(campo(e, "CODIGO_EMPENHO"), conta);
@@ -784,7 +771,7 @@ void TstDetalheSolicitacao::estoqueSemContaPermitidaFicaNulo()
     insereSolicitacao(a.db, {.tipo = 1, .empenho = 500});
     a.altera(10, [](Editor &e) {
         QVERIFY(!e.classificacaoVisivel());
-        digita(e.DBEdit2, QStringLiteral("100"));
+        typeAndLeave(e.DBEdit2, QStringLiteral("100"));
         QVERIFY(e.MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).isNull());
         QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
     });
@@ -797,12 +784,12 @@ void TstDetalheSolicitacao::contaComUmObjetoFixaOObjeto()
     configura(a.db, QStringLiteral("PLANO_CONTAS_UNIFICADO"), 1);
     insereSolicitacao(a.db, {.objetoCusto = 32});
     a.altera(10, [](Editor &e) {
-        digita(e.DBEdit14, QStringLiteral("500"));
+        typeAndLeave(e.DBEdit14, QStringLiteral("500"));
         QCOMPARE(campo(e, "CODIGO_OBJETO_CUSTO_ORCAMENTO"), QStringLiteral("30"));
         QVERIFY(e.DBEdit12->isReadOnly());
         QVERIFY(!e.SpeedButton4->isEnabled());
         // An account without cost centre takes the cost object away.
-        digita(e.DBEdit14, QStringLiteral("502"));
+        typeAndLeave(e.DBEdit14, QStringLiteral("502"));
         QVERIFY(e.MainTable->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO_ORCAMENTO")).isNull());
         QVERIFY(e.DBEdit12->isReadOnly());
         sai(e);
@@ -838,7 +825,7 @@ void TstDetalheSolicitacao::criaSolicitacaoPreenchidaEGravada()
                                       {"NUMERO_SOLICITACAO", 77}, {"CODIGO_EMPRESA", 1}, {"TIPO", 2},
                                       {"DATA", QDateTime(g_hoje, QTime(0, 0))}})
             editor.MainTable->fieldByName(QLatin1String(nome)).setValue(v);
-        digita(editor.AdrockDBDateTimeEdit2, previsao.toString(QStringLiteral("ddMMyyyy")));
+        typeAndLeave(editor.AdrockDBDateTimeEdit2, previsao.toString(QStringLiteral("ddMMyyyy")));
         QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!editor.isVisible());
     });

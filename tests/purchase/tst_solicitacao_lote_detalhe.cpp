@@ -30,6 +30,7 @@
 #include "ui/DataGrid.h"
 
 using testsupport::FixtureDatabase;
+using testsupport::typeAndLeave;
 using Editor = TF_SolicitacaoCompraLoteDetalhe;
 
 namespace {
@@ -143,14 +144,6 @@ public:
 private:
     ui::MessageService *m_anterior;
 };
-
-void digita(QWidget *edit, const QString &texto)
-{
-    edit->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, texto);
-    QTest::keyClick(edit, Qt::Key_Tab);
-}
 
 QColor corDaLinha(Editor &editor, int linha)
 {
@@ -752,8 +745,8 @@ void TstSolicitacaoLoteDetalhe::loteMudadoPorOutraConexao()
                 if (s) {
                     testsupport::showActive(s);
                     if (operacao == QLatin1String("inclui"))
-                        digita(s->DBEdit2, QStringLiteral("1001"));
-                    digita(s->DBEdit3, QStringLiteral("7"));
+                        typeAndLeave(s->DBEdit2, QStringLiteral("1001"));
+                    typeAndLeave(s->DBEdit3, QStringLiteral("7"));
                     mudaLote();
                     QTest::keyClick(s, Qt::Key_S, Qt::ControlModifier);
                     // Refused: the single editor stays open with the row as typed.

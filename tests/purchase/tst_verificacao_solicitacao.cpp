@@ -28,6 +28,7 @@
 #include "ui/DataGrid.h"
 
 using testsupport::FixtureDatabase;
+using testsupport::typeAndLeave;
 using Lote = TF_SolicitacaoCompraLoteDetalhe;
 using Editor = TF_Detalhe_Solicitacao_Compra_Usuario;
 
@@ -122,23 +123,14 @@ struct Ambiente
     QVariant valor(const QString &sql, const QVariantList &args = {}) { return db.value(sql, args); }
 };
 
-// Types a text into an edit and leaves it with Tab, as a user does.
-void digita(QWidget *edit, const QString &texto)
-{
-    edit->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, texto);
-    QTest::keyClick(edit, Qt::Key_Tab);
-}
-
 // Material and quantity of a new request, and a delivery date in days from the batch's date.
 void preencheNovaSolicitacao(Editor &e, const QString &material, const QString &quantidade, int previsaoDias,
                              const QDate &dataDoLote)
 {
-    digita(e.DBEdit2, material);
-    digita(e.DBEdit3, quantidade);
+    typeAndLeave(e.DBEdit2, material);
+    typeAndLeave(e.DBEdit3, quantidade);
     if (previsaoDias != SemData)
-        digita(e.AdrockDBDateTimeEdit2, dataDoLote.addDays(previsaoDias).toString(QStringLiteral("ddMMyyyy")));
+        typeAndLeave(e.AdrockDBDateTimeEdit2, dataDoLote.addDays(previsaoDias).toString(QStringLiteral("ddMMyyyy")));
 }
 
 QString campo(Editor &e, const char *nome)
@@ -416,9 +408,9 @@ void TstVerificacaoSolicitacao::recusasDeAplicacaoDireta()
             QVERIFY(e.classificacaoVisivel());
             preencheNovaSolicitacao(e, material, QStringLiteral("3"), 5, QDate::currentDate());
             if (!objeto.isEmpty())
-                digita(e.DBEdit12, objeto);
+                typeAndLeave(e.DBEdit12, objeto);
             if (!conta.isEmpty())
-                digita(e.DBEdit14, conta);
+                typeAndLeave(e.DBEdit14, conta);
             a.executa(plantio);
             gravaERecusa(e, tipo, mensagem, foco, material, QStringLiteral("3"));
         });
@@ -452,8 +444,8 @@ void TstVerificacaoSolicitacao::funcionarioSemObjetoDeCusto()
         Ambiente::noEditor(lote, [&] { QTest::mouseClick(lote.B_Adiciona, Qt::LeftButton); }, [&](Editor &e) {
             QVERIFY(e.classificacaoVisivel());
             QVERIFY(e.MainTable->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO_ORCAMENTO")).isNull());
-            digita(e.DBEdit3, QStringLiteral("3"));
-            digita(e.AdrockDBDateTimeEdit2, QDate::currentDate().addDays(5).toString(QStringLiteral("ddMMyyyy")));
+            typeAndLeave(e.DBEdit3, QStringLiteral("3"));
+            typeAndLeave(e.AdrockDBDateTimeEdit2, QDate::currentDate().addDays(5).toString(QStringLiteral("ddMMyyyy")));
             // Material and account (3104 needs a cost object) as the row holds them.
             e.MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).setValue(material);
             e.MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(3104);
@@ -555,7 +547,7 @@ void TstVerificacaoSolicitacao::unicaSolicitacaoAlteradaNaoEComparadaConsigo()
             for (const auto &[nome, v] : {std::pair<const char *, QVariant>{"CODIGO_MATERIAL", 1006}, {"CODIGO_FAMILIA", 2},
                                           {"CODIGO_GRUPO", 1}})
                 e.MainTable->fieldByName(QLatin1String(nome)).setValue(v);
-            digita(e.DBEdit3, QStringLiteral("9"));
+            typeAndLeave(e.DBEdit3, QStringLiteral("9"));
             QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
             QVERIFY(!e.isVisible());
         });
@@ -605,7 +597,7 @@ void TstVerificacaoSolicitacao::alteracaoDeItemComCadastroAlterado()
         aoMostrar.expect(ui::MessageType::Error, aoAbrir);
         Ambiente::noEditor(lote, [&] { testsupport::doubleClickCell(*lote.cxGridSolicitacoes, linha, 4); }, [&](Editor &e) {
             QVERIFY2(aoMostrar.allConsumed(), qPrintable(aoMostrar.pending().join('\n')));
-            digita(e.DBEdit3, QStringLiteral("9"));
+            typeAndLeave(e.DBEdit3, QStringLiteral("9"));
             // The material field of a stored request is locked: the focus stays where it was.
             gravaERecusa(e, tipo, mensagem, QString(), campo(e, "CODIGO_MATERIAL"), QStringLiteral("9"),
                          dbe::DataSetState::Edit);
@@ -626,7 +618,7 @@ void TstVerificacaoSolicitacao::situacaoDeAprovacaoJaDefinidaEMantida()
     a.comLote(LoteEstoque, [&](Lote &lote) {
         Ambiente::noEditor(lote, [&] { testsupport::doubleClickCell(*lote.cxGridSolicitacoes, 0, 4); }, [&](Editor &e) {
             QCOMPARE(campo(e, "CODIGO_MATERIAL"), QStringLiteral("1001"));
-            digita(e.DBEdit3, QStringLiteral("11"));
+            typeAndLeave(e.DBEdit3, QStringLiteral("11"));
             QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
             QVERIFY(!e.isVisible());
         });
@@ -660,7 +652,7 @@ void TstVerificacaoSolicitacao::quantidadeZeroNaListaRecusada()
         abriu = true;
         QApplication::setActiveWindow(e);
         QCOMPARE(e->vOrigem, QStringLiteral("P"));
-        digita(e->DBEdit3, QStringLiteral("0"));
+        typeAndLeave(e->DBEdit3, QStringLiteral("0"));
         {
             ui::ScriptedMessages m;
             m.expect(ui::MessageType::Error, QStringLiteral("A quantidade deve ser maior ZERO !"));

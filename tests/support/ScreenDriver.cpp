@@ -43,4 +43,15 @@ bool showGrid(ui::DataGrid &grid, ui::DataSource &source, const QList<ui::GridCo
     return QTest::qWaitForWindowExposed(&grid);
 }
 
+void typeAndLeave(QWidget *edit, const QString &text)
+{
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
 } // namespace testsupport

@@ -6,11 +6,13 @@
 //                                                  // exception handler, for its lifetime
 //   QVERIFY(testsupport::showActive(&screen));     // shown, active, ready for keys
 //   testsupport::doubleClickCell(*grid, row, 1);   // a user's double click on a cell
+//   testsupport::typeAndLeave(edit, "42");         // typed over the field's text, then Tab
 //   QVERIFY(testsupport::showGrid(grid, source, columns, QSize(400, 300)));
 //   QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
 
 #include <QList>
 #include <QSize>
+#include <QString>
 #include <QStringList>
 
 #include "ui/EventGuard.h"
@@ -44,6 +46,10 @@ bool showActive(QWidget *window);
 
 // A double click on a cell, after the click that selects it (as item views expect).
 void doubleClickCell(ui::DataGrid &grid, int row, int column);
+
+// Types text into an edit as a user does: focus, Ctrl+A over what it holds, the text (Delete when
+// it is empty), then Tab, which runs the field's exit check.
+void typeAndLeave(QWidget *edit, const QString &text);
 
 // A grid of the given columns over a data source, shown at the given size.
 bool showGrid(ui::DataGrid &grid, ui::DataSource &source, const QList<ui::GridColumn> &columns, const QSize &size);
