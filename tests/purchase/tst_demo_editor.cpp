@@ -119,6 +119,8 @@ private slots:
     void travasAoAbrir_data();
     void travasAoAbrir();
     void pesquisaDeMaterial();
+    void quantidadeAlteradaEGravada_data();
+    void quantidadeAlteradaEGravada();
 };
 
 void TstDemoEditor::oQueDigitar_data()
@@ -286,6 +288,38 @@ void TstDemoEditor::pesquisaDeMaterial()
         codigos.sort();
         QCOMPARE(codigos, (QStringList{"1001", "1002", "1003", "1004", "1005", "1011", "1020", "1021", "1023", "1024", "1025", "1032"}));
         QVERIFY(ordenados);
+    });
+}
+
+void TstDemoEditor::quantidadeAlteradaEGravada_data()
+{
+    QTest::addColumn<int>("empresa");
+    QTest::addColumn<int>("numero");
+    QTest::newRow("(E) estoque, almoxarifado 1") << 1 << RequestE;
+    QTest::newRow("(Z0) estoque, processo 0") << 1 << RequestZ0;
+    QTest::newRow("(SE) estoque, empresa 5") << 5 << RequestSE;
+}
+
+// The demo's open requests pass the checks on save as they stand: a changed quantity is stored
+// and shown when the request is opened again.
+void TstDemoEditor::quantidadeAlteradaEGravada()
+{
+    QFETCH(int, empresa);
+    QFETCH(int, numero);
+    Demo demo;
+    demo.altera(empresa, numero, [&](Editor &e) {
+        QWidget *quantidade = porNome(&e, QStringLiteral("Qtde"));
+        QVERIFY(quantidade);
+        // Any message box (a refused check) fails the test instead of waiting for a user.
+        ui::ScriptedMessages nenhuma;
+        typeAndLeave(quantidade, QStringLiteral("7"));
+        QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(!e.isVisible(), "the save was refused");
+    });
+    QCOMPARE(demo.db.value(QStringLiteral("SELECT QUANTIDADE FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ANO_SOLICITACAO = 2026"
+                                          " AND NUMERO_SOLICITACAO = ?1"), {numero}).toDouble(), 7.0);
+    demo.altera(empresa, numero, [](Editor &e) {
+        QCOMPARE(static_cast<QLineEdit *>(porNome(&e, QStringLiteral("Qtde")))->text(), QStringLiteral("7"));
     });
 }
 
