@@ -504,7 +504,8 @@ bool LookupDialog::eventFilter(QObject *watched, QEvent *event)
 {
     const bool searchesOnEnter = watched == Word_Search
         || (m_generation.searchOnPanel && Panel1->isAncestorOf(qobject_cast<QWidget *>(watched)));
-    if (searchesOnEnter) {
+    const bool isKey = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+    if (searchesOnEnter && isKey) {
         auto *key = static_cast<QKeyEvent *>(event);
         // Enter belongs to the edit box's own menu (search), not to the form's (accept).
         if (event->type() == QEvent::ShortcutOverride && ui::isEnterKey(key)) {
