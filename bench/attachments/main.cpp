@@ -19,11 +19,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "bench/support/BenchMessages.h"
 #include "bench/support/BenchSupport.h"
 #include "data/AttachmentFiles.h"
 #include "purchase/SolicitacaoAnexos.h"
 #include "ui/Actions.h"
-#include "ui/MessageService.h"
 
 using bench::ms;
 using bench::out;
@@ -74,18 +74,6 @@ Measure measure(const std::function<void()> &action, qint64 fileBytes)
     return m;
 }
 
-// Answers every message box with its default and prints it: the benchmark shows no window.
-class PrintedMessages : public ui::MessageService
-{
-public:
-    ui::MessageButton show(ui::MessageType, const QString &text, ui::MessageButtons, ui::MessageButton defaultButton,
-                           QWidget *) override
-    {
-        out() << "message: " << text << "\n";
-        return defaultButton;
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -107,8 +95,7 @@ int main(int argc, char **argv)
 
     bench::warmUp();
     bench::DevelopmentDatabase db(file);
-    PrintedMessages messages;
-    ui::MessageService::install(&messages);
+    bench::PrintedMessages messages;
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Cotação de preços.bin.dat"));
@@ -152,7 +139,6 @@ int main(int argc, char **argv)
         same = same && copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly) && copy.readAll() == original.readAll();
         cleanUp();
     }
-    ui::MessageService::install(nullptr);
 
     out() << QString::asprintf("%lld MB file, %d runs (medians), database %s\n", bytes / (1024 * 1024), runs, qPrintable(file));
     bench::targetLine(QStringLiteral("stored (click to the row listed)"), bench::median(stored), targetMs);
