@@ -1,6 +1,7 @@
 // The connection's PostgreSQL side: opening the server connection, and statements translated
 // by the Oracle layer's PostgreSQL dialect.
 #include <QDir>
+#include <QRegularExpression>
 
 #include "engine/ConnectionPrivate.h"
 #include "engine/Errors.h"
@@ -20,6 +21,25 @@ QString paramOf(const QStringList &params, const QString &name)
             return line.mid(eq + 1).trimmed();
     }
     return QString();
+}
+
+struct RoleRequest
+{
+    QString role;
+    QString password;
+};
+
+// "SET ROLE role [IDENTIFIED BY password]", the password plain or in double quotes.
+std::optional<RoleRequest> roleRequest(const QString &sql)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*SET\\s+ROLE\\s+(\"?)([A-Za-z][A-Za-z0-9_$#]*)\\1"
+                       "(?:\\s+IDENTIFIED\\s+BY\\s+(?:\"([^\"]*)\"|([^\\s;\"]+)))?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(sql);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return RoleRequest{m.captured(2), m.hasCaptured(3) ? m.captured(3) : m.captured(4)};
 }
 
 } // namespace
@@ -53,6 +73,7 @@ void ConnectionPrivate::openPostgres(const QStringList &params, const QString &u
     const QString given = paramOf(params, QStringLiteral("USER NAME"));
     target.user = given.isEmpty() ? user.toLower() : given;
     target.password = password;
+    target.company = paramOf(params, QStringLiteral("DEFAULT COMPANY"));
     pg = PostgresSession::connect(q, target);
 }
 
@@ -73,6 +94,12 @@ const oracle::Translation &ConnectionPrivate::postgresTranslation(const QString 
 
 int ConnectionPrivate::executePostgres(const QString &sql, const QVariantMap &params, const QString &line)
 {
+    if (const std::optional<RoleRequest> role = roleRequest(sql)) {
+        // Neither the statement sent nor an error's quoted statement carries the password.
+        pg->setRole(role->role, role->password,
+                    QStringLiteral("SET ROLE %1 IDENTIFIED BY ********").arg(role->role));
+        return 0;
+    }
     const oracle::Translation &t = postgresTranslation(sql);
     if (t.statements.isEmpty())
         return 0;

@@ -1,6 +1,7 @@
 #include "engine/PostgresSession.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <libpq-fe.h>
 
@@ -21,6 +22,19 @@ constexpr int ConnectTimeoutSeconds = 10;
 constexpr int LockTimeoutMilliseconds = 5000;
 
 const char *const ReadTransactionBegin = "BEGIN ISOLATION LEVEL READ COMMITTED";
+
+// Server type numbers (pg_type.oid) the engine meets.
+constexpr unsigned DateOid = 1082;
+constexpr unsigned TimestampOid = 1114;
+constexpr unsigned TimestampZoneOid = 1184;
+
+// A bound date goes as a timestamp, so that ":d + 0.99999" is date arithmetic wherever it stands;
+// every other value's type comes from where the statement uses it.
+unsigned parameterType(const QVariant &value)
+{
+    const int type = value.typeId();
+    return type == QMetaType::QDateTime || type == QMetaType::QDate ? TimestampOid : 0;
+}
 
 QString scrubbed(QString message, const QString &password)
 {
@@ -223,8 +237,9 @@ void PostgresSession::setUpSession(const PostgresTarget &target)
                             .arg(target.database, target.host)
                             .arg(target.port));
     }
-    // Oracle's functions (orafce) before PostgreSQL's own; dates read and written day first.
-    exec("SET search_path = oracle, \"$user\", public, pg_catalog; SET DateStyle = 'ISO, DMY'; "
+    // Oracle's functions (orafce) before PostgreSQL's own, and a development database's date
+    // arithmetic (schema dbe); dates read and written day first.
+    exec("SET search_path = oracle, \"$user\", public, dbe, pg_catalog; SET DateStyle = 'ISO, DMY'; "
          "SET orafce.nls_date_format = 'DD/MM/YYYY HH24:MI:SS'; SET IntervalStyle = 'postgres'; "
          "SET lock_timeout = " + QByteArray::number(LockTimeoutMilliseconds),
          line);
@@ -237,22 +252,43 @@ void PostgresSession::setUpSession(const PostgresTarget &target)
     QVariantMap values;
     values.insert(QStringLiteral("USER_NAME"), m_owner->userName());
     values.insert(QStringLiteral("ZONE"), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    values.insert(QStringLiteral("COMPANY"), target.company);
     execParams(positionalParameters(QStringLiteral("SELECT set_config('dbe.user', :USER_NAME, false), "
                                                    "set_config('TimeZone', :ZONE, false), "
                                                    "set_config('dbe.clock_offset_hours', '0', false)")),
                values, line);
-    reloadSettings();
+    // A development database prepares the rest itself: the ERP user and company of its routines,
+    // its NLS parameters and the clock offset; it also checks the role's password.
+    Result routines = exec("SELECT to_regprocedure('dbe.prepare_session(text,text)') IS NOT NULL, "
+                           "to_regprocedure('dbe.set_role(text,text)') IS NOT NULL",
+                           line);
+    m_hasRoleCheck = QByteArray(PQgetvalue(routines.get(), 0, 1)) == "t";
+    if (QByteArray(PQgetvalue(routines.get(), 0, 0)) == "t")
+        execParams(positionalParameters(QStringLiteral("SELECT dbe.prepare_session(:USER_NAME, :COMPANY)")),
+                   values, line);
 }
 
-void PostgresSession::reloadSettings()
+void PostgresSession::setRole(const QString &role, const QString &password, const QString &line)
 {
-    const QString line = QStringLiteral("(settings)");
-    Result found = exec("SELECT to_regclass('dbe_settings') IS NOT NULL", line);
-    if (QByteArray(PQgetvalue(found.get(), 0, 0)) != "t")
-        return;
-    exec("SELECT set_config('dbe.clock_offset_hours', COALESCE((SELECT MAX(value)::text FROM dbe_settings "
-         "WHERE name = 'CLOCK_OFFSET_HOURS'), '0'), false)",
-         line);
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
+    if (!identifier.match(role).hasMatch())
+        throw DatabaseError(QStringLiteral("ORA-01919: role '%1' does not exist").arg(role), line);
+    QVariantMap values;
+    values.insert(QStringLiteral("ROLE_NAME"), role.toUpper());
+    values.insert(QStringLiteral("ROLE_PASSWORD"), password);
+    endReadTransaction();
+    if (m_hasRoleCheck) {
+        // The statement has no password; a server that reports bound values in its errors
+        // (log_parameter_max_length_on_error) must not put it on a screen either.
+        try {
+            execParams(positionalParameters(QStringLiteral("SELECT dbe.set_role(:ROLE_NAME, :ROLE_PASSWORD)")),
+                       values, line);
+        } catch (const DatabaseError &error) {
+            throw DatabaseError(scrubbed(error.databaseMessage(), password), line);
+        }
+    } else {
+        exec("SET ROLE " + role.toLower().toUtf8(), line);
+    }
 }
 
 PostgresSession::Result PostgresSession::exec(const QByteArray &sql, const QString &line)
@@ -284,6 +320,7 @@ PostgresSession::Result PostgresSession::execParams(const PositionalSql &sql, co
     std::vector<const char *> values(size_t(n), nullptr);
     std::vector<int> lengths(size_t(n), 0);
     std::vector<int> formats(size_t(n), 0);
+    std::vector<unsigned> types(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
         auto it = params.constFind(sql.names[i]);
         if (it == params.constEnd())
@@ -293,12 +330,13 @@ PostgresSession::Result PostgresSession::execParams(const PositionalSql &sql, co
         texts[size_t(i)] = parameterText(*it, &isNull, &binary);
         if (isNull)
             continue;
+        types[size_t(i)] = parameterType(*it);
         values[size_t(i)] = texts[size_t(i)].constData();
         lengths[size_t(i)] = int(texts[size_t(i)].size());
         formats[size_t(i)] = binary ? 1 : 0;
     }
     const QByteArray text = prefix.isEmpty() ? sql.text : prefix + sql.text;
-    return checked(Result(PQexecParams(m_conn, text.constData(), n, nullptr, values.data(), lengths.data(),
+    return checked(Result(PQexecParams(m_conn, text.constData(), n, types.data(), values.data(), lengths.data(),
                                        formats.data(), 0)),
                    line);
 }
@@ -403,9 +441,6 @@ void PostgresSession::cursorClosed(PostgresCursor *cursor)
 
 bool PostgresSession::isDateType(unsigned oid) const
 {
-    constexpr unsigned DateOid = 1082;
-    constexpr unsigned TimestampOid = 1114;
-    constexpr unsigned TimestampZoneOid = 1184;
     return oid == DateOid || oid == TimestampOid || oid == TimestampZoneOid || (m_oracleDateOid && oid == m_oracleDateOid);
 }
 

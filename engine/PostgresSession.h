@@ -31,6 +31,7 @@ struct PostgresTarget
     QString database;
     QString user;
     QString password;
+    QString company;   // DEFAULT COMPANY, handed to the database's session set-up
 };
 
 // A statement with its ":NAME" parameters numbered ($1, $2 ...) in the order of first use.
@@ -72,8 +73,10 @@ public:
     // Declared type of a table's column ("numeric", "character varying" ...), for the
     // translator; "SCHEMA__TABLE" names a table of that schema. Cached per connection.
     std::optional<QString> columnType(const QString &table, const QString &column);
-    // Re-reads the clock offset (DBE_SETTINGS, row CLOCK_OFFSET_HOURS).
-    void reloadSettings();
+    // SET ROLE role IDENTIFIED BY password: checked by the database's dbe.set_role with both
+    // values bound, so the password is in no statement text; a database without it enables the
+    // role by name.
+    void setRole(const QString &role, const QString &password, const QString &line);
 
     // Used by the cursors.
     struct ResultDeleter
@@ -110,6 +113,7 @@ private:
     QHash<QString, PositionalSql> m_positional;
     QHash<QString, QHash<QString, QString>> m_columnTypes;
     unsigned m_oracleDateOid = 0;
+    bool m_hasRoleCheck = false;       // the database has dbe.set_role
     QString m_password;                // kept only to scrub it from server messages
 };
 

@@ -273,7 +273,15 @@ private:
     void convertComparedText();
     void convertPair(int leftFirst, int leftLast, int rightFirst, int rightLast);
     void wrapOnce(int first, int last, const QString &function);
+    bool isBareParameter(int first, int last) const;
+    // The conversion of text compared with a date: TO_DATE, or on the server a cast of a bound value.
+    QString dateConversion(int first, int last) const;
+    // Server only: the bound value that starts date arithmetic compared with a date is a date.
+    void castLeadingParameterToDate(int first, int last);
     void nameResultColumns();
+    // Server only: a bare NULL column of a UNION branch takes the type another branch gives that
+    // column (the server would make two NULL branches text and then refuse a number or date).
+    void typeNullsOfCompoundBranches();
     // collectDates: note the date columns of this list; laterBranch: the list is a later branch
     // of a compound query, whose result takes the first branch's declared types.
     void handleSelectList(int selectToken, bool collectDates, bool laterBranch = false);

@@ -217,6 +217,8 @@ std::pair<QString, QString> dialectCall(const QString &function)
         // CONCAT skips NULLs; Oracle's result of nothing but NULLs is NULL.
         if (function == QLatin1String("DBE_CONCAT"))
             return {QStringLiteral("NULLIF(CONCAT("), QStringLiteral("), '')")};
+        if (function == QLatin1String("DBE_BOUND_DATE"))
+            return {QStringLiteral("CAST("), QStringLiteral(" AS timestamp)")};
         if (function == QLatin1String("DBE_DATE_TEXT"))
             return {QStringLiteral("TO_CHAR("), QStringLiteral(", 'DD/MM/YYYY')")};
     }

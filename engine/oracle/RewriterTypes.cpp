@@ -299,6 +299,44 @@ std::vector<int> Rewriter::laterBranches(int select)
     return branches;
 }
 
+void Rewriter::typeNullsOfCompoundBranches()
+{
+    if (!forPostgres())
+        return;
+    for (int s = 0; s < count(); ++s) {
+        if (!word(s, QLatin1String("SELECT")))
+            continue;
+        std::vector<int> branches = laterBranches(s);
+        if (branches.empty())
+            continue;
+        branches.insert(branches.begin(), s);
+        std::vector<std::vector<SelectItem>> items;
+        for (const int branch : branches)
+            items.push_back(selectItems(branch));
+        auto isNull = [&](const SelectItem &item) { return item.first == item.last && word(item.first, QLatin1String("NULL")); };
+        for (size_t column = 0; column < items.front().size(); ++column) {
+            std::optional<ValueType> type;
+            for (const auto &branch : items) {
+                if (column >= branch.size() || branch[column].star || isNull(branch[column]))
+                    continue;
+                const ValueType t = exprType(branch[column].first, branch[column].last);
+                if (t == ValueType::Number || t == ValueType::Date || t == ValueType::Text) {
+                    type = t;
+                    break;
+                }
+            }
+            if (!type)
+                continue;
+            const QString typed = *type == ValueType::Number ? QStringLiteral("CAST(NULL AS numeric)")
+                : *type == ValueType::Date                  ? QStringLiteral("CAST(NULL AS timestamp)")
+                                                            : QStringLiteral("CAST(NULL AS text)");
+            for (const auto &branch : items)
+                if (column < branch.size() && isNull(branch[column]))
+                    replace(branch[column].first, typed);
+        }
+    }
+}
+
 std::optional<ValueType> Rewriter::typeInSelect(int select, const QString &name, int nesting)
 {
     if (nesting > MaxTypeNesting)
@@ -583,6 +621,24 @@ int Rewriter::additiveEnd(int s) const
 
 // --- conversions ----------------------------------------------------------------------------
 
+// On the server a bound value keeps the type it was bound with (a date is a timestamp, other
+// values take the type of where they stand): it needs no conversion the translator would guess.
+bool Rewriter::isBareParameter(int first, int last) const
+{
+    return first == last && kind(first) == TokenKind::Parameter;
+}
+
+void Rewriter::castLeadingParameterToDate(int first, int last)
+{
+    if (first < last && kind(first) == TokenKind::Parameter && (sym(first + 1, QLatin1String("+")) || sym(first + 1, QLatin1String("-"))))
+        wrapOnce(first, first, QStringLiteral("DBE_BOUND_DATE"));
+}
+
+QString Rewriter::dateConversion(int first, int last) const
+{
+    return forPostgres() && isBareParameter(first, last) ? QStringLiteral("DBE_BOUND_DATE") : QStringLiteral("TO_DATE");
+}
+
 void Rewriter::wrapOnce(int first, int last, const QString &function)
 {
     const std::pair<int, int> range{first, last};
@@ -646,7 +702,8 @@ void Rewriter::datesInTextContext()
         if (arithmetic && isOperandEnd(s - 1)) {
             // Text in arithmetic converts as Oracle converts it (literals: rewriteDivision).
             for (const auto &[first, last] : {std::pair{primaryStartBackward(s - 1), s - 1}, std::pair{s + 1, primaryEnd(s + 1)}}) {
-                if (first >= 0 && last >= first && kind(first) != TokenKind::String && textLike(exprType(first, last)))
+                if (first >= 0 && last >= first && kind(first) != TokenKind::String && textLike(exprType(first, last))
+                    && !(forPostgres() && isBareParameter(first, last)))
                     wrapOnce(first, last, QStringLiteral("DBE_TO_NUMBER"));
             }
         } else if (sym(s, QLatin1String("||"))) {
@@ -668,14 +725,22 @@ void Rewriter::convertPair(int leftFirst, int leftLast, int rightFirst, int righ
         return;
     const ValueType left = exprType(leftFirst, leftLast);
     const ValueType right = exprType(rightFirst, rightLast);
+    if (forPostgres()) {
+        // ":d + 0.99999" against a date is date arithmetic even when :d is bound as NULL, which
+        // carries no type to the server.
+        if (left == ValueType::Date)
+            castLeadingParameterToDate(rightFirst, rightLast);
+        if (right == ValueType::Date)
+            castLeadingParameterToDate(leftFirst, leftLast);
+    }
     if (left == ValueType::Number && textLike(right))
         wrapOnce(rightFirst, rightLast, QStringLiteral("DBE_TO_NUMBER"));
     else if (right == ValueType::Number && textLike(left))
         wrapOnce(leftFirst, leftLast, QStringLiteral("DBE_TO_NUMBER"));
     else if (left == ValueType::Date && textLike(right))
-        wrapOnce(rightFirst, rightLast, QStringLiteral("TO_DATE"));
+        wrapOnce(rightFirst, rightLast, dateConversion(rightFirst, rightLast));
     else if (right == ValueType::Date && textLike(left))
-        wrapOnce(leftFirst, leftLast, QStringLiteral("TO_DATE"));
+        wrapOnce(leftFirst, leftLast, dateConversion(leftFirst, leftLast));
 }
 
 void Rewriter::convertComparedText()

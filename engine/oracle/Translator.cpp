@@ -36,6 +36,7 @@ StatementResult Rewriter::run()
     rewriteDivision();
     rewriteConcatenation();
     convertComparedText();
+    typeNullsOfCompoundBranches();
     rewriteOuterJoins();
     for (int s = 0; s + 2 < count(); ++s) {
         if (sym(s, QLatin1String("(")) && sym(s + 1, QLatin1String("+")) && sym(s + 2, QLatin1String(")"))

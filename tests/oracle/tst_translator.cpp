@@ -751,6 +751,17 @@ void TestTranslator::postgresText_data()
     add("table definition", "CREATE TABLE DURVO.T (ID NUMBER(10), QUANDO DATE, TEXTO CLOB, FOTO BLOB, NOME VARCHAR2(40))",
         {"CREATE TABLE DURVO.T (ID NUMERIC(10), QUANDO TIMESTAMP(0), TEXTO TEXT, FOTO BYTEA, NOME VARCHAR2(40))"});
     add("role", "SET ROLE DURVO_USER IDENTIFIED BY segredo", {"SET ROLE DURVO_USER"});
+    // A bound value keeps its own type on the server; one that starts date arithmetic compared with
+    // a date is a date even when bound as NULL.
+    add("bound dates", "SELECT 1 FROM DUAL WHERE ADD_MONTHS(d, 1) BETWEEN :d1 AND :d2 + 0.99999 AND :n * 2 > 1",
+        {"SELECT 1 as \"1\" FROM DUAL WHERE ADD_MONTHS(D, 1) BETWEEN CAST(:D1 AS timestamp) "
+         "AND CAST(:D2 AS timestamp) + 0.99999 AND :N * 2 > 1"});
+    add("NULL columns of a compound query", "SELECT NULL a, NULL b, 'x' c FROM DUAL UNION ALL SELECT NULL, NULL, NULL "
+        "FROM DUAL UNION ALL SELECT 1, ADD_MONTHS(d, 1), NULL FROM DUAL",
+        {"SELECT CAST(NULL AS numeric) A, CAST(NULL AS timestamp) B, 'x' C FROM DUAL UNION ALL "
+         "SELECT CAST(NULL AS numeric) as \"null\", CAST(NULL AS timestamp) as \"null\", CAST(NULL AS text) as \"null\" "
+         "FROM DUAL UNION ALL SELECT 1 as \"1\", ADD_MONTHS(D, 1) as \"add_months(d,1)\", CAST(NULL AS text) as \"null\" "
+         "FROM DUAL"});
 }
 
 void TestTranslator::postgresText()
