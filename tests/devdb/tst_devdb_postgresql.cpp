@@ -17,7 +17,10 @@
 
 #include "devdb/DevDb.h"
 #include "devdb/PgUtil.h"
+#include "engine/Database.h"
 #include "engine/DateTime.h"
+#include "engine/Errors.h"
+#include "engine/Query.h"
 #include "tests/devdb/OracleSql.h"
 #include "tests/support/FixtureDatabase.h"
 
@@ -389,6 +392,74 @@ private slots:
         QCOMPARE(server.scalar(QStringLiteral("SELECT current_user")).toString(), QStringLiteral("durvo_user"));
         QCOMPARE(server.scalar(QStringLiteral("SELECT count(*) FROM durvo_mat.solicitacao_compra")).toInt(),
                  m_sqlite->value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA")).toInt());
+    }
+
+    // The engine's own connection prepares its session as the database expects: the ERP user and
+    // company the routines read, SYSDATE with the clock offset, Oracle's date arithmetic on bound
+    // dates (NULL included), and the role enabled by its password only, which no message shows.
+    void engineSessionFollowsTheDatabase()
+    {
+        try {
+            const QString target = database(QStringLiteral("demo"));
+            const QString alias = QStringLiteral("Servidor");
+            QCOMPARE(runTool({QStringLiteral("clock"), urlOf(m_server.withDatabase(target)), QStringLiteral("--offset-hours"),
+                              QStringLiteral("4")}).exitCode, 0);
+            auto clockBack = qScopeGuard([&] {
+                runTool({QStringLiteral("clock"), urlOf(m_server.withDatabase(target)), QStringLiteral("--offset-hours"),
+                         QStringLiteral("0")});
+            });
+            dbe::Database server;
+            server.setDatabaseName(alias);
+            server.setParams({QStringLiteral("DRIVER=POSTGRESQL"),
+                              QStringLiteral("SERVER NAME=%1:%2").arg(m_server.host).arg(m_server.port),
+                              QStringLiteral("DATABASE=") + target, QStringLiteral("USER NAME=") + m_server.user,
+                              QStringLiteral("PASSWORD=") + m_server.password, QStringLiteral("DEFAULT COMPANY=3")});
+            server.open();
+            const auto query = [&](const QString &sql, const QVariantMap &params) {
+                auto q = std::make_unique<dbe::Query>();
+                q->setDatabaseName(alias);
+                q->setSql(sql);
+                for (auto it = params.cbegin(); it != params.cend(); ++it)
+                    q->paramByName(it.key()).setValue(it.value());
+                return q;
+            };
+            const auto value = [&](const QString &sql, const QVariantMap &params = {}) {
+                auto q = query(sql, params);
+                q->open();
+                return q->isEmpty() ? QVariant() : q->field(0).value();
+            };
+
+            QCOMPARE(value(QStringLiteral("SELECT DURVO.PKG_DURVO.GET_USUARIO FROM DUAL")).toString(), m_server.user.toUpper());
+            QCOMPARE(value(QStringLiteral("SELECT USER FROM DUAL")).toString(), m_server.user.toUpper());
+            QCOMPARE(value(QStringLiteral("SELECT DURVO.PKG_DURVO.GET_EMPRESA FROM DUAL")).toInt(), 3);
+
+            const QDateTime now = QDateTime::currentDateTime();
+            QVariantMap around{{QStringLiteral("antes"), now.addSecs(-60)}, {QStringLiteral("depois"), now.addSecs(60)}};
+            QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM DUAL WHERE SYSDATE - 4 / 24 BETWEEN :antes AND :depois"),
+                           around).toInt(), 1);
+            // The list's period: the day's end is the end date plus 0.99999 of a day.
+            const QDateTime today(now.date(), QTime(0, 0));
+            QVariantMap period{{QStringLiteral("inicio"), today.addDays(-1)}, {QStringLiteral("fim"), today}};
+            const QString inPeriod =
+                QStringLiteral("SELECT COUNT(*) FROM DUAL WHERE SYSDATE - 4 / 24 BETWEEN :inicio AND :fim + 0.99999");
+            QCOMPARE(value(inPeriod, period).toInt(), 1);
+            period.insert(QStringLiteral("fim"), QVariant());
+            QCOMPARE(value(inPeriod, period).toInt(), 0);
+
+            QString refusal;
+            try {
+                query(QStringLiteral("SET ROLE DURVO_USER IDENTIFIED BY Errada_1"), {})->execSql();
+            } catch (const dbe::Error &error) {
+                refusal = error.message();
+            }
+            QVERIFY2(refusal.contains(QLatin1String("ORA-01979")), qPrintable(refusal));
+            QVERIFY2(!refusal.contains(QLatin1String("Errada_1")), qPrintable(refusal));
+            query(QStringLiteral("SET ROLE DURVO_USER IDENTIFIED BY Papel_Secreto_9"), {})->execSql();
+            QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT.SOLICITACAO_COMPRA")).toInt(),
+                     m_sqlite->value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA")).toInt());
+        } catch (const dbe::Error &error) {
+            QFAIL(qPrintable(error.message()));
+        }
     }
 
     // An existing development database is replaced only with --force; without it nothing changes.
