@@ -1,7 +1,8 @@
 #pragma once
 
 // What the benchmarks of the screens share: the clock, the bare statement a screen runs (timed on
-// SQLite's own C API, to tell the screen's share from the database's) and the start-up warm-up.
+// SQLite's own C API, to tell the screen's share from the database's), the start-up warm-up and
+// the PostgreSQL server a benchmark also runs on.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include "engine/Query.h"
 #include "engine/Session.h"
 #include "engine/oracle/Translator.h"
+#include "devdb/ServerUrl.h"
 
 namespace bench {
 
@@ -61,8 +63,53 @@ inline bool databaseExists(const QString &file, const char *createOptions)
     return false;
 }
 
+// The PostgreSQL server a benchmark runs on besides the SQLite file: --pg-url, else
+// $ERP_TEST_PG_URL. Without either, `whyNot` says so and the server's figures are not run.
+struct ServerChoice
+{
+    devdb::pg::ServerUrl server;
+    QString whyNot;
+    bool chosen() const { return whyNot.isEmpty(); }
+};
+
+inline void addServerOption(QCommandLineParser &parser)
+{
+    // No default shown in the help: the address carries a password.
+    parser.addOption({QStringLiteral("pg-url"),
+                      QStringLiteral("PostgreSQL server to run on too (default $ERP_TEST_PG_URL)."),
+                      QStringLiteral("postgresql://USER:PASSWORD@HOST:PORT/DB")});
+}
+
+inline ServerChoice serverChoice(const QCommandLineParser &parser)
+{
+    ServerChoice choice;
+    const QString url = parser.isSet(QStringLiteral("pg-url")) ? parser.value(QStringLiteral("pg-url"))
+                                                               : qEnvironmentVariable("ERP_TEST_PG_URL");
+    if (url.isEmpty()) {
+        choice.whyNot = QStringLiteral("no server: give --pg-url or set ERP_TEST_PG_URL");
+        return choice;
+    }
+    try {
+        choice.server = devdb::pg::parseUrl(url);
+        if (choice.server.hasLineBreak())
+            choice.whyNot = QStringLiteral("the server address must be a single line");
+    } catch (const dbe::Error &e) {
+        choice.whyNot = e.message();
+    }
+    return choice;
+}
+
+// The engine's parameters of a connection to `server`.
+inline QStringList serverParams(const devdb::pg::ServerUrl &server)
+{
+    return {QStringLiteral("DRIVER=POSTGRESQL"), QStringLiteral("SERVER NAME=") + server.serverName(),
+            QStringLiteral("DATABASE=") + server.database, QStringLiteral("USER NAME=") + server.user,
+            QStringLiteral("PASSWORD=") + server.password};
+}
+
 // The development database as the screens reach it: a connection of user COMPRADOR behind the
-// alias "Data_Base", and SQLite's own handle for the bare statements.
+// alias "Data_Base", and on the file SQLite's own handle for the bare statements (null on a
+// server, where the ERP user is the login's).
 struct DevelopmentDatabase
 {
     std::unique_ptr<dbe::Connection> connection;
@@ -70,10 +117,19 @@ struct DevelopmentDatabase
     sqlite3 *handle = nullptr;
 
     explicit DevelopmentDatabase(const QString &file, const QStringList &moreParams = {})
-        : connection(dbe::Connection::open(dbe::Session::defaultSession(),
-                                           QStringList{QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + file,
-                                                       QStringLiteral("USER NAME=COMPRADOR")}
-                                               + moreParams))
+        : DevelopmentDatabase(QStringList{QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + file,
+                                          QStringLiteral("USER NAME=COMPRADOR")}
+                              + moreParams)
+    {
+    }
+    DevelopmentDatabase(const devdb::pg::ServerUrl &server, const QStringList &moreParams)
+        : DevelopmentDatabase(serverParams(server) + moreParams)
+    {
+    }
+
+private:
+    explicit DevelopmentDatabase(const QStringList &params)
+        : connection(dbe::Connection::open(dbe::Session::defaultSession(), params))
     {
         database.setDatabaseName(QStringLiteral("Data_Base"));
         database.setHandle(connection.get());
