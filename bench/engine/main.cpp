@@ -320,7 +320,8 @@ void buildServerTable(dbe::Connection &server, int rows)
 class RawServer
 {
 public:
-    // Rows of a FETCH: the engine's later rowsets are this size too.
+    // Rows of a FETCH, as the engine's driver asks for them: a small first rowset, then larger.
+    static constexpr int FirstRowset = 64;
     static constexpr int Rowset = 256;
 
     explicit RawServer(const devdb::pg::ServerUrl &server)
@@ -350,7 +351,7 @@ public:
         Timer t;
         t.start();
         open(sql);
-        PGresult *res = fetch(64);
+        PGresult *res = fetch(FirstRowset);
         volatile double sink = PQntuples(res) > 0 ? std::atof(PQgetvalue(res, 0, 0)) : 0;
         (void)sink;
         const Elapsed e = t.elapsed();
@@ -538,8 +539,9 @@ void printBothDatabases(const SideFigures &lite, const SideFigures &server)
     else
         std::printf("    PostgreSQL not run: %s\n", qPrintable(server.whyNot));
     std::printf("    Raw: on SQLite its C API on the engine's own handle; on PostgreSQL libpq, BEGIN, DECLARE of a\n"
-                "    cursor, FETCH of %d rows at a time (the first of 64), C values, CLOSE and COMMIT.\n",
-                RawServer::Rowset);
+                "    cursor, FETCH of %d rows for the first row and of %d at a time to read them all, C values,\n"
+                "    CLOSE and COMMIT.\n",
+                RawServer::FirstRowset, RawServer::Rowset);
 }
 
 } // namespace
