@@ -368,6 +368,13 @@ void build(pg::Connection &server, sqlite3 *source, const CreateOptions &options
             {QStringLiteral("{%1}").arg(serverSchemas.join(QLatin1Char(',')))});
         server.exec(QStringLiteral("ANALYZE %1").arg(tables.toString()));
     }
+    // The workbench's statements are short and run once per search: compiling one (the server's
+    // JIT, which the large list statement triggers) costs seconds and saves nothing. Only the
+    // database's owner may set it; another login's database keeps the server's setting.
+    if (server.scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_database WHERE datname = pg_catalog.current_database() "
+                                     "AND pg_catalog.pg_has_role(datdba, 'USAGE')"))
+            .isValid())
+        server.exec(QStringLiteral("ALTER DATABASE %1 SET jit = off").arg(quoteIdentifier(server.url().database)));
     transaction.commit();
 }
 

@@ -9,20 +9,25 @@
 //      every raw value into the Qt value Query gives (double, QString, QDateTime in a QVariant).
 // Both sides start without a read transaction of the connection (a statement left pending by
 // one side would spare the other SQLite's file locking).
-// With ERP_TEST_PG_URL (postgresql://USER:PASSWORD@HOST:PORT/DB) set, the same rows also go to
-// that server (schema BENCH_ENGINE, made again when its row count differs) and a last table
-// prints Query's figures on both databases side by side.
-// Usage: bench-engine [rows] [runs]   (defaults: 1000000 rows, 5 timed runs)
+// With a PostgreSQL server (--pg-url postgresql://USER:PASSWORD@HOST:PORT/DB, else
+// $ERP_TEST_PG_URL) the same rows also go to that server (schema BENCH_ENGINE, made again when
+// its row count differs), and a last table prints both databases side by side: Query against
+// the database's own C library (SQLite's API on the file; libpq on the server, reading a cursor
+// a rowset at a time as the engine does), each ratio beside its target. Without a server that
+// column says "not run" and why.
+// Usage: bench-engine [--pg-url URL] [rows] [runs]   (defaults: 1000000 rows, 5 timed runs)
 // BENCH_ENGINE_DB=<file> keeps the generated database there (and reuses it when it exists).
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <algorithm>
 #include <cstdio>
+#include <charconv>
 #include <ctime>
+#include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
 #include <vector>
@@ -33,6 +38,7 @@
 #include "engine/Query.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
+#include "bench/support/BenchServer.h"
 
 namespace {
 
@@ -284,7 +290,8 @@ Elapsed queryReadAll(dbe::Query &q, double *checksum, long *rows)
     return e;
 }
 
-// The same rows on the server, made there by the server (the generator's formulas in SQL).
+// The same rows on the server, made there by the server (the generator's formulas in SQL; the
+// row number a 19-digit number, so i * 7919 does not overflow a 32-bit integer past 271,000 rows).
 void buildServerTable(dbe::Connection &server, int rows)
 {
     server.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS BENCH_ENGINE"));
@@ -303,31 +310,238 @@ void buildServerTable(dbe::Connection &server, int rows)
         " CASE MOD(i, 4) WHEN 0 THEN 'S' WHEN 1 THEN 'N' WHEN 2 THEN 'P' END,"
         " TO_DATE('30/12/1899', 'DD/MM/YYYY') + (44000 + MOD(i, 1500)) + MOD(i * 7919, 86400) / 86400.0,"
         " TO_DATE('30/12/1899', 'DD/MM/YYYY') + (44030 + MOD(i, 1500))"
-        " FROM (SELECT generate_series(1, :n) i) g"),
+        " FROM (SELECT generate_series(1, CAST(:n AS NUMBER(19))) i) g"),
         {{QStringLiteral("N"), rows}});
     server.execute(QStringLiteral("ANALYZE BENCH_ENGINE.SOLICITACAO"));
 }
 
-struct Figures
+// The server through libpq alone: what the engine's PostgreSQL driver does for a result (a
+// cursor declared in a transaction, read a rowset at a time), without the engine.
+class RawServer
 {
-    double firstRowMs;   // open to first row, same text again (median wall)
-    double readAllS;     // every column of every row (median wall)
-    long rows;
+public:
+    // Rows of a FETCH, as the engine's driver asks for them: a small first rowset, then larger.
+    static constexpr int FirstRowset = 64;
+    static constexpr int Rowset = 256;
+
+    explicit RawServer(const devdb::pg::ServerUrl &server)
+    {
+        const QByteArray host = server.host.toUtf8(), port = QByteArray::number(server.port),
+                         database = server.database.toUtf8(), user = server.user.toUtf8(),
+                         password = server.password.toUtf8();
+        const char *keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+        const char *values[] = {host.constData(), port.constData(), database.constData(), user.constData(),
+                                password.constData(), nullptr};
+        m_conn = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw dbe::Error(QStringLiteral("libpq: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+        // orafce's date type, which the engine makes of DATE columns, has no fixed number.
+        PGresult *res = PQexec(m_conn, "SELECT COALESCE(to_regtype('oracle.date')::oid, 0)");
+        if (PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1)
+            m_oracleDateOid = unsigned(std::strtoul(PQgetvalue(res, 0, 0), nullptr, 10));
+        PQclear(res);
+    }
+    ~RawServer() { PQfinish(m_conn); }
+    RawServer(const RawServer &) = delete;
+    RawServer &operator=(const RawServer &) = delete;
+
+    // (a) open to the first row: BEGIN, DECLARE, the first FETCH, its first value.
+    Elapsed firstRow(const QByteArray &sql)
+    {
+        Timer t;
+        t.start();
+        open(sql);
+        PGresult *res = fetch(FirstRowset);
+        volatile double sink = PQntuples(res) > 0 ? std::atof(PQgetvalue(res, 0, 0)) : 0;
+        (void)sink;
+        const Elapsed e = t.elapsed();
+        PQclear(res);
+        close();
+        return e;
+    }
+
+    // (b) every column of every row as a C value, summed as the Query side sums them.
+    Elapsed readAll(const QByteArray &sql, double *checksum, long *rows)
+    {
+        Timer t;
+        t.start();
+        open(sql);
+        double sum = 0;
+        long count = 0;
+        for (;;) {
+            PGresult *res = fetch(Rowset);
+            const int n = PQntuples(res), columns = PQnfields(res);
+            for (int row = 0; row < n; ++row) {
+                for (int c = 0; c < columns; ++c)
+                    sum += value(res, row, c);
+            }
+            count += n;
+            PQclear(res);
+            if (n < Rowset)
+                break;
+        }
+        close();
+        const Elapsed e = t.elapsed();
+        *checksum = sum;
+        *rows = count;
+        return e;
+    }
+
+private:
+    static constexpr unsigned NumericOid = 1700, DateOid = 1082, TimestampOid = 1114, TimestampZoneOid = 1184;
+
+    double value(const PGresult *res, int row, int c) const
+    {
+        if (PQgetisnull(res, row, c))
+            return 1;
+        const char *p = PQgetvalue(res, row, c);
+        const int length = PQgetlength(res, row, c);
+        const unsigned oid = PQftype(res, c);
+        if (oid == NumericOid) {
+            double v = 0;
+            std::from_chars(p, p + length, v);
+            return v;
+        }
+        // Dates count 1, as on the Query side; every other value is text here (varchar2 of orafce too).
+        const bool isDate = oid == DateOid || oid == TimestampOid || oid == TimestampZoneOid || oid == m_oracleDateOid;
+        return isDate ? 1 : length;
+    }
+    void exec(const QByteArray &sql)
+    {
+        PGresult *res = PQexec(m_conn, sql.constData());
+        const ExecStatusType status = PQresultStatus(res);
+        const QString message = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+        PQclear(res);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw dbe::Error(QStringLiteral("libpq: %1").arg(message));
+    }
+    void open(const QByteArray &sql)
+    {
+        exec("BEGIN ISOLATION LEVEL READ COMMITTED");
+        exec("DECLARE bench_raw NO SCROLL CURSOR FOR " + sql);
+    }
+    PGresult *fetch(int rows)
+    {
+        PGresult *res = PQexec(m_conn, ("FETCH FORWARD " + QByteArray::number(rows) + " FROM bench_raw").constData());
+        if (PQresultStatus(res) != PGRES_TUPLES_OK) {
+            const QString message = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            PQclear(res);
+            throw dbe::Error(QStringLiteral("libpq: %1").arg(message));
+        }
+        return res;
+    }
+    void close()
+    {
+        exec("CLOSE bench_raw");
+        exec("COMMIT");
+    }
+
+    PGconn *m_conn = nullptr;
+    unsigned m_oracleDateOid = 0;
 };
 
-Figures measureQuery(dbe::Query &query, int runs)
+// One database's figures: Query against the database's own C library (medians of wall time).
+struct SideFigures
 {
-    std::vector<double> first, all;
-    for (int i = 0; i < 21; ++i) {
-        first.push_back(queryFirstRow(query).wallNs);
-        query.close();
+    bool run = false;
+    QString whyNot;
+    double firstQueryMs = 0, firstRawMs = 0;
+    double allQueryS = 0, allRawS = 0;
+    long queryRows = 0, rawRows = 0;
+    double querySum = 0, rawSum = 0;
+};
+
+// The same rows on the server: made when missing or of another size, then measured.
+SideFigures measureServer(const devdb::pg::ServerUrl &url, long rows, int runs)
+{
+    auto server = dbe::Connection::open(dbe::Session::defaultSession(), bench::serverParams(url));
+    dbe::Database serverDatabase;
+    serverDatabase.setDatabaseName(QStringLiteral("Server_Base"));
+    serverDatabase.setHandle(server.get());
+    dbe::Query count;
+    count.setDatabaseName(QStringLiteral("Server_Base"));
+    count.setSql(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                                "ON n.oid = c.relnamespace WHERE n.nspname = 'bench_engine' AND c.relname = 'solicitacao'"));
+    count.open();
+    long existing = 0;
+    if (count.field(0).asInteger() == 1) {
+        count.close();
+        count.setSql(QStringLiteral("SELECT COUNT(*) FROM BENCH_ENGINE.SOLICITACAO"));
+        count.open();
+        existing = count.field(0).asInteger();
     }
-    double sum = 0;
-    long rows = 0;
-    queryReadAll(query, &sum, &rows);
-    for (int i = 0; i < runs; ++i)
-        all.push_back(queryReadAll(query, &sum, &rows).wallNs);
-    return {median(first) / 1e6, median(all) / 1e9, rows};
+    count.close();
+    if (existing != rows) {
+        std::printf("\nbench-engine: building %ld rows on the PostgreSQL server ...\n", rows);
+        std::fflush(stdout);
+        QElapsedTimer build;
+        build.start();
+        buildServerTable(*server, int(rows));
+        std::printf("  built in %.1f s\n", build.elapsed() / 1000.0);
+    }
+    const QString sql = QString::fromLatin1(kSelect).replace(QLatin1String("FROM SOLICITACAO"),
+                                                             QLatin1String("FROM BENCH_ENGINE.SOLICITACAO"));
+    dbe::Query onServer;
+    onServer.setDatabaseName(QStringLiteral("Server_Base"));
+    onServer.setSql(sql);
+    RawServer raw(url);
+    // The statement as the server runs it: the engine's translation keeps this one as written,
+    // in lower case as the server folds it.
+    const QByteArray rawSql = sql.toLower().toUtf8();
+
+    SideFigures f;
+    std::vector<double> queryFirst, rawFirst, queryAll, rawAll;
+    constexpr int FirstRowRuns = 21;
+    for (int i = 0; i < FirstRowRuns; ++i) {
+        rawFirst.push_back(raw.firstRow(rawSql).wallNs);
+        queryFirst.push_back(queryFirstRow(onServer).wallNs);
+        onServer.close();
+    }
+    // One untimed pass of each (the server's cache, the engine's row memory pool).
+    queryReadAll(onServer, &f.querySum, &f.queryRows);
+    raw.readAll(rawSql, &f.rawSum, &f.rawRows);
+    for (int i = 0; i < runs; ++i) {
+        rawAll.push_back(raw.readAll(rawSql, &f.rawSum, &f.rawRows).wallNs);
+        queryAll.push_back(queryReadAll(onServer, &f.querySum, &f.queryRows).wallNs);
+    }
+    f.firstQueryMs = median(queryFirst) / 1e6;
+    f.firstRawMs = median(rawFirst) / 1e6;
+    f.allQueryS = median(queryAll) / 1e9;
+    f.allRawS = median(rawAll) / 1e9;
+    f.run = true;
+    return f;
+}
+
+// (c) both databases side by side, each ratio beside its target.
+void printBothDatabases(const SideFigures &lite, const SideFigures &server)
+{
+    constexpr double FirstRowTarget = 1.2, ReadAllTarget = 1.5;
+    auto cell = [](const SideFigures &f, double query, double raw, double target, const char *unit) {
+        if (!f.run)
+            return QStringLiteral("%1").arg(QStringLiteral("not run"), -36);
+        const double ratio = query / raw;
+        return QString::asprintf("%9.3f %s %9.3f %s %5.2fx %-7s", query, unit, raw, unit, ratio,
+                                 ratio <= target ? "met" : "NOT met");
+    };
+    std::printf("\n(c) both databases: Query against the database's own C library (median wall)\n");
+    std::printf("    %-36s %-7s %-36s %-36s\n", "", "", "SQLite file", "PostgreSQL");
+    std::printf("    %-36s %-7s %-36s %-36s\n", "figure", "target", "   Query         raw  ratio",
+                "   Query         raw  ratio");
+    std::printf("    %-36s %-7s %s %s\n", "open to first row (same text again)", "1.2x",
+                qPrintable(cell(lite, lite.firstQueryMs, lite.firstRawMs, FirstRowTarget, "ms")),
+                qPrintable(cell(server, server.firstQueryMs, server.firstRawMs, FirstRowTarget, "ms")));
+    std::printf("    %-36s %-7s %s %s\n", "read every row and column", "1.5x",
+                qPrintable(cell(lite, lite.allQueryS, lite.allRawS, ReadAllTarget, "s ")),
+                qPrintable(cell(server, server.allQueryS, server.allRawS, ReadAllTarget, "s ")));
+    if (server.run)
+        std::printf("    PostgreSQL rows %ld / %ld, checksums (must be equal): Query %.9g, raw %.9g\n", server.queryRows,
+                    server.rawRows, server.querySum, server.rawSum);
+    else
+        std::printf("    PostgreSQL not run: %s\n", qPrintable(server.whyNot));
+    std::printf("    Raw: on SQLite its C API on the engine's own handle; on PostgreSQL libpq, BEGIN, DECLARE of a\n"
+                "    cursor, FETCH of %d rows for the first row and of %d at a time to read them all, C values,\n"
+                "    CLOSE and COMMIT.\n",
+                RawServer::FirstRowset, RawServer::Rowset);
 }
 
 } // namespace
@@ -335,8 +549,16 @@ Figures measureQuery(dbe::Query &query, int runs)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rowCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Engine benchmark"));
+    parser.addHelpOption();
+    bench::addServerOption(parser);
+    parser.addPositionalArgument(QStringLiteral("rows"), QStringLiteral("Rows of the table (default 1000000)."));
+    parser.addPositionalArgument(QStringLiteral("runs"), QStringLiteral("Timed runs of each case (default 5)."));
+    parser.process(app);
+    const QStringList positional = parser.positionalArguments();
+    const int rowCount = positional.size() > 0 ? std::max(1, positional.at(0).toInt()) : 1000000;
+    const int runs = positional.size() > 1 ? std::max(1, positional.at(1).toInt()) : 5;
     if (!qEnvironmentVariableIsSet("DBE_PLUGINS"))
         qputenv("DBE_PLUGINS", "");   // the engine alone, without the development database
 
@@ -444,57 +666,25 @@ int main(int argc, char **argv)
     std::printf("  information only (no target): raw SQLite whose values are made Qt values\n");
     line("wall", median(queryAllWall), median(qtAllWall), 1e9, "s ");
     line("CPU", median(queryAllCpu), median(qtAllCpu), 1e9, "s ");
-    const QString pgUrl = qEnvironmentVariable("ERP_TEST_PG_URL");
-    if (!pgUrl.isEmpty()) {
-        const QUrl url(pgUrl);
-        const int defaultPort = 5432;
-        std::unique_ptr<dbe::Connection> server;
+    SideFigures lite;
+    lite.run = true;
+    lite.firstQueryMs = median(queryWall) / 1e6;
+    lite.firstRawMs = median(rawWall) / 1e6;
+    lite.allQueryS = median(queryAllWall) / 1e9;
+    lite.allRawS = median(rawAllWall) / 1e9;
+    SideFigures server;
+    const bench::ServerChoice choice = bench::serverChoice(parser);
+    if (!choice.chosen()) {
+        server.whyNot = choice.whyNot;
+    } else {
         try {
-            server = dbe::Connection::open(
-                dbe::Session::defaultSession(),
-                {QStringLiteral("DRIVER=POSTGRESQL"), QStringLiteral("SERVER NAME=%1:%2").arg(url.host()).arg(url.port(defaultPort)),
-                 QStringLiteral("DATABASE=") + url.path().mid(1), QStringLiteral("USER NAME=") + url.userName(),
-                 QStringLiteral("PASSWORD=") + url.password()});
-            dbe::Database serverDatabase;
-            serverDatabase.setDatabaseName(QStringLiteral("Server_Base"));
-            serverDatabase.setHandle(server.get());
-            dbe::Query count;
-            count.setDatabaseName(QStringLiteral("Server_Base"));
-            count.setSql(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
-                                        "ON n.oid = c.relnamespace WHERE n.nspname = 'bench_engine' AND c.relname = 'solicitacao'"));
-            count.open();
-            long existing = 0;
-            if (count.field(0).asInteger() == 1) {
-                count.close();
-                count.setSql(QStringLiteral("SELECT COUNT(*) FROM BENCH_ENGINE.SOLICITACAO"));
-                count.open();
-                existing = count.field(0).asInteger();
-            }
-            count.close();
-            if (existing != queryRows) {
-                std::printf("\nbench-engine: building %ld rows on the PostgreSQL server ...\n", queryRows);
-                std::fflush(stdout);
-                QElapsedTimer build;
-                build.start();
-                buildServerTable(*server, int(queryRows));
-                std::printf("  built in %.1f s\n", build.elapsed() / 1000.0);
-            }
-            dbe::Query onServer;
-            onServer.setDatabaseName(QStringLiteral("Server_Base"));
-            onServer.setSql(QString::fromLatin1(kSelect).replace(QLatin1String("FROM SOLICITACAO"),
-                                                                 QLatin1String("FROM BENCH_ENGINE.SOLICITACAO")));
-            const Figures pg = measureQuery(onServer, runs);
-            const Figures lite = measureQuery(query, runs);
-            std::printf("\n(c) Query on both databases (same rows, median wall)  SQLite      PostgreSQL  ratio\n");
-            std::printf("    open to first row (same text again)             %9.3f ms %9.3f ms %6.2fx\n",
-                        lite.firstRowMs, pg.firstRowMs, pg.firstRowMs / lite.firstRowMs);
-            std::printf("    read every row and column (%ld / %ld rows)  %9.3f s  %9.3f s  %6.2fx\n", lite.rows,
-                        pg.rows, lite.readAllS, pg.readAllS, pg.readAllS / lite.readAllS);
+            server = measureServer(choice.server, queryRows, runs);
         } catch (const dbe::Error &e) {
             std::fprintf(stderr, "bench-engine: PostgreSQL: %s\n", e.what());
             return 1;
         }
     }
+    printBothDatabases(lite, server);
 
     std::printf("\nQuery side: Query::open, then Field::value() of every field on every row, moving with\n"
                 "next(). Raw side, on the engine's own connection handle: sqlite3_prepare_v2, sqlite3_step,\n"

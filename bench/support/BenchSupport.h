@@ -1,7 +1,8 @@
 #pragma once
 
 // What the benchmarks of the screens share: the clock, the bare statement a screen runs (timed on
-// SQLite's own C API, to tell the screen's share from the database's) and the start-up warm-up.
+// SQLite's own C API, to tell the screen's share from the database's), the start-up warm-up and
+// the PostgreSQL server a benchmark also runs on.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include "engine/Query.h"
 #include "engine/Session.h"
 #include "engine/oracle/Translator.h"
+#include "bench/support/BenchServer.h"
 
 namespace bench {
 
@@ -62,7 +64,8 @@ inline bool databaseExists(const QString &file, const char *createOptions)
 }
 
 // The development database as the screens reach it: a connection of user COMPRADOR behind the
-// alias "Data_Base", and SQLite's own handle for the bare statements.
+// alias "Data_Base", and on the file SQLite's own handle for the bare statements (null on a
+// server, where the ERP user is the login's).
 struct DevelopmentDatabase
 {
     std::unique_ptr<dbe::Connection> connection;
@@ -70,10 +73,19 @@ struct DevelopmentDatabase
     sqlite3 *handle = nullptr;
 
     explicit DevelopmentDatabase(const QString &file, const QStringList &moreParams = {})
-        : connection(dbe::Connection::open(dbe::Session::defaultSession(),
-                                           QStringList{QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + file,
-                                                       QStringLiteral("USER NAME=COMPRADOR")}
-                                               + moreParams))
+        : DevelopmentDatabase(QStringList{QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + file,
+                                          QStringLiteral("USER NAME=COMPRADOR")}
+                              + moreParams)
+    {
+    }
+    DevelopmentDatabase(const devdb::pg::ServerUrl &server, const QStringList &moreParams)
+        : DevelopmentDatabase(serverParams(server) + moreParams)
+    {
+    }
+
+private:
+    explicit DevelopmentDatabase(const QStringList &params)
+        : connection(dbe::Connection::open(dbe::Session::defaultSession(), params))
     {
         database.setDatabaseName(QStringLiteral("Data_Base"));
         database.setHandle(connection.get());
