@@ -110,10 +110,10 @@ int main(int argc, char **argv)
                       .arg(f.value)
                       .arg(f.mustBeZero ? (f.value == 0 ? QStringLiteral(" (ok)") : QStringLiteral(" (MUST BE 0)")) : QString()));
         for (const QString &note : r.notes)
-            print(QStringLiteral("%1: case: %2").arg(name, note));
+            print(QStringLiteral("%1: case: %2").arg(label, note));
         for (const QString &finding : r.findings)
-            print(QStringLiteral("%1: finding: %2").arg(name, finding));
-        print(QStringLiteral("%1: time: %2 s").arg(name).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+            print(QStringLiteral("%1: finding: %2").arg(label, finding));
+        print(QStringLiteral("%1: time: %2 s").arg(label).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
         clean = clean && r.clean();
     }
     print(QStringLiteral("total time: %1 s").arg(total.elapsed() / 1000.0, 0, 'f', 1));
