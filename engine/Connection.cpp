@@ -121,6 +121,9 @@ QString paramValue(const QStringList &params, const QString &name)
 
 std::atomic<int> connectionCounter{0};
 
+// Rows a pending read may still hold for a write transaction to read it to its end first.
+constexpr size_t PendingReadRowsFinished = 1000;
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -747,7 +750,20 @@ void Connection::startTransaction()
         return;
     }
     d->stampAtBegin = d->schemaStamp();
-    d->execNative("BEGIN");
+    // A cursor whose statement has not reached its end keeps a read transaction open: SQLite
+    // then cannot give this connection the write lock while another connection writes (it
+    // fails at once rather than wait, to avoid a deadlock), and the other's commit waits for
+    // the read to end. A query opened for one row or a few is read to its end here; a long
+    // result keeps its cursor, and a lock wait it causes ends with the busy timeout.
+    const QList<Cursor *> cursors = m_cursors;
+    for (Cursor *c : cursors)
+        if (!c->atEnd())
+            c->fetchTo(c->rowCount() + PendingReadRowsFinished);
+    // The write lock is taken now, waiting up to the busy timeout for another writer: a save
+    // either holds it from its first statement or ends here with "database is locked". A
+    // deferred BEGIN would take it at the first write and, when another connection wrote in
+    // between, fail at once, after the save had already read the rows it checks.
+    d->execNative("BEGIN IMMEDIATE");
     m_inTransaction = true;
 }
 

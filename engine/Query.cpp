@@ -1,6 +1,7 @@
 #include "engine/Query.h"
 
 #include <QMetaMethod>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +30,67 @@ static bool sameValue(const QVariant &a, const QVariant &b)
     if (a.typeId() == b.typeId())
         return a == b;
     return variantText(a) == variantText(b);
+}
+
+// An UPDATE of an update object as the stale-row check reads it: the table, the columns set
+// straight from the parameter of the same name ("COL = :COL"), and the condition.
+struct ColumnsSetFromRow
+{
+    QString table;
+    QStringList columns;
+    QString condition;
+};
+
+// Splits the assignments of a SET list at the commas outside parentheses and quotes.
+static QStringList assignments(const QString &setList)
+{
+    QStringList parts;
+    int depth = 0;
+    bool quoted = false;
+    int start = 0;
+    for (int i = 0; i < setList.size(); ++i) {
+        const QChar c = setList.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            parts.append(setList.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.append(setList.mid(start));
+    return parts;
+}
+
+// Nothing (no table) for statements of any other shape: inserts, deletes, blocks, an UPDATE
+// whose SET list holds a subquery or whose text holds a line comment (the condition would not
+// be read whole).
+static ColumnsSetFromRow columnsSetFromRow(const QString &text)
+{
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^\s*UPDATE\s+(?:/\*.*?\*/\s*)?([A-Za-z_][\w$#]*(?:\.[A-Za-z_][\w$#]*)?)\s+SET\s+(.*?)\s+WHERE\s+(.*)$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression plain(QStringLiteral(R"(^\s*([A-Za-z_][\w$#]*)\s*=\s*:([A-Za-z_][\w$#]*)\s*$)"));
+    static const QRegularExpression subquery(QStringLiteral(R"(\bSELECT\b)"), QRegularExpression::CaseInsensitiveOption);
+    ColumnsSetFromRow result;
+    if (text.contains(QLatin1String("--")))
+        return result;
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch() || m.captured(2).contains(subquery))
+        return result;
+    for (const QString &assignment : assignments(m.captured(2))) {
+        const QRegularExpressionMatch a = plain.match(assignment);
+        if (a.hasMatch() && a.captured(1).compare(a.captured(2), Qt::CaseInsensitive) == 0)
+            result.columns.append(a.captured(1).toUpper());
+    }
+    result.table = m.captured(1);
+    result.condition = m.captured(3).trimmed();
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -254,6 +316,49 @@ void QueryPrivate::setFieldValue(int col, const QVariant &value)
     }
 }
 
+// Throws "Update failed" when the row an UPDATE is about to write was changed by someone else
+// since it was read.
+static void refuseRowChangedSinceRead(QueryPrivate *d, const QString &text, const QVariantMap &params,
+                                      const QVariantList &old)
+{
+    // An UPDATE keyed by the row's key alone would overwrite whatever another user saved since
+    // this row was read: every column it sets from the row must still hold the value read. A
+    // column another user set to the value this save writes counts as changed too: two users
+    // adding one to the same count both write the same new value, and one addition is lost.
+    // Nobody changes the row between this check and the write: on SQLite the save holds the
+    // write lock from its start, on PostgreSQL the row is locked until the save ends.
+    const ColumnsSetFromRow update = columnsSetFromRow(text);
+    if (update.table.isEmpty() || old.isEmpty())
+        return;
+    QStringList columns;
+    QList<int> fieldIndexes;
+    for (const QString &column : update.columns) {
+        const Field *f = d->q->findField(column);
+        if (!f || f->index() >= old.size())
+            continue;
+        columns.append(column);
+        fieldIndexes.append(f->index());
+    }
+    if (columns.isEmpty())
+        return;
+    const QString check = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                              .arg(columns.join(QStringLiteral(", ")), update.table, update.condition);
+    // A server's cursor kept past the commit cannot lock rows: the lock is a statement of its own.
+    if (d->connection->isPostgres())
+        d->connection->execute(check + QStringLiteral(" FOR UPDATE"), params);
+    std::unique_ptr<Cursor> cursor = d->connection->select(check, params);
+    cursor->fetchTo(1);
+    if (cursor->rowCount() == 0)
+        return;   // the row is gone: the UPDATE itself changes nothing and says so
+    const char *row = cursor->row(0);
+    for (int i = 0; i < columns.size(); ++i) {
+        const int col = fieldIndexes.at(i);
+        const QVariant stored = d->convertForField(col, cursor->codec().value(row, i, cursor->columnType(i)));
+        if (!sameValue(stored, old.at(col)))
+            throw Error(QStringLiteral("Update failed"));
+    }
+}
+
 void QueryPrivate::runUpdate(const QStringList &lines, const QVariantList &values,
                              const QVariantList &old)
 {
@@ -279,6 +384,7 @@ void QueryPrivate::runUpdate(const QStringList &lines, const QVariantList &value
         const QVariantList &source = useOld ? old : values;
         map.insert(name, col < source.size() ? source[col] : QVariant());
     }
+    refuseRowChangedSinceRead(this, text, map, old);
     const int n = connection->execute(text, map);
     if (n != 1)
         throw Error(QStringLiteral("Update failed"));
@@ -419,7 +525,10 @@ void Query::open()
     const QVariantMap map = d->paramMap();
     Connection &connection = db->connection();
     std::unique_ptr<Cursor> cursor = connection.select(d->sqlText(), map);
-    cursor->fetchTo(1);   // the first row only: opening costs what the user sees
+    // The first row, and one more: opening costs what the user sees, and a result of one row
+    // ends here, so its statement holds no read lock (on SQLite a pending read makes every
+    // other connection's commit wait) while the row is shown and edited.
+    cursor->fetchTo(2);
 
     d->clearResult();
     d->cursor = std::move(cursor);

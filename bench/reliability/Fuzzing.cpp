@@ -220,6 +220,31 @@ PartResult injectionFuzzing(int values, const std::function<void(const QString &
                             runFilter(column, op, column.type == dbe::FieldType::DateTime ? QStringLiteral("01/01/2026") : QStringLiteral("1")));
 
     BatchRow batch(1);
+    // Saves the batch's description and internal-use memo as the list saves them; the
+    // statements it ran in `log`.
+    const auto saveTexts = [&](const QString &descricao, const QString &usoInterno, QStringList &log) {
+        dbe::testhooks::setStatementLog(true);
+        bool saved = false;
+        try {
+            batch.query.edit();
+            batch.query.fieldByName(QStringLiteral("DESCRICAO")).setValue(descricao);
+            batch.query.fieldByName(QStringLiteral("USO_INTERNO")).setValue(usoInterno);
+            framework::gravaRegistro(batch.query);
+            saved = true;
+        } catch (const dbe::Error &) {
+            batch.query.cancelUpdates();
+        }
+        log = dbe::testhooks::takeStatementLog();
+        dbe::testhooks::setStatementLog(false);
+        return saved;
+    };
+    QStringList saveBaseline;
+    saveTexts(QStringLiteral("BASE"), QStringLiteral("BASE"), saveBaseline);
+    if (!saveBaseline.contains(SolicitacaoCompraLoteSql::alteraLote().join(QLatin1Char('\n')))) {
+        ++changed;
+        result.findings << QStringLiteral("a harmless save did not run the list's update: %1")
+                               .arg(saveBaseline.join(QLatin1String(" / ")).left(300));
+    }
     int filterIndex = 0;
     QStringList lookupValues;
     qint64 filterStatements = 0;
@@ -243,22 +268,12 @@ PartResult injectionFuzzing(int values, const std::function<void(const QString &
         } else {
             // Texts: the batch's description and internal-use memo, saved as the list saves them.
             const QString descricao = value.isEmpty() ? QStringLiteral("X") : value;
-            dbe::testhooks::setStatementLog(true);
-            bool saved = false;
-            try {
-                batch.query.edit();
-                batch.query.fieldByName(QStringLiteral("DESCRICAO")).setValue(descricao);
-                batch.query.fieldByName(QStringLiteral("USO_INTERNO")).setValue(value);
-                framework::gravaRegistro(batch.query);
-                saved = true;
-            } catch (const dbe::Error &) {
+            QStringList log;
+            const bool saved = saveTexts(descricao, value, log);
+            if (!saved)
                 ++refused;
-                batch.query.cancelUpdates();
-            }
-            const QStringList log = dbe::testhooks::takeStatementLog();
-            dbe::testhooks::setStatementLog(false);
-            // The list's update is the only statement a save runs (none when nothing changed).
-            if (saved && !log.isEmpty() && log != QStringList{SolicitacaoCompraLoteSql::alteraLote().join(QLatin1Char('\n'))}) {
+            // A save runs the statements of a harmless value's save (none when nothing changed).
+            if (saved && !log.isEmpty() && log != saveBaseline) {
                 ++changed;
                 result.findings << QStringLiteral("save: %1").arg(log.join(QLatin1String(" / ")).left(300));
             }

@@ -41,11 +41,14 @@ int saverLoop(const QString &file, quint32 seed);
 // Creates the file database the savers work on (a copy of the demo).
 void createKillDatabase(const QString &file);
 
-// Two processes saving, closing and reopening the same batch on one file, `rounds` saves each:
-// lost updates, duplicated numbers, busy refusals within the timeout, no hang. runner is the
-// program that runs one process's rounds when started with "--concurrent FILE ROUNDS SEED".
-PartResult twoProcesses(const QString &runner, int rounds);
-int concurrentLoop(const QString &file, int rounds, quint32 seed);
+// Two processes saving, closing and reopening the same batch and numbering new requests,
+// `rounds` saves each, on a copy of the demo: a SQLite file, or a database of its own on the
+// PostgreSQL server of serverUrl (postgresql://USER:PASSWORD@HOST:PORT/DB) when it is given.
+// Lost updates, duplicated numbers, busy refusals within the timeout, no hang. runner is the
+// program that runs one process's rounds when started with "--concurrent ROUNDS SEED", the
+// database named by the environment (concurrency::TargetVariable).
+PartResult twoProcesses(const QString &runner, int rounds, const QString &serverUrl = QString());
+int concurrentLoop(const QString &target, int rounds, quint32 seed);
 
 // Generated values in the filter criteria and in texts saved by the list's statement; the
 // statement texts must not change with the value and stored texts read back byte for byte.

@@ -11,7 +11,6 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Session.h"
-#include "purchase/SolicitacaoCompraLoteSql.h"
 
 namespace reliability {
 
@@ -61,19 +60,6 @@ ui::MessageButton AnsweringMessages::show(ui::MessageType, const QString &text, 
             return button;
     m_unexpected << text;
     return defaultButton;
-}
-
-BatchRow::BatchRow(double id)
-{
-    query.setSql(QStringLiteral(
-        "SELECT ID_SOLICITACAO_LOTE, CODIGO_EMPRESA, DATA_SOLICITACAO, DESCRICAO, DATA_CRIACAO, USUARIO_CRIACAO, ORIGEM, TIPO,"
-        " CODIGO_ALMOXARIFADO, CODIGO_FUNCIONARIO, SEQUENCIAL_ORDEM_SERVICO, PRIORIDADE, USO_INTERNO, DATA_FECHAMENTO,"
-        " USUARIO_FECHAMENTO FROM DURVO_MAT.SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = :ID"));
-    query.paramByName(QStringLiteral("ID")).setValue(id);
-    update.modifySql = SolicitacaoCompraLoteSql::alteraLote();
-    query.setCachedUpdates(true);
-    query.setUpdateObject(&update);
-    query.open();
 }
 
 QString Scene::demoTemplate()

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <memory>
 
+#include "bench/concurrency/BatchSaves.h"
 #include "engine/Query.h"
 #include "engine/UpdateSql.h"
 #include "tests/support/ScreenDriver.h"
@@ -72,12 +73,9 @@ Dump dumpDatabase(sqlite3 *db);
 
 // A batch row as the request list holds it, on "Data_Base", saved with the list's own update
 // statement (framework::gravaRegistro on `query`).
-struct BatchRow
+struct BatchRow : concurrency::BatchHeader
 {
-    dbe::Query query;
-    dbe::UpdateSql update;
-    explicit BatchRow(double id);
-    dbe::Field &field(const char *name) { return query.fieldByName(QLatin1String(name)); }
+    explicit BatchRow(double id) : BatchHeader(QStringLiteral("Data_Base"), id) {}
 };
 
 class Scene

@@ -1,89 +1,67 @@
-// Two processes saving, closing and reopening the same batch on one SQLite file.
+// Two processes saving, closing and reopening the same batch, and numbering new requests, on
+// one SQLite file or one PostgreSQL database.
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QThread>
 
+#include "bench/concurrency/BatchSaves.h"
+#include "bench/concurrency/SharedDatabase.h"
 #include "bench/reliability/Parts.h"
-#include "bench/reliability/Scene.h"
 #include "engine/Connection.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
-#include "engine/Field.h"
-#include "engine/Query.h"
 #include "engine/Session.h"
-#include "engine/Transaction.h"
-#include "engine/UpdateSql.h"
-#include "framework/DetailSave.h"
-#include "purchase/SolicitacaoCompraLoteSql.h"
 
 namespace reliability {
 
 namespace {
 
-constexpr double Lote = 1;
-// The engine waits this long for a busy database before it gives up (Connection.cpp).
+// The engine waits this long for a busy database (SQLite) or a locked row (PostgreSQL) before
+// it gives up.
 constexpr qint64 BusyTimeoutMs = 5000;
 // What a busy save may take beyond it (the machine is shared).
 constexpr qint64 BusyMarginMs = 3000;
+// The user's time between reading the batch and saving it, at most.
+constexpr int ThinkMicroseconds = 20000;
+const QByteArray ClosingReport(20000, 'r');
+// The alias of the connection that checks the database after the run.
+const QString CheckAlias = QStringLiteral("Verificacao");
 
-const QString GravaRelatorio = QStringLiteral(
-    "UPDATE DURVO_MAT.SOLICITACAO_LOTE SET RELATORIO_APROVACAO = :RELATORIO WHERE ID_SOLICITACAO_LOTE = :LOTE");
-const QString NovaSolicitacao = QStringLiteral(
-    "INSERT INTO DURVO_MAT.SOLICITACAO_COMPRA (ANO_SOLICITACAO, NUMERO_SOLICITACAO, ID_SOLICITACAO_COMPRA, ID_SOLICITACAO_LOTE,"
-    " ORIGEM, CODIGO_EMPRESA, DATA, TIPO, FORMA, CODIGO_MATERIAL, QUANTIDADE, APROVADO, OBSERVACAO)"
-    " VALUES (2026, DURVO_MAT.SQ_SOLICITACAO_COMPRA.NEXTVAL, NULL, :LOTE, 'L', 1, TRUNC(SYSDATE), 1, 1, 1001, 1, 'P', 'CONCORRENTE')");
+enum Action { Counter, Request, Close, Reopen, ActionCount };
+const char *const ActionNames[ActionCount] = {"header", "request", "close", "reopen"};
+
 
 } // namespace
 
-int concurrentLoop(const QString &file, int rounds, quint32 seed)
+int concurrentLoop(const QString &target, int rounds, quint32 seed)
 {
     QRandomGenerator random(seed);
-    std::unique_ptr<dbe::Connection> c = dbe::Connection::open(dbe::Session::defaultSession(), Scene::connectionParams(file));
-    dbe::Database data;
-    data.setDatabaseName(QStringLiteral("Data_Base"));
-    data.setHandle(c.get());
+    const concurrency::User user(concurrency::SharedDatabase::paramsFor(target), QStringLiteral("Data_Base"));
+    dbe::Connection *c = user.connection.get();
     for (int round = 0; round < rounds; ++round) {
-        const int what = random.bounded(4);
-        const char *names[] = {"header", "request", "close", "reopen"};
+        const int what = random.bounded(int(ActionCount));
         QElapsedTimer timer;
         timer.start();
         try {
-            if (what == 1) {
-                dbe::Transaction t(*c);
-                c->execute(NovaSolicitacao, {{QStringLiteral("LOTE"), Lote}});
-                t.commit();
+            if (what == Request) {
+                concurrency::saveNewRequest(QStringLiteral("Data_Base"), concurrency::SharedBatch, QStringLiteral("CONCORRENTE"));
             } else {
-                BatchRow row(Lote);
-                row.query.edit();
-                // The user's time between reading the batch and saving it.
-                QThread::usleep(random.bounded(20000));
-                const bool fechado = !row.field("DATA_FECHAMENTO").isNull();
-                if (what == 0) {
-                    row.field("USO_INTERNO").setValue(QString::number(row.field("USO_INTERNO").asString().toInt() + 1));
-                    framework::gravaRegistro(row.query);
-                } else if (what == 2 && !fechado) {
-                    row.field("DATA_FECHAMENTO").setValue(QDateTime::currentDateTime());
-                    row.field("USUARIO_FECHAMENTO").setValue(c->userName());
-                    framework::gravaRegistro(row.query, [&] {
-                        c->execute(GravaRelatorio, {{QStringLiteral("RELATORIO"), QByteArray(20000, 'r')}, {QStringLiteral("LOTE"), Lote}});
-                    });
-                } else if (what == 3 && fechado) {
-                    row.field("DATA_FECHAMENTO").setValue(QVariant());
-                    row.field("USUARIO_FECHAMENTO").setValue(QVariant());
-                    framework::gravaRegistro(row.query, [&] {
-                        c->execute(GravaRelatorio, {{QStringLiteral("RELATORIO"), QVariant()}, {QStringLiteral("LOTE"), Lote}});
-                    });
-                } else {
+                concurrency::BatchHeader batch(QStringLiteral("Data_Base"), concurrency::SharedBatch);
+                QThread::usleep(random.bounded(ThinkMicroseconds));
+                if (what == Counter)
+                    concurrency::bumpCounter(batch);
+                else if (what == Close && !batch.closed())
+                    concurrency::closeBatch(batch, *c, ClosingReport);
+                else if (what == Reopen && batch.closed())
+                    concurrency::reopenBatch(batch, *c);
+                else
                     continue;
-                }
             }
-            std::printf("ok %s %lld\n", names[what], qint64(timer.elapsed()));
+            std::printf("ok %s %lld\n", ActionNames[what], qint64(timer.elapsed()));
         } catch (const dbe::Error &e) {
-            std::printf("failed %s %lld %s\n", names[what], qint64(timer.elapsed()),
+            std::printf("failed %s %lld %s\n", ActionNames[what], qint64(timer.elapsed()),
                         e.message().simplified().toUtf8().constData());
         }
         std::fflush(stdout);
@@ -92,28 +70,23 @@ int concurrentLoop(const QString &file, int rounds, quint32 seed)
     return 0;
 }
 
-PartResult twoProcesses(const QString &runner, int rounds)
+PartResult twoProcesses(const QString &runner, int rounds, const QString &serverUrl)
 {
     PartResult result;
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("two.db"));
-    if (!QFile::copy(Scene::demoTemplate(), file))
-        throw dbe::Error(QStringLiteral("Cannot copy the demo database"));
-    const auto counter = [&] {
-        Scene scene(file);
-        return scene.value(QStringLiteral("SELECT CAST(COALESCE(USO_INTERNO, '0') AS INTEGER) FROM DURVO_MAT__SOLICITACAO_LOTE"
-                                          " WHERE ID_SOLICITACAO_LOTE = 1"))
-            .toLongLong();
-    };
-    // The demo's batch 1 carries a note in its internal use: the counter starts from 0.
+    concurrency::SharedDatabase shared(serverUrl);
     {
-        Scene scene(file);
-        scene.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_LOTE SET USO_INTERNO = '0' WHERE ID_SOLICITACAO_LOTE = 1"));
+        // The demo's batch carries a note in its internal use: the counter starts from 0.
+        const concurrency::User user(shared.connectionParams(), CheckAlias);
+        user.connection->execute(QStringLiteral("UPDATE DURVO_MAT.SOLICITACAO_LOTE SET USO_INTERNO = '0' WHERE ID_SOLICITACAO_LOTE = 1"));
     }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(concurrency::TargetVariable), shared.target());
     QProcess a;
     QProcess b;
-    a.start(runner, {QStringLiteral("--concurrent"), file, QString::number(rounds), QStringLiteral("1")});
-    b.start(runner, {QStringLiteral("--concurrent"), file, QString::number(rounds), QStringLiteral("2")});
+    for (QProcess *p : {&a, &b}) {
+        p->setProcessEnvironment(environment);
+        p->start(runner, {QStringLiteral("--concurrent"), QString::number(rounds), QString::number(p == &a ? 1 : 2)});
+    }
     const int deadline = rounds * int(BusyTimeoutMs + BusyMarginMs) + 60000;
     qint64 hangs = 0;
     for (QProcess *p : {&a, &b})
@@ -124,7 +97,7 @@ PartResult twoProcesses(const QString &runner, int rounds)
         }
     qint64 headerSaves = 0;
     qint64 saves = 0;
-    qint64 failed = 0;
+    qint64 changed = 0;
     qint64 busy = 0;
     qint64 busyTooLong = 0;
     qint64 unclear = 0;
@@ -143,40 +116,41 @@ PartResult twoProcesses(const QString &runner, int rounds)
             longest = qMax(longest, ms);
             if (parts.at(0) == QLatin1String("ok")) {
                 ++saves;
-                if (parts.at(1) == QLatin1String("header"))
+                if (parts.at(1) == QLatin1String(ActionNames[Counter]))
                     ++headerSaves;
                 continue;
             }
-            ++failed;
-            const QString message = parts.mid(3).join(QLatin1Char(' '));
-            if (message.contains(QLatin1String("database is locked")) || message.contains(QLatin1String("busy"))) {
+            switch (concurrency::refusalOf(parts.mid(3).join(QLatin1Char(' ')))) {
+            case concurrency::Refusal::RowChanged: ++changed; break;
+            case concurrency::Refusal::Busy:
                 ++busy;
                 if (ms > BusyTimeoutMs + BusyMarginMs)
                     ++busyTooLong;
-            } else if (!message.contains(QLatin1String("Update failed"))) {
+                break;
+            case concurrency::Refusal::Other:
                 ++unclear;
                 if (result.findings.size() < 10)
                     result.findings << QStringLiteral("failed save: %1").arg(line.left(300));
+                break;
             }
         }
     }
-    const qint64 lost = headerSaves - counter();
-    Scene scene(file);
-    const qint64 duplicated =
-        scene.value(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM DURVO_MAT__SOLICITACAO_COMPRA GROUP BY ANO_SOLICITACAO,"
-                                   " NUMERO_SOLICITACAO HAVING COUNT(*) > 1)"))
-            .toLongLong();
+    const concurrency::User check(shared.connectionParams(), CheckAlias);
+    const auto checked = [](const QString &sql) { return concurrency::valueOf(CheckAlias, sql).toLongLong(); };
+    const qint64 lost = headerSaves
+        - checked(QStringLiteral("SELECT TO_NUMBER(NVL(USO_INTERNO, '0')) FROM DURVO_MAT.SOLICITACAO_LOTE"
+                                     " WHERE ID_SOLICITACAO_LOTE = 1"));
+    const qint64 duplicated = concurrency::duplicatedRequestNumbers(CheckAlias);
     const qint64 reportMismatch =
-        scene.value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 1"
-                                   " AND (DATA_FECHAMENTO IS NULL) <> (RELATORIO_APROVACAO IS NULL)"))
-            .toLongLong();
+        checked(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT.SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 1"
+                                   " AND ((DATA_FECHAMENTO IS NULL AND RELATORIO_APROVACAO IS NOT NULL)"
+                                   " OR (DATA_FECHAMENTO IS NOT NULL AND RELATORIO_APROVACAO IS NULL))"));
     if (lost > 0)
-        result.findings << QStringLiteral("%1 header saves reported success but their change was overwritten: the list's update of a "
-                                          "batch is keyed by the batch's id alone, so a save from an older read replaces a newer one")
-                               .arg(lost);
+        result.findings << QStringLiteral("%1 header saves reported success but their change was overwritten").arg(lost);
     result.figures = {
         {QStringLiteral("saves that succeeded"), saves, false},
-        {QStringLiteral("saves refused (busy or \"Update failed\")"), failed, false},
+        {QStringLiteral("saves refused as \"Update failed\" (the row changed since it was read)"), changed, false},
+        {QStringLiteral("saves refused as busy (lock not given within the timeout)"), busy, false},
         {QStringLiteral("longest save or refusal (ms)"), longest, false},
         {QStringLiteral("lost updates"), lost, true},
         {QStringLiteral("duplicated request numbers"), duplicated, true},

@@ -1,10 +1,16 @@
 // Transactions, statements that run all or nothing, and results still being fetched while
-// other statements commit or roll back on the same connection.
+// other statements commit or roll back on the same connection; two connections on one file:
+// the write lock a transaction takes, reads that hold no lock, and a cached update refused
+// when another connection changed its row since it was read.
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "tests/engine/EngineFixture.h"
 #include "engine/Field.h"
 #include "engine/Transaction.h"
+#include "engine/UpdateSql.h"
 #include "engine/oracle/Translator.h"
 
 using namespace dbe;
@@ -31,7 +37,37 @@ private slots:
     void databaseRollsBackItself();
     void scopedTransaction_data();
     void scopedTransaction();
+
+    void transactionHoldsTheWriteLockFromItsStart();
+    void readOfOneRowHoldsNoLock();
+    void ownPendingReadDoesNotBlockTheWrite();
+    void rowChangedSinceReadIsRefused_data();
+    void rowChangedSinceReadIsRefused();
 };
+
+namespace {
+
+// The engine's busy timeout on SQLite, and what a refusal may take beyond it on a busy machine.
+constexpr qint64 BusyTimeoutMs = 5000;
+constexpr qint64 BusyMarginMs = 3000;
+
+// Two connections on one database file, A in the fixture (alias "Data_Base") and B.
+struct TwoConnections
+{
+    QTemporaryDir folder;
+    std::unique_ptr<EngineFixture> a;
+    std::unique_ptr<Connection> b;
+    TwoConnections()
+    {
+        const QString file = folder.filePath(QStringLiteral("two.db"));
+        a = std::make_unique<EngineFixture>(file);
+        a->createItems(3);
+        b = Connection::open(Session::defaultSession(),
+                             {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + file, QStringLiteral("USER NAME=other")});
+    }
+};
+
+} // namespace
 
 void TestEngineTransactions::startCommitRollback()
 {
@@ -318,6 +354,131 @@ void TestEngineTransactions::scopedTransaction()
         QVERIFY2(message.contains(QLatin1String("UNIQUE")), qPrintable(message));
     QVERIFY(!f.connection->inTransaction());
     QCOMPARE(f.count("ITENS"), rows);
+}
+
+
+// A transaction takes the write lock when it starts, not at its first write: another
+// connection's write waits for it and ends with the busy message within the timeout.
+void TestEngineTransactions::transactionHoldsTheWriteLockFromItsStart()
+{
+    TwoConnections t;
+    Transaction held(*t.a->connection);
+    QElapsedTimer timer;
+    timer.start();
+    const QString refusal = errorOf([&] { t.b->execute(QStringLiteral("UPDATE ITENS SET NOME = 'B' WHERE ID = 1")); });
+    QVERIFY2(refusal.contains(QLatin1String("database is locked")), qPrintable(refusal));
+    QVERIFY2(timer.elapsed() < BusyTimeoutMs + BusyMarginMs, qPrintable(QString::number(timer.elapsed())));
+    held.rollback();
+    QCOMPARE(errorOf([&] { t.b->execute(QStringLiteral("UPDATE ITENS SET NOME = 'B' WHERE ID = 1")); }), QString());
+}
+
+// A query of one row, opened and shown, holds no read lock: another connection commits at once.
+void TestEngineTransactions::readOfOneRowHoldsNoLock()
+{
+    TwoConnections t;
+    Query q;
+    q.setSql(QStringLiteral("SELECT ID, NOME FROM ITENS WHERE ID = 2"));
+    q.open();
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(errorOf([&] { t.b->execute(QStringLiteral("UPDATE ITENS SET NOME = 'B' WHERE ID = 2")); }), QString());
+    QVERIFY2(timer.elapsed() < BusyTimeoutMs, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Item 2"));
+    QCOMPARE(t.a->scalar("SELECT NOME FROM ITENS WHERE ID = 2"), QStringLiteral("B"));
+}
+
+// A's query still fetching (a read SQLite keeps open) while B's save waits to commit: A's save
+// reads the rest first and waits for B's commit instead of failing at once with "database is
+// locked" (SQLite refuses the write lock to a connection that reads while another writes); B's
+// commit goes through as soon as A's read ends, and A's rows stay readable.
+void TestEngineTransactions::ownPendingReadDoesNotBlockTheWrite()
+{
+    TwoConnections t;
+    Query q;
+    q.setSql(QStringLiteral("SELECT ID, NOME FROM ITENS ORDER BY ID"));
+    q.open();
+    QString otherError = QStringLiteral("not run");
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        otherError = errorOf([&] {
+            Transaction save(*t.b);
+            t.b->execute(QStringLiteral("UPDATE ITENS SET NOME = 'B' WHERE ID = 3"));
+            save.commit();
+        });
+    }));
+    other->start();
+    // B holds the write lock and waits for A's read to end before it can commit.
+    constexpr int OtherWritingMs = 300;
+    QThread::msleep(OtherWritingMs);
+    QElapsedTimer timer;
+    timer.start();
+    const QString error = errorOf([&] {
+        Transaction write(*t.a->connection);
+        t.a->connection->execute(QStringLiteral("UPDATE ITENS SET NOME = 'A' WHERE ID = 1"));
+        write.commit();
+    });
+    other->wait();
+    QCOMPARE(error, QString());
+    QCOMPARE(otherError, QString());
+    QVERIFY2(timer.elapsed() < BusyTimeoutMs, qPrintable(QString::number(timer.elapsed())));
+    QStringList names;
+    for (; !q.eof(); q.next())
+        names << q.fieldByName(QStringLiteral("NOME")).asString();
+    QCOMPARE(names, (QStringList{QStringLiteral("Item 1"), QStringLiteral("Item 2"), QStringLiteral("Item 3")}));
+    QCOMPARE(t.a->scalar("SELECT NOME FROM ITENS WHERE ID = 1"), QStringLiteral("A"));
+    QCOMPARE(t.a->scalar("SELECT NOME FROM ITENS WHERE ID = 3"), QStringLiteral("B"));
+}
+
+void TestEngineTransactions::rowChangedSinceReadIsRefused_data()
+{
+    QTest::addColumn<QString>("other");          // B's statement after A read row 2
+    QTest::addColumn<QString>("refusal");        // A's save
+    QTest::addColumn<QString>("nameAfter");
+    QTest::addColumn<QString>("valueAfter");
+    QTest::newRow("nobody changed it") << QString() << QString() << "meu" << "3";
+    QTest::newRow("the column A changes") << "UPDATE ITENS SET NOME = 'do outro' WHERE ID = 2" << "Update failed"
+                                          << "do outro" << "3";
+    QTest::newRow("another column A writes") << "UPDATE ITENS SET VALOR = 99 WHERE ID = 2" << "Update failed"
+                                             << "Item 2" << "99";
+    QTest::newRow("its date") << "UPDATE ITENS SET DATA = DATA + 1 WHERE ID = 2" << "Update failed" << "Item 2" << "3";
+    QTest::newRow("to the value A writes") << "UPDATE ITENS SET NOME = 'meu' WHERE ID = 2" << "Update failed" << "meu"
+                                           << "3";
+    QTest::newRow("a column A does not write") << "UPDATE ITENS SET ANEXO = X'01' WHERE ID = 2" << QString() << "meu" << "3";
+    QTest::newRow("another row") << "UPDATE ITENS SET NOME = 'do outro' WHERE ID = 3" << QString() << "meu" << "3";
+    QTest::newRow("deleted") << "DELETE FROM ITENS WHERE ID = 2" << "Update failed" << "<null>" << "<null>";
+}
+
+// A cached update whose statement is keyed by the row's id alone: a row another connection
+// changed since A read it is refused with "Update failed" and nothing of A's is written; a
+// change elsewhere does not stop A's save.
+void TestEngineTransactions::rowChangedSinceReadIsRefused()
+{
+    QFETCH(QString, other);
+    QFETCH(QString, refusal);
+    QFETCH(QString, nameAfter);
+    QFETCH(QString, valueAfter);
+    TwoConnections t;
+    UpdateSql update;
+    update.modifySql = QStringList{QStringLiteral("UPDATE ITENS SET NOME = :NOME, VALOR = :VALOR, DATA = :DATA"),
+                                   QStringLiteral(" WHERE ID = :OLD_ID")};
+    Query q;
+    q.setSql(QStringLiteral("SELECT ID, NOME, VALOR, DATA, ANEXO FROM ITENS WHERE ID = 2"));
+    q.setCachedUpdates(true);
+    q.setUpdateObject(&update);
+    q.open();
+    if (!other.isEmpty())
+        t.b->execute(other);
+    q.edit();
+    q.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("meu"));
+    q.post();
+    QCOMPARE(errorOf([&] {
+                 Transaction save(*t.a->connection);
+                 q.applyUpdates();
+                 save.commit();
+             }),
+             refusal);
+    QVERIFY(q.updatesPending());   // applied or refused, the change stays cached until it is committed
+    QCOMPARE(t.a->scalar("SELECT NOME FROM ITENS WHERE ID = 2"), nameAfter);
+    QCOMPARE(t.a->scalar("SELECT VALOR FROM ITENS WHERE ID = 2"), valueAfter);
 }
 
 QTEST_GUILESS_MAIN(TestEngineTransactions)

@@ -65,7 +65,9 @@ private:
     {
         auto *self = static_cast<BlockTrace *>(context);
         const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))).trimmed().toUpper();
-        if (sql == QLatin1String("BEGIN") || sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK"))
+        if (sql == QLatin1String("BEGIN IMMEDIATE"))   // a write transaction takes its lock at once
+            self->m_events << QStringLiteral("BEGIN");
+        else if (sql == QLatin1String("BEGIN") || sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK"))
             self->m_events << sql;
         else if (sql.contains(QLatin1String("PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA")))
             self->m_events << QStringLiteral("grava");

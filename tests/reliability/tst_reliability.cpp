@@ -45,6 +45,7 @@ private slots:
     void statementLogKeepsTheTexts();
     void faultAtEveryStatementOfEverySave();
     void killDuringSaves();
+    void twoProcessesOnOneBatch_data();
     void twoProcessesOnOneBatch();
     void injectionFuzzing();
     void badInputThroughTheScreens();
@@ -127,9 +128,19 @@ void TstReliability::killDuringSaves()
     verifyClean(r);
 }
 
+void TstReliability::twoProcessesOnOneBatch_data()
+{
+    QTest::addColumn<QString>("serverUrl");
+    QTest::newRow("SQLite") << QString();
+    QTest::newRow("PostgreSQL") << qEnvironmentVariable("ERP_TEST_PG_URL");
+}
+
 void TstReliability::twoProcessesOnOneBatch()
 {
-    const reliability::PartResult r = reliability::twoProcesses(QStringLiteral(RELIABILITY_RUNNER), 40);
+    QFETCH(QString, serverUrl);
+    if (QByteArray(QTest::currentDataTag()) == "PostgreSQL" && serverUrl.isEmpty())
+        QSKIP("ERP_TEST_PG_URL is not set");
+    const reliability::PartResult r = reliability::twoProcesses(QStringLiteral(RELIABILITY_RUNNER), 40, serverUrl);
     QVERIFY(figure(r, QStringLiteral("saves that succeeded")) > 0);
     verifyClean(r);
 }
