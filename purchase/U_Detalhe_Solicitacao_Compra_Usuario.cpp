@@ -39,6 +39,7 @@ constexpr int CampoDescricao = 2;
 constexpr int CampoDescricaoOrdemServico = 3;
 constexpr int MaximoObservacao = 1024;
 constexpr int MaximoUsoInterno = 250;
+constexpr int MaximoMarca = 60;
 
 void pinta(QWidget *w, const QColor &cor)
 {
@@ -272,6 +273,7 @@ QWidget *TF_Detalhe_Solicitacao_Compra_Usuario::createGeral()
 
     DBEdit5 = new ui::DBEdit(tab);
     DBEdit5->setObjectName(QStringLiteral("DBEdit5"));
+    DBEdit5->setMaxLength(MaximoMarca);
     g->addWidget(ui::captionLabel(QStringLiteral("Ma&rca"), DBEdit5, tab), linha, 0);
     g->addWidget(DBEdit5, linha, 1, 1, 3);
     ++linha;

@@ -39,6 +39,9 @@ const int UtilizaBaixa = 1;
 const QColor CorSelecaoTexto{0xFF, 0xFF, 0xFF};
 const QColor CorSelecaoFundo{10, 36, 106};
 const QColor CorNomeCodigo{0x00, 0x00, 0x80};    // navy names beside the coded fields
+// The sizes of the batch's text columns: the edits take no more than their column stores.
+const int MaximoDescricao = 200;
+const int MaximoUsoInterno = 250;
 
 const char SemSolicitacoesParaExcluir[] = "ATENÇÃO! Não existem solicitações para excluir.";
 const char SemItens[] = "Náo há itens informados na Solicitação de Compra";
@@ -407,6 +410,7 @@ void TF_SolicitacaoCompraLoteDetalhe::createHeader()
     grade->addWidget(edtData, 1, 1, 1, 2, Qt::AlignLeft);
 
     edit(edtDescricao, "edtDescricao", "DESCRICAO")->setCharCase(ui::CharCase::Upper);
+    edtDescricao->setMaxLength(MaximoDescricao);
     grade->addWidget(ui::captionLabel(QStringLiteral("Descrição"), edtDescricao, cabecalho), 2, 0);
     grade->addWidget(edtDescricao, 2, 1, 1, 3);
 
@@ -440,6 +444,7 @@ void TF_SolicitacaoCompraLoteDetalhe::createHeader()
     memoUsoInterno->setObjectName(QStringLiteral("memoUsoInterno"));
     memoUsoInterno->setDataSource(dsMainTable);
     memoUsoInterno->setDataField(QStringLiteral("USO_INTERNO"));
+    memoUsoInterno->setMaxLength(MaximoUsoInterno);
     memoUsoInterno->setMaximumHeight(60);
     grade->addWidget(ui::captionLabel(QStringLiteral("Uso Interno"), memoUsoInterno, cabecalho), 7, 0, Qt::AlignTop);
     grade->addWidget(memoUsoInterno, 7, 1, 1, 3);

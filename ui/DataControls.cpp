@@ -10,6 +10,8 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QRadioButton>
 #include <QTimer>
 #include <cmath>
@@ -46,18 +48,29 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
 }
 
+// The window whose control's exit is running. A refusing exit may take the focus back at once
+// from the control the user was entering; that control's exit does not run then (it runs when
+// the user leaves it), or two fields that both refuse would hand the focus to each other
+// without end.
+QPointer<QWidget> exitRunningIn;
+
 // Focus-leave processing of a control: run the step; when it fails, report the failure (the
 // silent abort shows nothing) and give the focus back to the control.
 void runExit(QWidget *control, const std::function<void()> &step)
 {
+    if (exitRunningIn && exitRunningIn == control->window())
+        return;
     bool refused = false;
-    try {
-        step();
-    } catch (const dbe::Abort &) {
-        refused = true;
-    } catch (const std::exception &error) {
-        refused = true;
-        handleException(error);
+    {
+        const QScopedValueRollback<QPointer<QWidget>> running(exitRunningIn, control->window());
+        try {
+            step();
+        } catch (const dbe::Abort &) {
+            refused = true;
+        } catch (const std::exception &error) {
+            refused = true;
+            handleException(error);
+        }
     }
     if (refused) {
         QPointer<QWidget> guardControl(control);

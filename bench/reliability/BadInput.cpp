@@ -21,12 +21,12 @@ namespace reliability {
 
 namespace {
 
-using EditorLote = TF_SolicitacaoCompraLoteDetalhe;
 using EditorSolicitacao = TF_Detalhe_Solicitacao_Compra_Usuario;
 
 constexpr double LoteAberto = 1;
-constexpr double LoteSemItens = 7;      // open, no requests: its date can still be typed
+constexpr int MaterialAvulsa = 1004;     // a single request awaiting approval
 constexpr int MaterialComAnexos = 1010;
+constexpr int TextoLongo = 300;
 constexpr qint64 Megabyte = 1024 * 1024;
 
 struct Case
@@ -36,19 +36,30 @@ struct Case
     std::function<void(Scene &, const std::function<void()> &baseline)> run;
 };
 
+// The editor's control typed into, then Ctrl+S.
+void typeAndSave(QWidget &editor, const char *control, const QString &text, const std::function<void()> &baseline)
+{
+    auto *edit = editor.findChild<QWidget *>(QLatin1String(control));
+    if (!edit)
+        return;
+    baseline();
+    typeInto(edit, text);
+    QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
+}
+
 // A header field typed, then Ctrl+S.
 Case header(const QString &name, double lote, const char *control, const QString &text)
 {
     return {name, [=](Scene &, const std::function<void()> &baseline) {
-        inBatchEditor(lote, [&](QWidget &w) {
-            auto &e = static_cast<EditorLote &>(w);
-            auto *edit = e.findChild<QWidget *>(QLatin1String(control));
-            if (!edit)
-                return;
-            baseline();
-            typeInto(edit, text);
-            QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
-        });
+        inBatchEditor(lote, [&](QWidget &e) { typeAndSave(e, control, text, baseline); });
+    }};
+}
+
+// A field of a single request typed, then Ctrl+S.
+Case request(const QString &name, const char *control, const QString &text)
+{
+    return {name, [=](Scene &scene, const std::function<void()> &baseline) {
+        inRequestEditor(scene, MaterialAvulsa, [&](QWidget &e) { typeAndSave(e, control, text, baseline); });
     }};
 }
 
@@ -93,9 +104,10 @@ PartResult badInput(bool bigFile)
         header(QStringLiteral("código negativo"), LoteAberto, "edtAlmoxarifado", QStringLiteral("-5")),
         header(QStringLiteral("solicitante não numérico"), LoteAberto, "edtSolicitante", QStringLiteral("1x")),
         header(QStringLiteral("ordem de serviço negativa"), LoteAberto, "edtOrdemServico", QStringLiteral("-1")),
-        header(QStringLiteral("descrição longa demais"), LoteAberto, "edtDescricao", QString(300, QLatin1Char('X'))),
-        header(QStringLiteral("data 31/02"), LoteSemItens, "edtData", QStringLiteral("31/02/2026")),
-        header(QStringLiteral("data 00/00"), LoteSemItens, "edtData", QStringLiteral("00/00/0000")),
+        header(QStringLiteral("descrição longa demais"), LoteAberto, "edtDescricao", QString(TextoLongo, QLatin1Char('X'))),
+        request(QStringLiteral("marca longa demais"), "DBEdit5", QString(TextoLongo, QLatin1Char('M'))),
+        request(QStringLiteral("previsão de entrega 31/02"), "AdrockDBDateTimeEdit2", QStringLiteral("31/02/2026")),
+        request(QStringLiteral("previsão de entrega 00/00"), "AdrockDBDateTimeEdit2", QStringLiteral("00/00/0000")),
         attachment(QStringLiteral("anexo vazio"), [](Scene &s) { return fileOf(s, QStringLiteral("vazio.txt"), 0); }),
         attachment(bigFile ? QStringLiteral("anexo de 100 MB") : QStringLiteral("anexo acima do limite (2 MB, limite 1 MB)"),
                    [bigSize](Scene &s) { return fileOf(s, QStringLiteral("grande.bin"), bigSize); }),
@@ -108,8 +120,10 @@ PartResult badInput(bool bigFile)
     qint64 withoutMessage = 0;
     qint64 crashed = 0;
     qint64 stored = 0;
+    qint64 oversized = 0;
     for (const Case &c : cases) {
         Scene scene;
+        const QStringList oversizedBefore = scene.oversizedTexts();
         Dump before;
         scene.messages.answer(QStringLiteral("Dados alterados"), ui::MessageButton::No);
         try {
@@ -134,6 +148,11 @@ PartResult badInput(bool bigFile)
             ++stored;
             result.findings << QStringLiteral("%1: refused, yet stored %2").arg(c.name, before.firstDifference(after).left(300));
         }
+        // A text beyond its column's size: the production database would refuse the save.
+        if (const QStringList now = scene.oversizedTexts(); now != oversizedBefore) {
+            ++oversized;
+            result.findings << QStringLiteral("%1: stored beyond its column's size: %2").arg(c.name, now.join(QLatin1String(", ")));
+        }
         const QString length = c.name.startsWith(QStringLiteral("descrição"))
             ? QStringLiteral(" (descrição gravada com %1 caracteres)")
                   .arg(scene.value(QStringLiteral("SELECT LENGTH(DESCRICAO) FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 1")).toInt())
@@ -150,6 +169,7 @@ PartResult badInput(bool bigFile)
         {QStringLiteral("cases accepted without a message (see the table)"), withoutMessage, false},
         {QStringLiteral("cases that escaped as a crash"), crashed, true},
         {QStringLiteral("cases refused with a message that stored something"), stored, true},
+        {QStringLiteral("cases that stored a text beyond its column's size"), oversized, true},
     };
     return result;
 }

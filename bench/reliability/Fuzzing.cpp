@@ -3,13 +3,16 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 
 #include "bench/reliability/Parts.h"
+#include "bench/reliability/SavePaths.h"
 #include "bench/reliability/Scene.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -174,6 +177,194 @@ private:
     QHash<QString, QStringList> m_baseline;
 };
 
+// A coded field: the edit a user types the code into, the column of the row it fills and the
+// table whose key the code must be.
+struct CodedField
+{
+    const char *control;
+    const char *column;
+    const char *codes;      // table
+    const char *key;        // its key column
+};
+
+// The coded fields of the batch editor and of a single request's editor, typed with the keys and
+// left with Tab as a user does (the check on leaving runs its statement), then saved with Ctrl+S.
+// Every statement text must be one a harmless value gave in the same editor, and a saved row may
+// hold no code its table does not have.
+class CodedFieldTarget
+{
+public:
+    qint64 tried = 0;
+    qint64 changed = 0;
+    qint64 storedUnknown = 0;
+    qint64 otherPaths = 0;      // fixed texts first met with a generated value
+    QStringList findings;
+
+    explicit CodedFieldTarget(Scene &scene)
+        : m_scene(scene)
+        , m_request(singleRequest(scene, MaterialAvulsa))
+    {
+    }
+
+    void run(const QStringList &values)
+    {
+        QStringList batchValues;
+        QStringList requestValues;
+        for (int i = 0; i < values.size(); ++i)
+            (i % 3 == 0 ? batchValues : requestValues) << values.at(i);
+        m_scene.messages.answer(QStringLiteral("Dados alterados"), ui::MessageButton::No);
+        runIn(Editor::Batch, batchValues);
+        runIn(Editor::Request, requestValues);
+    }
+
+private:
+    enum class Editor { Batch, Request };
+    static constexpr double Lote = 1;
+    static constexpr int MaterialAvulsa = 1004;
+
+    static const QList<CodedField> &fields(Editor editor)
+    {
+        static const QList<CodedField> batch = {
+            {"edtAlmoxarifado", "CODIGO_ALMOXARIFADO", "DURVO_MAT__ALMOXARIFADO", "CODIGO_ALMOXARIFADO"},
+            {"edtSolicitante", "CODIGO_FUNCIONARIO", "DURVO_RH__FUNCIONARIO", "CODIGO_FUNCIONARIO"},
+            {"edtOrdemServico", "SEQUENCIAL_ORDEM_SERVICO", "DURVO_MAN__ORDEM_SERVICO", "SEQUENCIAL_ORDEM_SERVICO"}};
+        static const QList<CodedField> request = {
+            {"DBEdit2", "CODIGO_MATERIAL", "DURVO_MAT__MATERIAL", "CODIGO_MATERIAL"},
+            {"DBEdit13", "CODIGO_ALMOXARIFADO", "DURVO_MAT__ALMOXARIFADO", "CODIGO_ALMOXARIFADO"},
+            {"DBEdit11", "CODIGO_FUNCIONARIO", "DURVO_RH__FUNCIONARIO", "CODIGO_FUNCIONARIO"},
+            {"edtOrdemServico", "SEQUENCIAL_ORDEM_SERVICO", "DURVO_MAN__ORDEM_SERVICO", "SEQUENCIAL_ORDEM_SERVICO"},
+            {"DBEdit12", "CODIGO_OBJETO_CUSTO_ORCAMENTO", "DURVO_GER__OBJETO_CUSTO", "CODIGO_OBJETO_CUSTO"},
+            {"DBEdit14", "CODIGO_EMPENHO", "DURVO_GER__EMPENHO", "CODIGO_EMPENHO"}};
+        return editor == Editor::Batch ? batch : request;
+    }
+
+    // Values with nothing of SQL in them: a code not found, a code found, zero, empty, a word, a
+    // negative and a fraction. The texts they give are the ones any value may give.
+    QStringList harmless(const CodedField &field)
+    {
+        const QString found = m_scene.value(QStringLiteral("SELECT MIN(\"%1\") FROM \"%2\"").arg(QLatin1String(field.key), QLatin1String(field.codes)))
+                                  .toString();
+        return {QStringLiteral("987654321"), found, QStringLiteral("0"), QString(), QStringLiteral("ABC"),
+                QStringLiteral("-1"), QStringLiteral("1,5")};
+    }
+
+    void runIn(Editor editor, const QStringList &values)
+    {
+        // The harmless values of every field first, then the generated ones, field after field.
+        QList<QPair<int, QString>> work;
+        const QList<CodedField> &list = fields(editor);
+        for (int f = 0; f < list.size(); ++f)
+            for (const QString &v : harmless(list.at(f)))
+                work.append({-1 - f, v});
+        for (int i = 0; i < values.size(); ++i)
+            work.append({i % int(list.size()), values.at(i)});
+        int next = 0;
+        while (next < work.size()) {
+            const int before = next;
+            const auto type = [&](QWidget &e) {
+                while (next < work.size() && e.isVisible()) {
+                    const auto &[slot, value] = work.at(next++);
+                    type1(editor, e, slot < 0 ? -1 - slot : slot, value, slot < 0);
+                }
+            };
+            if (editor == Editor::Batch)
+                inBatchEditor(Lote, type);
+            else
+                inRequestEditor(m_request, type);
+            if (next == before)
+                break;   // the editor did not open
+        }
+    }
+
+    void type1(Editor editor, QWidget &e, int slot, const QString &value, bool isHarmless)
+    {
+        const CodedField &field = fields(editor).at(slot);
+        auto *edit = e.findChild<QWidget *>(QLatin1String(field.control));
+        if (!edit)
+            return;
+        if (!isHarmless)
+            ++tried;
+        dbe::testhooks::setStatementLog(true);
+        try {
+            // A field that refused its code keeps the focus: the user empties it to go on.
+            edit->setFocus(Qt::MouseFocusReason);
+            QCoreApplication::processEvents();
+            if (QWidget *held = QApplication::focusWidget(); held && held != edit && qobject_cast<QLineEdit *>(held))
+                typeInto(held, QString());
+            typeInto(edit, value);
+            QCoreApplication::processEvents();
+            QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        } catch (const std::exception &) {
+            // Reported by the screen; the texts and the row are still checked.
+        }
+        const QStringList log = dbe::testhooks::takeStatementLog();
+        dbe::testhooks::setStatementLog(false);
+        QSet<QString> &allowed = m_allowed[int(editor)];
+        QSet<QString> &shapes = m_shapes[int(editor)];
+        for (const QString &text : log) {
+            if (isHarmless) {
+                allowed.insert(text);
+                shapes.insert(shape(text));
+            } else if (!allowed.contains(text)) {
+                // A text no harmless value gave: the value changed it when the text holds the
+                // value, or a number where a harmless value's text holds another; otherwise it
+                // is a path of the screen's own (a fixed text) the harmless values did not take.
+                const QString typed = value.trimmed();
+                const bool holdsValue = typed.size() >= 2 && text.contains(typed);
+                if (holdsValue || shapes.contains(shape(text))) {
+                    ++changed;
+                    if (findings.size() < 10)
+                        findings << QStringLiteral("coded %1 %2: %3").arg(QLatin1String(field.control), value.left(60), text.left(300));
+                } else {
+                    ++otherPaths;
+                }
+                allowed.insert(text);   // counted once
+                shapes.insert(shape(text));
+            }
+        }
+        const QString unknown = unknownCodes(editor);
+        if (!unknown.isEmpty() && !isHarmless) {
+            ++storedUnknown;
+            if (findings.size() < 10)
+                findings << QStringLiteral("coded %1 %2: stored a code its table does not have: %3")
+                                .arg(QLatin1String(field.control), value.left(60), unknown);
+        }
+    }
+
+    // A statement's text with its numbers as '#'.
+    static QString shape(QString text)
+    {
+        static const QRegularExpression number(QStringLiteral("-?\\b\\d+(\\.\\d+)?(e[-+]?\\d+)?\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        return text.replace(number, QStringLiteral("#"));
+    }
+
+    // The coded columns of the saved row whose code is not in its table ("column=code" each).
+    QString unknownCodes(Editor editor)
+    {
+        const bool batch = editor == Editor::Batch;
+        QStringList terms;
+        for (const CodedField &f : fields(editor))
+            terms << QStringLiteral("CASE WHEN r.\"%1\" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM \"%2\" c WHERE c.\"%3\" = r.\"%1\")"
+                                    " THEN '%1=' || r.\"%1\" || ' ' ELSE '' END")
+                         .arg(QLatin1String(f.column), QLatin1String(f.codes), QLatin1String(f.key));
+        return m_scene
+            .value(QStringLiteral("SELECT %3 FROM \"%1\" r WHERE r.\"%2\" = ?1")
+                       .arg(batch ? QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE") : QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"),
+                            batch ? QStringLiteral("ID_SOLICITACAO_LOTE") : QStringLiteral("ID_SOLICITACAO_COMPRA"),
+                            terms.join(QLatin1String(" || "))),
+                   {batch ? Lote : m_request})
+            .toString()
+            .trimmed();
+    }
+
+    Scene &m_scene;
+    const double m_request;
+    QSet<QString> m_allowed[2];
+    QSet<QString> m_shapes[2];
+};
+
 } // namespace
 
 PartResult injectionFuzzing(int values, const std::function<void(const QString &)> &progress)
@@ -247,13 +438,18 @@ PartResult injectionFuzzing(int values, const std::function<void(const QString &
     }
     int filterIndex = 0;
     QStringList lookupValues;
+    QStringList codedValues;
     qint64 filterStatements = 0;
     for (int i = 0; i < values; ++i) {
         const QString value = generator.next();
         ++tried;
-        if (i % 10 >= 5 && i % 10 < 8) {
+        // Of ten values: four filter criteria, three lookup searches, one coded field, two texts.
+        const int share = i % 10;
+        if (share >= 4 && share < 7) {
             lookupValues << value;
-        } else if (i % 10 < 5) {
+        } else if (share == 7) {
+            codedValues << value;
+        } else if (share < 4) {
             const framework::FilterColumn &column = columns.at(filterIndex % columns.size());
             const QString &op = operators.at((filterIndex / columns.size()) % operators.size());
             ++filterIndex;
@@ -298,15 +494,22 @@ PartResult injectionFuzzing(int values, const std::function<void(const QString &
     lookupTarget.run(lookupValues);
     changed += lookupTarget.changed;
     result.findings << lookupTarget.findings;
+    CodedFieldTarget codedTarget(scene);
+    codedTarget.run(codedValues);
+    changed += codedTarget.changed;
+    result.findings << codedTarget.findings;
     result.figures = {
         {QStringLiteral("values tried"), tried, false},
         {QStringLiteral("lookup searches"), lookupTarget.tried, false},
         {QStringLiteral("lookup searches that ran a statement"), lookupTarget.ranStatement, false},
         {QStringLiteral("filter criteria that ran a statement"), filterStatements, false},
+        {QStringLiteral("coded fields typed and saved"), codedTarget.tried, false},
+        {QStringLiteral("coded fields: fixed statements first met with a generated value"), codedTarget.otherPaths, false},
         {QStringLiteral("texts stored and read back"), storedTexts, false},
         {QStringLiteral("saves refused by the database (too long, ...)"), refused, false},
         {QStringLiteral("statement texts changed by a value"), changed, true},
         {QStringLiteral("stored texts that read back different"), readBackDiffers, true},
+        {QStringLiteral("codes stored that their table does not have"), codedTarget.storedUnknown, true},
     };
     return result;
 }

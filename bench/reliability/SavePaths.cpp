@@ -1,6 +1,7 @@
 #include "bench/reliability/SavePaths.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QCheckBox>
 #include <QPushButton>
@@ -34,6 +35,7 @@ constexpr int MaterialComAnexos = 1010;  // a single request with two attachment
 const QString QuantidadeDigitada = QStringLiteral("7");
 const QString ObservacaoDigitada = QStringLiteral("TROCAR NA PARADA DE SÁBADO");
 const QString DescricaoDigitada = QStringLiteral("LOTE REVISADO");
+constexpr int TextoColado = 100;         // longer texts are pasted, not typed key by key
 
 bool editando(const dbe::Query *q)
 {
@@ -50,7 +52,24 @@ void digita(QWidget *edit, const QString &texto)
     edit->setFocus(Qt::TabFocusReason);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, texto);
+    // A long text is pasted, as a user brings one.
+    if (texto.size() > TextoColado) {
+        QGuiApplication::clipboard()->setText(texto);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        return;
+    }
+    // Each character as the keyboard sends it: printable ASCII by its key, anything else (accents,
+    // other scripts, emoji as one key, control characters) as the text of a key event.
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const qsizetype n = texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const char16_t u = texto.at(i).unicode();
+        if (n == 1 && u >= u' ' && u < 0x7f)
+            QTest::keyClick(edit, char(u));
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, texto.mid(i, n), Qt::NoModifier);
+        i += n - 1;
+    }
     QTest::keyClick(edit, Qt::Key_Tab);
 }
 
@@ -91,13 +110,18 @@ void naJanela(const std::function<void(W &)> &acao)
     });
 }
 
-void abreSolicitacaoAvulsa(Scene &scene, int material, const std::function<void(EditorSolicitacao &)> &acao)
+void abreSolicitacao(double id, const std::function<void(EditorSolicitacao &)> &acao)
 {
     auto lista = abreLista();
-    lista->MainTable->locate({QStringLiteral("ID_SOLICITACAO_COMPRA")}, {idDaSolicitacao(scene, material)});
+    lista->MainTable->locate({QStringLiteral("ID_SOLICITACAO_COMPRA")}, {id});
     naJanela<EditorSolicitacao>(acao);
     lista->B_AlteraClick();
     ui::clearModalCallbacks();
+}
+
+void abreSolicitacaoAvulsa(Scene &scene, int material, const std::function<void(EditorSolicitacao &)> &acao)
+{
+    abreSolicitacao(idDaSolicitacao(scene, material), acao);
 }
 
 void abreLote(double lote, const std::function<void(EditorLote &)> &acao)
@@ -134,6 +158,16 @@ void inBatchEditor(double batch, const std::function<void(QWidget &)> &action)
 void inRequestEditor(Scene &scene, int material, const std::function<void(QWidget &)> &action)
 {
     abreSolicitacaoAvulsa(scene, material, [&](EditorSolicitacao &e) { action(e); });
+}
+
+double singleRequest(Scene &scene, int material)
+{
+    return idDaSolicitacao(scene, material);
+}
+
+void inRequestEditor(double request, const std::function<void(QWidget &)> &action)
+{
+    abreSolicitacao(request, [&](EditorSolicitacao &e) { action(e); });
 }
 
 QList<SavePath> savePaths()

@@ -40,5 +40,9 @@ void typeInto(QWidget *control, const QString &text);
 void inBatchEditor(double batch, const std::function<void(QWidget &editor)> &action);
 // The same for the single request with the given material (the newest, outside batches).
 void inRequestEditor(Scene &scene, int material, const std::function<void(QWidget &editor)> &action);
+// The id of that request, and its editor opened by the id (which stays when a save changes
+// the material).
+double singleRequest(Scene &scene, int material);
+void inRequestEditor(double request, const std::function<void(QWidget &editor)> &action);
 
 } // namespace reliability

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTime>
 #include <sqlite3.h>
 
@@ -180,6 +181,30 @@ QVariant Scene::value(const QString &nativeSql, const QVariantList &args)
 Dump Scene::dump()
 {
     return dumpDatabase(m_connection->sqliteHandle());
+}
+
+QStringList Scene::oversizedTexts()
+{
+    sqlite3 *db = m_connection->sqliteHandle();
+    static const QRegularExpression declared(QStringLiteral("^\\s*VARCHAR2?\\s*\\(\\s*(\\d+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    Statement columns;
+    prepare(db, QStringLiteral("SELECT m.name, c.name, c.type FROM sqlite_schema m, pragma_table_info(m.name) c"
+                               " WHERE m.type = 'table' ORDER BY m.name, c.cid"), columns);
+    while (sqlite3_step(columns.handle) == SQLITE_ROW) {
+        const auto text = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(columns.handle, c))); };
+        const QRegularExpressionMatch size = declared.match(text(2));
+        if (!size.hasMatch())
+            continue;
+        const QString table = text(0);
+        const QString column = text(1);
+        const QVariant longest = value(QStringLiteral("SELECT MAX(LENGTH(\"%1\")) FROM \"%2\" WHERE LENGTH(\"%1\") > ?1").arg(column, table),
+                                       {size.captured(1).toInt()});
+        if (!longest.isNull())
+            found << QStringLiteral("%1.%2 (%3): %4").arg(table, column, text(2)).arg(longest.toLongLong());
+    }
+    return found;
 }
 
 Dump dumpDatabase(sqlite3 *db)

@@ -97,6 +97,9 @@ public:
     QVariant value(const QString &nativeSql, const QVariantList &args = {});
     void exec(const QString &nativeSql, const QVariantList &args = {}) { value(nativeSql, args); }
     Dump dump();
+    // Texts stored beyond the size their column declares (VARCHAR2(n)), "table.column: length"
+    // each: the development database stores them, the production database refuses them.
+    QStringList oversizedTexts();
 
     testsupport::ReportedErrors errors;
     AnsweringMessages messages;

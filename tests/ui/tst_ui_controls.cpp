@@ -164,6 +164,56 @@ private slots:
         QCOMPARE(db.reportedErrors.size(), 1);
     }
 
+    // Two fields that both refuse their text, each giving the focus back to itself at once (as
+    // the screens' checks do): leaving one for the other runs the one's check once and keeps the
+    // focus there, instead of handing the focus back and forth until the stack runs out.
+    void twoRefusingFieldsDoNotTakeTheFocusFromEachOther()
+    {
+        KitFixture db;
+        db.createItems(1);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS"));
+        ui::DataSource source(nullptr, q.get());
+        Form form;
+        auto *first = form.add(new ui::DBEdit);
+        auto *second = form.add(new ui::DBEdit);
+        first->setDataSource(&source);
+        first->setDataField(QStringLiteral("ID"));
+        second->setDataSource(&source);
+        second->setDataField(QStringLiteral("VALOR"));
+        constexpr int Enough = 50;   // beyond this the checks would run without end
+        int firstExits = 0;
+        int secondExits = 0;
+        const auto refuse = [](ui::DBEdit *edit, int &exits) {
+            return [edit, &exits] {
+                if (++exits > Enough)
+                    return;
+                edit->setFocus(Qt::OtherFocusReason);
+                dbe::abortSilently();
+            };
+        };
+        first->onExit = refuse(first, firstExits);
+        second->onExit = refuse(second, secondExits);
+        q->open();
+        QVERIFY(form.show());
+        second->setFocus();
+        QTest::keyClicks(second, QStringLiteral("7"));
+        first->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(secondExits, 1);
+        QCOMPARE(firstExits, 0);
+        QTRY_VERIFY(second->hasFocus());
+        secondExits = 0;
+
+        QTest::keyClick(second, Qt::Key_Tab);
+        QCOMPARE(secondExits, 1);
+        QCOMPARE(firstExits, 0);
+        QTRY_VERIFY(second->hasFocus());
+
+        first->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(secondExits, 2);
+        QCOMPARE(firstExits, 0);
+        QTRY_VERIFY(second->hasFocus());
+    }
+
     void upperCaseEditAndLookupKey()
     {
         KitFixture db;
