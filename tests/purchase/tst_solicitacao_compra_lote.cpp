@@ -1056,9 +1056,12 @@ void TstSolicitacaoCompraLote::cabecalhoDoLoteNasSolicitacoes()
 
     const QString cabecalho = QStringLiteral(
         "SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA S JOIN DURVO_MAT__SOLICITACAO_LOTE L"
-        " ON L.ID_SOLICITACAO_LOTE = S.ID_SOLICITACAO_LOTE WHERE S.CODIGO_FUNCIONARIO IS L.CODIGO_FUNCIONARIO"
-        " AND S.CODIGO_ALMOXARIFADO IS L.CODIGO_ALMOXARIFADO AND S.PRIORIDADE IS L.PRIORIDADE"
-        " AND S.SEQUENCIAL_ORDEM_SERVICO IS L.SEQUENCIAL_ORDEM_SERVICO AND S.TIPO IS L.TIPO AND S.USO_INTERNO IS L.USO_INTERNO");
+        " ON L.ID_SOLICITACAO_LOTE = S.ID_SOLICITACAO_LOTE"
+        " WHERE S.CODIGO_FUNCIONARIO IS NOT DISTINCT FROM L.CODIGO_FUNCIONARIO"
+        " AND S.CODIGO_ALMOXARIFADO IS NOT DISTINCT FROM L.CODIGO_ALMOXARIFADO"
+        " AND S.PRIORIDADE IS NOT DISTINCT FROM L.PRIORIDADE"
+        " AND S.SEQUENCIAL_ORDEM_SERVICO IS NOT DISTINCT FROM L.SEQUENCIAL_ORDEM_SERVICO"
+        " AND S.TIPO IS NOT DISTINCT FROM L.TIPO AND S.USO_INTERNO IS NOT DISTINCT FROM L.USO_INTERNO");
     QCOMPARE(a.db.value(cabecalho).toInt(), propaga ? 2 : 0);
     QCOMPARE(a.db.value(QStringLiteral("SELECT CODIGO_ALMOXARIFADO FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = 3")).toInt(), 9);
 }
@@ -1099,6 +1102,8 @@ void TstSolicitacaoCompraLote::gravacaoQueFalhaNaoAlteraNada_data()
 // after the cause is gone writes everything.
 void TstSolicitacaoCompraLote::gravacaoQueFalhaNaoAlteraNada()
 {
+    if (FixtureDatabase::driverFromEnvironment() == FixtureDatabase::Driver::Postgres)
+        QSKIP("plants the refusal with a trigger in the file's own syntax");
     QFETCH(bool, novo);
 
     Ambiente a;

@@ -553,12 +553,16 @@ void TstVerificacaoSolicitacao::unicaSolicitacaoAlteradaNaoEComparadaConsigo()
             QVERIFY(!e.isVisible());
         });
     });
-    QCOMPARE(a.valor(QStringLiteral("SELECT CODIGO_MATERIAL || '|' || QUANTIDADE || '|' || APROVADO || '|' || AUTORIZANTE"
-                                    " || '|' || (DATA_APROVACAO IS NOT NULL) FROM DURVO_MAT__SOLICITACAO_COMPRA"
+    QCOMPARE(a.valor(QStringLiteral("SELECT CODIGO_MATERIAL || '|' || APROVADO || '|' || AUTORIZANTE || '|'"
+                                    " || CASE WHEN DATA_APROVACAO IS NULL THEN 0 ELSE 1 END FROM DURVO_MAT__SOLICITACAO_COMPRA"
                                     " WHERE ID_SOLICITACAO_LOTE = ?1"),
                      {LoteDeUmaSolicitacao})
                  .toString(),
-             QStringLiteral("1006|9|S|COMPRADOR|1"));
+             QStringLiteral("1006|S|COMPRADOR|1"));
+    QCOMPARE(a.valor(QStringLiteral("SELECT QUANTIDADE FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = ?1"),
+                     {LoteDeUmaSolicitacao})
+                 .toDouble(),
+             9.0);
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
@@ -612,7 +616,7 @@ void TstVerificacaoSolicitacao::alteracaoDeItemComCadastroAlterado()
 void TstVerificacaoSolicitacao::situacaoDeAprovacaoJaDefinidaEMantida()
 {
     Ambiente a;
-    const QString linha = QStringLiteral("SELECT APROVADO || '|' || COALESCE(AUTORIZANTE, '-') || '|' || COALESCE(DATA_APROVACAO, '-')"
+    const QString linha = QStringLiteral("SELECT APROVADO || '|' || COALESCE(AUTORIZANTE, '-') || '|' || COALESCE(CAST(DATA_APROVACAO AS TEXT), '-')"
                                          " FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = 1 AND CODIGO_MATERIAL = 1001");
     const QString antes = a.valor(linha).toString();
     QVERIFY(antes.startsWith(QLatin1String("P|")));
