@@ -1,6 +1,7 @@
 #include "tests/support/ServerFixture.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QMap>
 #include <QRandomGenerator>
@@ -123,15 +124,17 @@ Templates &templates()
     return instance;
 }
 
-// The password of the login roles this process created or reset.
-const QString &loginPassword()
+// The password of a login role: derived from the cluster's own password, so every test process
+// on the cluster gives the same one and none invalidates another's connections.
+QString loginPassword(const QString &login)
 {
-    static const QString password = randomSecret();
-    return password;
+    const QByteArray seed = (cluster().password + QLatin1Char(':') + login).toUtf8();
+    constexpr int length = 24;
+    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(length));
 }
 
 // The login of an ERP user: a role of that name, lower case, member of DURVO_USER; its password
-// is set once per process.
+// is set once per process (to the value every process derives).
 QString ensureLogin(const QString &user)
 {
     static QSet<QString> ready;
@@ -144,7 +147,7 @@ QString ensureLogin(const QString &user)
     devdb::pg::Connection admin(cluster());
     admin.exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
                               "CREATE ROLE %1 LOGIN; END IF; END $$").arg(login));
-    admin.exec(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD '%2'").arg(login, loginPassword()));
+    admin.exec(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD '%2'").arg(login, loginPassword(login)));
     admin.exec(QStringLiteral("GRANT durvo_user TO %1").arg(login));
     ready.insert(login);
     return login;
@@ -252,9 +255,10 @@ ServerFixture::~ServerFixture()
 
 QStringList ServerFixture::connectionParams(const QString &user) const
 {
+    const QString login = ensureLogin(user);
     return {QStringLiteral("DRIVER=POSTGRESQL"), QStringLiteral("SERVER NAME=") + m_address.serverName(),
-            QStringLiteral("DATABASE=") + m_address.database, QStringLiteral("USER NAME=") + ensureLogin(user),
-            QStringLiteral("PASSWORD=") + loginPassword()};
+            QStringLiteral("DATABASE=") + m_address.database, QStringLiteral("USER NAME=") + login,
+            QStringLiteral("PASSWORD=") + loginPassword(login)};
 }
 
 void ServerFixture::setClockOffset(double hours)
