@@ -397,13 +397,24 @@ std::unique_ptr<Cursor> PostgresSession::open(const QString &nativeSql, const QV
                                               const QString &line, const QSet<int> &dateColumns)
 {
     ensureTransactionForCursor();
-    const PositionalSql &sql = positional(nativeSql);
+    // A cursor held past its transaction cannot lock rows (the server refuses FOR UPDATE in a
+    // WITH HOLD cursor): the statement runs once to lock every row it selects, as Oracle locks
+    // them when the cursor opens, and the cursor reads them without the lock clause. The locks
+    // last until the transaction ends.
+    static const QRegularExpression lockClause(
+        QStringLiteral("\\s+FOR\\s+UPDATE(\\s+OF\\s+[\\w.,\\s]+?)?(\\s+NOWAIT|\\s+SKIP\\s+LOCKED)?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch lock = lockClause.match(nativeSql);
+    const PositionalSql sql = positional(nativeSql);
+    const PositionalSql cursorSql = lock.hasMatch() ? positional(nativeSql.left(lock.capturedStart())) : sql;
     const QByteArray name = "dbe_cursor" + QByteArray::number(++m_cursorSeq);
     const bool statementSavepoint = m_userTransaction && m_atomicDepth == 0;
     if (statementSavepoint)
         exec("SAVEPOINT dbe_statement", line);
     try {
-        execParams(sql, params, line, "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR ");
+        if (lock.hasMatch())
+            execParams(sql, params, line);
+        execParams(cursorSql, params, line, "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR ");
         auto cursor = std::make_unique<PostgresCursor>(m_owner, this, name, dateColumns, line,
                                                        m_userTransaction || m_atomicDepth > 0 ? m_transactionSerial : 0);
         m_cursors.append(cursor.get());

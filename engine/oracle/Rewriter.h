@@ -236,6 +236,15 @@ private:
     // A routine's name in the running dialect: SQLite's one name, or SCHEMA.PACKAGE__ROUTINE.
     QString partsRoutineName(const Parts &parts, int first) const;
     void rewriteListaggPostgres(int s);
+    void rewriteDecodePostgres(int s);
+    void rewriteNvlPostgres(int s);
+    // The arguments of the call whose "(" is open: first and last token of each.
+    std::vector<std::pair<int, int>> callArguments(int open) const;
+    // Casts the arguments of a group to the server type of the first of them whose type is
+    // known (all of them, or only bare parameters); nothing when none is known.
+    void castToCommonType(const std::vector<std::pair<int, int>> &args, const std::vector<size_t> &group,
+                          bool parametersOnly);
+    void rewriteReplacePostgres(int s);
     void lowerQuotedNames();
     void nameInlineViews();
     Q_ALWAYS_INLINE bool has(int s, KeywordFlag flag) const { return (info(s).flags & flag) != 0; }

@@ -145,6 +145,12 @@ void Rewriter::rewriteSpecialSyntax()
                     rewriteListagg(s);
             } else if (forPostgres()) {
                 // EXTRACT, TRIM ... FROM and the rest are the server's own.
+                if (sameText(w, QLatin1String("DECODE")))
+                    rewriteDecodePostgres(s);
+                else if (sameText(w, QLatin1String("NVL")))
+                    rewriteNvlPostgres(s);
+                else if (sameText(w, QLatin1String("REPLACE")))
+                    rewriteReplacePostgres(s);
             } else if (sameText(w, QLatin1String("WM_CONCAT"))) {
                 replace(s, QStringLiteral("GROUP_CONCAT"));
             } else if (sameText(w, QLatin1String("EXTRACT")) && isWord(open + 1)
@@ -181,6 +187,100 @@ void Rewriter::rewriteSpecialSyntax()
             break;
         }
     }
+}
+
+// DECODE(expr, search, result, ..., default) on the server: orafce declares its arguments
+// anyelement, which takes one exact type for the expression and every search value, so a number
+// column compared with an integer literal finds no function, and a parameter written twice gets
+// two types ("inconsistent types deduced for parameter"). As Oracle converts the searches to the
+// expression's type and the results to the first result's, each group is cast to the type of
+// its first operand that has one; a group of no known type is left as written.
+void Rewriter::rewriteDecodePostgres(int s)
+{
+    const std::vector<std::pair<int, int>> args = callArguments(s + 1);
+    if (args.size() < 3)
+        return;
+    std::vector<size_t> keys{0};
+    std::vector<size_t> results;
+    for (size_t k = 1; k < args.size(); ++k) {
+        const bool isDefault = k == args.size() - 1 && k % 2 == 1;
+        (k % 2 == 1 && !isDefault ? keys : results).push_back(k);
+    }
+    castToCommonType(args, keys, false);
+    castToCommonType(args, results, false);
+}
+
+// NVL(a, b) on the server: a bare parameter has no type of its own, and orafce's NVL has one
+// version per type, so NVL(:p, 0) is "not unique": the parameter takes the other argument's type.
+void Rewriter::rewriteNvlPostgres(int s)
+{
+    const std::vector<std::pair<int, int>> args = callArguments(s + 1);
+    if (args.size() == 2)
+        castToCommonType(args, {0, 1}, true);
+}
+
+std::vector<std::pair<int, int>> Rewriter::callArguments(int open) const
+{
+    const int close = match(open);
+    std::vector<std::pair<int, int>> args;
+    for (int start = open + 1; start < close;) {
+        const int end = argumentEnd(start, close);
+        if (end < start)
+            return {};
+        args.emplace_back(start, end);
+        start = end + 2;
+    }
+    return args;
+}
+
+void Rewriter::castToCommonType(const std::vector<std::pair<int, int>> &args, const std::vector<size_t> &group,
+                                bool parametersOnly)
+{
+    QString type;
+    for (size_t k : group) {
+        switch (exprType(args[k].first, args[k].second)) {
+        case ValueType::Number:
+            type = QStringLiteral("numeric");
+            break;
+        case ValueType::Text:
+            type = QStringLiteral("text");
+            break;
+        case ValueType::Date:
+            type = QStringLiteral("timestamp(0)");
+            break;
+        default:
+            continue;
+        }
+        break;
+    }
+    if (type.isEmpty())
+        return;
+    for (size_t k : group) {
+        const bool parameter = args[k].first == args[k].second && kind(args[k].first) == TokenKind::Parameter;
+        if (parameter || !parametersOnly)
+            wrap(args[k].first, args[k].second, QStringLiteral("CAST("), QStringLiteral(" AS ") + type + QLatin1Char(')'));
+    }
+}
+
+// REPLACE(text, search[, replacement]) on the server: Oracle's empty text is NULL, so REPLACE(s,
+// ',', '') (the '' written as NULL) must remove the commas and a NULL search leave the text as it
+// is, where the server's replace() answers NULL for either; two arguments remove the search.
+// Both are taken as empty text, and an empty result is NULL as every Oracle text.
+void Rewriter::rewriteReplacePostgres(int s)
+{
+    const int open = s + 1;
+    const int close = match(open);
+    const int textEnd = argumentEnd(open + 1, close);
+    if (textEnd < open + 1 || textEnd + 2 >= close)
+        return;
+    const int searchEnd = argumentEnd(textEnd + 2, close);
+    wrap(textEnd + 2, searchEnd, QStringLiteral("COALESCE("), QStringLiteral(", '')"));
+    if (searchEnd + 1 < close)
+        wrap(searchEnd + 2, argumentEnd(searchEnd + 2, close), QStringLiteral("COALESCE("), QStringLiteral(", '')"));
+    else
+        after(searchEnd, QStringLiteral(", ''"));
+    before(s, QStringLiteral("NULLIF("));
+    after(close, QStringLiteral(", '')"));
 }
 
 // UPDATE t x SET x.col = ...: SQLite takes only bare column names as targets.

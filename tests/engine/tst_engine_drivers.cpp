@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "engine/Connection.h"
+#include "engine/Cursor.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
@@ -43,6 +44,8 @@ private slots:
     void valuesCrossAsOracleTypes();
     void serverErrorsNameWhatIsWrong_data();
     void serverErrorsNameWhatIsWrong();
+    void lockingSelectReadsItsRows_data();
+    void lockingSelectReadsItsRows();
 
 private:
     int count(const QString &where = QStringLiteral("1 = 1"));
@@ -231,6 +234,37 @@ void TestEngineDrivers::valuesCrossAsOracleTypes()
     QCOMPARE(query.fieldByName(QStringLiteral("AMANHA")).asDateTime(), when.addDays(1));
     QCOMPARE(query.fieldByName(QStringLiteral("METADE")).asFloat(), 3.5);
     QCOMPARE(query.fieldByName(QStringLiteral("JUNTO")).asString(), QStringLiteral("ab"));
+}
+
+void TestEngineDrivers::lockingSelectReadsItsRows_data()
+{
+    QTest::addColumn<bool>("inTransaction");
+    QTest::newRow("in a transaction") << true;
+    QTest::newRow("no transaction") << false;
+}
+
+// SELECT ... FOR UPDATE reads every row it selects, in and out of the caller's transaction; on a
+// server another connection finds the rows locked until the transaction ends.
+void TestEngineDrivers::lockingSelectReadsItsRows()
+{
+    QFETCH(bool, inTransaction);
+    if (inTransaction)
+        m_connection->startTransaction();
+    dbe::Query locked;
+    locked.setSql(QStringLiteral("SELECT codigo, nome FROM durvo_mat.item WHERE codigo <= :ate ORDER BY codigo FOR UPDATE"));
+    locked.paramByName(QStringLiteral("ate")).setValue(ManyRows);
+    locked.open();
+    if (inTransaction && testdriver::onPostgres()) {
+        auto other = dbe::Connection::open(dbe::Session::defaultSession(), testdriver::serverParams());
+        QVERIFY_THROWS_EXCEPTION(dbe::DatabaseError,
+                                 other->select(QStringLiteral("SELECT nome FROM durvo_mat.item WHERE codigo = :c FOR UPDATE NOWAIT"),
+                                               {{QStringLiteral("C"), ManyRows}}));
+    }
+    if (inTransaction)
+        m_connection->commit();
+    locked.last();
+    QCOMPARE(locked.recordCount(), ManyRows);
+    QCOMPARE(locked.field(1).asString(), QStringLiteral("Item %1").arg(ManyRows));
 }
 
 void TestEngineDrivers::serverErrorsNameWhatIsWrong_data()

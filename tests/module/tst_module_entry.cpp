@@ -3,8 +3,8 @@
 
 #include <QTest>
 
-#include "devdb/DevDb.h"
 #include "tests/module/ModuleFixture.h"
+#include "tests/support/FixtureMain.h"
 #include "data/DataModule.h"
 #include "engine/Errors.h"
 #include "errors/U_Erro.h"
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QFETCH(double, offsetHours);
         QFETCH(bool, shown);
         ModuleFixture fixture;
-        devdb::setClockOffset(fixture.db->fileName(), offsetHours);   // before the connection opens
+        fixture.db->setClockOffset(offsetHours);   // before the connection opens
         module::dbSync(&fixture.db->connection());
 
         ui::ScriptedMessages messages;
@@ -153,7 +153,7 @@ private Q_SLOTS:
     void nonModalStartIgnoresTheClock()
     {
         ModuleFixture fixture;
-        devdb::setClockOffset(fixture.db->fileName(), 6);
+        fixture.db->setClockOffset(6);
         module::dbSync(&fixture.db->connection());
         ui::ScriptedMessages messages;    // any message box fails the test
 
@@ -269,5 +269,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEntry)
+FIXTURE_TEST_MAIN(TestEntry)
 #include "tst_module_entry.moc"

@@ -739,6 +739,21 @@ void TestTranslator::postgresText_data()
          "'1 hour' AS timestamp(0)) as \"sysdate\", current_setting('dbe.user') as \"user\", NULL as \"''\", "
          "7 / 2.0 as \"7/2\", NULLIF(CONCAT(A , CAST(:P AS text) , trim_scale(CAST(1.50 AS numeric))), '') "
          "as \"a||:p||1.50\" FROM DUAL"});
+    // orafce's DECODE takes one exact type for the expression and its searches: the parameter
+    // written twice and the integer search are cast to the type Oracle converts them to.
+    add("DECODE casts its searches and its results", "SELECT DECODE(:alm, 0, NVL(e.codigo_empresa, 1), :alm), "
+        "DECODE(e.nome, 'A', 1, NULL) FROM durvo_fis.empresa e",
+        {"SELECT DECODE(CAST(:ALM AS numeric), CAST(0 AS numeric), CAST(NVL(E.CODIGO_EMPRESA, 1) AS numeric), "
+         "CAST(:ALM AS numeric)) as \"decode(:alm,0,nvl(e.codigo_empresa,1),:alm)\", DECODE(CAST(E.NOME AS text), "
+         "CAST('A' AS text), CAST(1 AS numeric), CAST(NULL AS numeric)) as \"decode(e.nome,'a',1,null)\" "
+         "FROM DURVO_FIS.EMPRESA E"});
+    // '' is NULL, which the server's replace() answers with NULL: taken as empty text instead.
+    add("REPLACE with the empty text", "SELECT REPLACE(a, ',', ''), REPLACE(a, 'x') FROM dual",
+        {"SELECT NULLIF(REPLACE(A, COALESCE(',', ''), COALESCE(NULL, '')), '') as \"replace(a,',','')\", "
+         "NULLIF(REPLACE(A, COALESCE('x', ''), ''), '') AS \"REPLACE(A,'x')\" FROM DUAL"});
+    // orafce's NVL has one version per type: a bare parameter takes the other argument's.
+    add("NVL of a parameter", "SELECT 1 FROM dual WHERE NVL(:ano, 0) = 1 AND NVL(:a, :b) = 2",
+        {"SELECT 1 as \"1\" FROM DUAL WHERE NVL(CAST(:ANO AS numeric), 0) = 1 AND NVL(:A, :B) = 2"});
     add("quoted capitals, inline view, MINUS", "SELECT \"CODIGO\", \"Nome\" FROM (SELECT codigo, nome \"Nome\" FROM durvo.t) "
         "MINUS SELECT 1, 'x' FROM dual",
         {"SELECT \"codigo\" as \"codigo\", \"Nome\" AS \"Nome\" FROM (SELECT CODIGO as \"codigo\", NOME \"Nome\" "

@@ -12,10 +12,10 @@
 #include <functional>
 #include <memory>
 
-#include "devdb/DevDb.h"
 #include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
 #include "purchase/U_SolicitacaoCompraLote.h"
 #include "tests/support/FixtureDatabase.h"
+#include "tests/support/FixtureMain.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/ScriptedMessages.h"
@@ -72,7 +72,7 @@ struct Demo
     Demo()
     {
         constexpr int MeioDia = 12;
-        devdb::setClockOffset(db.fileName(), MeioDia - QTime::currentTime().hour());
+        db.setClockOffset(MeioDia - QTime::currentTime().hour());
         db.bindAlias();
     }
     ~Demo() { lista.reset(); }
@@ -323,5 +323,5 @@ void TstDemoEditor::quantidadeAlteradaEGravada()
     });
 }
 
-QTEST_MAIN(TstDemoEditor)
+FIXTURE_TEST_MAIN(TstDemoEditor)
 #include "tst_demo_editor.moc"

@@ -24,7 +24,6 @@
 #include <functional>
 #include <memory>
 
-#include "devdb/DevDb.h"
 #include "engine/DateTime.h"
 #include "engine/Query.h"
 #include "lookup/C_PesquisaGlobal5.h"
@@ -33,6 +32,7 @@
 #include "purchase/U_SolicitacaoCompraLoteDetalhe.h"
 #include "tests/report/PdfReader.h"
 #include "tests/support/FixtureDatabase.h"
+#include "tests/support/FixtureMain.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/ScriptedMessages.h"
@@ -145,7 +145,7 @@ struct Ambiente
     Ambiente()
     {
         constexpr int MeioDia = 12;
-        devdb::setClockOffset(db.fileName(), MeioDia - QTime::currentTime().hour());
+        db.setClockOffset(MeioDia - QTime::currentTime().hour());
         db.bindAlias();
         lista = std::make_unique<TF_SolicitacaoCompraLote>();
         if (!testsupport::showActive(lista.get()))
@@ -376,5 +376,5 @@ void TstLotePontaAPonta::f3NoCabecalhoAbreAPesquisa()
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
-QTEST_MAIN(TstLotePontaAPonta)
+FIXTURE_TEST_MAIN(TstLotePontaAPonta)
 #include "tst_lote_ponta_a_ponta.moc"

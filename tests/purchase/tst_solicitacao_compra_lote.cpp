@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "tests/support/FixtureDatabase.h"
+#include "tests/support/FixtureMain.h"
 #include "data/Utilities.h"
-#include "devdb/DevDb.h"
 #include "engine/Database.h"
 #include "engine/DateTime.h"
 #include "engine/Errors.h"
@@ -52,9 +52,10 @@ QDate hoje()
     return g_hoje;
 }
 
-double dias(const QDate &date, const QTime &time = QTime(0, 0))
+// A date-time as the fixture binds it: a day number on the file, a timestamp on the server.
+QDateTime dias(const QDate &date, const QTime &time = QTime(0, 0))
 {
-    return dbe::toDays(QDateTime(date, time));
+    return QDateTime(date, time);
 }
 
 QVariant nulo()
@@ -205,7 +206,7 @@ struct Ambiente
     explicit Ambiente(FixtureDatabase::Content content = FixtureDatabase::Empty) : db(content)
     {
         constexpr int MeioDia = 12;
-        devdb::setClockOffset(db.fileName(), MeioDia - QTime::currentTime().hour());
+        db.setClockOffset(MeioDia - QTime::currentTime().hour());
         db.bindAlias();
         g_hoje = DataHoraServidor().date();
         if (content == FixtureDatabase::Empty)
@@ -559,6 +560,8 @@ void TstSolicitacaoCompraLote::todasAsEmpresasERepresentanteVisivel()
 // all follow the view.
 void TstSolicitacaoCompraLote::ordemDeCompraDaVisao()
 {
+    if (FixtureDatabase::driverFromEnvironment() == FixtureDatabase::Driver::Postgres)
+        QSKIP("rewrites the request view from the text the SQLite file keeps of it");
     Ambiente a;
     QString visao = a.db.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'DURVO_MAT__V_SOLICITACAO_COMPRA'")).toString();
     const QString juncao = QStringLiteral("AND OC.NUMERO_ORDEM_COMPRA = S.NUMERO_PROCESSO)");
@@ -932,6 +935,8 @@ void TstSolicitacaoCompraLote::editoresDeDataAcessiveis()
 
 void TstSolicitacaoCompraLote::novoLoteRecebeOsPadroes()
 {
+    if (FixtureDatabase::driverFromEnvironment() == FixtureDatabase::Driver::Postgres)
+        QSKIP("sets the batch sequence through the file's sequence table");
     Ambiente a;
     a.db.exec(QStringLiteral("UPDATE DBE_SEQUENCES SET LAST_VALUE = 41 WHERE NAME = 'DURVO_MAT.SQ_SOLICITACAO_LOTE'"));
     Tela &tela = a.abre();
@@ -983,9 +988,10 @@ void TstSolicitacaoCompraLote::novoLoteGravadoPeloEditor()
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 
     // Stored with the date at midnight and the creation time kept; listed with "Incompletas".
-    QCOMPARE(a.db.value(QStringLiteral("SELECT DATA_SOLICITACAO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 1")).toDouble(),
+    QCOMPARE(a.db.dateValue(QStringLiteral("SELECT DATA_SOLICITACAO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 1")),
              dias(hoje()));
-    QVERIFY(a.db.value(QStringLiteral("SELECT DATA_CRIACAO - DATA_SOLICITACAO FROM DURVO_MAT__SOLICITACAO_LOTE")).toDouble() > 0);
+    QVERIFY(a.db.dateValue(QStringLiteral("SELECT DATA_CRIACAO FROM DURVO_MAT__SOLICITACAO_LOTE"))
+            > a.db.dateValue(QStringLiteral("SELECT DATA_SOLICITACAO FROM DURVO_MAT__SOLICITACAO_LOTE")));
     QCOMPARE(a.db.value(QStringLiteral("SELECT ORIGEM || USUARIO_CRIACAO || CODIGO_FUNCIONARIO FROM DURVO_MAT__SOLICITACAO_LOTE")).toString(),
              QStringLiteral("LCOMPRADOR7"));
     QTest::mouseClick(tela.chkIncompletas, Qt::LeftButton, {}, tela.chkIncompletas->rect().center());
@@ -1050,9 +1056,12 @@ void TstSolicitacaoCompraLote::cabecalhoDoLoteNasSolicitacoes()
 
     const QString cabecalho = QStringLiteral(
         "SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA S JOIN DURVO_MAT__SOLICITACAO_LOTE L"
-        " ON L.ID_SOLICITACAO_LOTE = S.ID_SOLICITACAO_LOTE WHERE S.CODIGO_FUNCIONARIO IS L.CODIGO_FUNCIONARIO"
-        " AND S.CODIGO_ALMOXARIFADO IS L.CODIGO_ALMOXARIFADO AND S.PRIORIDADE IS L.PRIORIDADE"
-        " AND S.SEQUENCIAL_ORDEM_SERVICO IS L.SEQUENCIAL_ORDEM_SERVICO AND S.TIPO IS L.TIPO AND S.USO_INTERNO IS L.USO_INTERNO");
+        " ON L.ID_SOLICITACAO_LOTE = S.ID_SOLICITACAO_LOTE"
+        " WHERE S.CODIGO_FUNCIONARIO IS NOT DISTINCT FROM L.CODIGO_FUNCIONARIO"
+        " AND S.CODIGO_ALMOXARIFADO IS NOT DISTINCT FROM L.CODIGO_ALMOXARIFADO"
+        " AND S.PRIORIDADE IS NOT DISTINCT FROM L.PRIORIDADE"
+        " AND S.SEQUENCIAL_ORDEM_SERVICO IS NOT DISTINCT FROM L.SEQUENCIAL_ORDEM_SERVICO"
+        " AND S.TIPO IS NOT DISTINCT FROM L.TIPO AND S.USO_INTERNO IS NOT DISTINCT FROM L.USO_INTERNO");
     QCOMPARE(a.db.value(cabecalho).toInt(), propaga ? 2 : 0);
     QCOMPARE(a.db.value(QStringLiteral("SELECT CODIGO_ALMOXARIFADO FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = 3")).toInt(), 9);
 }
@@ -1093,6 +1102,8 @@ void TstSolicitacaoCompraLote::gravacaoQueFalhaNaoAlteraNada_data()
 // after the cause is gone writes everything.
 void TstSolicitacaoCompraLote::gravacaoQueFalhaNaoAlteraNada()
 {
+    if (FixtureDatabase::driverFromEnvironment() == FixtureDatabase::Driver::Postgres)
+        QSKIP("plants the refusal with a trigger in the file's own syntax");
     QFETCH(bool, novo);
 
     Ambiente a;
@@ -1164,6 +1175,8 @@ void TstSolicitacaoCompraLote::utilizaBaixaNulo()
 
 void TstSolicitacaoCompraLote::sequenciaInexistente()
 {
+    if (FixtureDatabase::driverFromEnvironment() == FixtureDatabase::Driver::Postgres)
+        QSKIP("deletes the batch sequence from the file's sequence table");
     Ambiente a;
     a.registraEditores();
     a.db.exec(QStringLiteral("DELETE FROM DBE_SEQUENCES WHERE NAME = 'DURVO_MAT.SQ_SOLICITACAO_LOTE'"));
@@ -1311,5 +1324,5 @@ void TstSolicitacaoCompraLote::titulosNosTresIdiomas()
     QCOMPARE(tela.B_Novo->caption(), QStringLiteral("&Novo"));
 }
 
-QTEST_MAIN(TstSolicitacaoCompraLote)
+FIXTURE_TEST_MAIN(TstSolicitacaoCompraLote)
 #include "tst_solicitacao_compra_lote.moc"

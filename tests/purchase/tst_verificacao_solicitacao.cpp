@@ -13,13 +13,13 @@
 
 #include "data/ShortDate.h"
 #include "data/Utilities.h"
-#include "devdb/DevDb.h"
 #include "engine/DateTime.h"
 #include "engine/Query.h"
 #include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
 #include "purchase/U_SolicitacaoCompraLote.h"
 #include "purchase/U_SolicitacaoCompraLoteDetalhe.h"
 #include "tests/support/FixtureDatabase.h"
+#include "tests/support/FixtureMain.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/ScriptedMessages.h"
@@ -58,12 +58,12 @@ struct Ambiente
         : db(FixtureDatabase::Demo, usuario)
     {
         constexpr int MeioDia = 12;
-        devdb::setClockOffset(db.fileName(), MeioDia - QTime::currentTime().hour());
+        db.setClockOffset(MeioDia - QTime::currentTime().hour());
         db.bindAlias();
         db.exec(QStringLiteral("INSERT INTO DURVO_MAT__SOLICITACAO_LOTE (ID_SOLICITACAO_LOTE, CODIGO_EMPRESA, DATA_SOLICITACAO,"
                                " DESCRICAO, ORIGEM, TIPO, PRIORIDADE, CODIGO_ALMOXARIFADO, CODIGO_FUNCIONARIO)"
                                " VALUES (?1, 1, ?2, 'APLICAÇÃO DIRETA', 'L', 2, 0, 1, 6)"),
-                {LoteAplicacaoDireta, dbe::toDays(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)))});
+                {LoteAplicacaoDireta, QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0))});
     }
     ~Ambiente() { tela.reset(); }
 
@@ -197,11 +197,11 @@ private slots:
 
 void TstVerificacaoSolicitacao::recusasDeUmaSolicitacaoDoLote_data()
 {
-    QTest::addColumn<QString>("preparo");      // SQLite statements before the batch opens
+    QTest::addColumn<QString>("preparo");      // native statements before the batch opens
     QTest::addColumn<QString>("material");
     QTest::addColumn<QString>("quantidade");
     QTest::addColumn<int>("previsao");         // days from the batch's date; SemData: not typed
-    QTest::addColumn<QString>("plantio");      // SQLite statements after the values were typed
+    QTest::addColumn<QString>("plantio");      // native statements after the values were typed
     QTest::addColumn<int>("tipo");
     QTest::addColumn<QString>("mensagem");     // "%GRUPO(f,g)" stands for the family and group names
     QTest::addColumn<QString>("foco");         // the field with the focus afterwards; "": unchanged
@@ -313,8 +313,8 @@ void TstVerificacaoSolicitacao::recusasDeUmaSolicitacaoDoLote()
     Ambiente a;
     a.executa(preparo);
     const QDate dataDoLote =
-        a.valor(QStringLiteral("SELECT DATE(DATA_SOLICITACAO + 2415018.5) FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 1"))
-            .toDate();
+        a.db.dateValue(QStringLiteral("SELECT DATA_SOLICITACAO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 1"))
+            .date();
     mensagem.replace(QStringLiteral("%GRUPO11"), nomeDoGrupo(a, 1, 1))
         .replace(QStringLiteral("%F1"),
                  a.valor(QStringLiteral("SELECT NOME FROM DURVO_MAT__FAMILIA WHERE CODIGO_FAMILIA = 1")).toString())
@@ -340,12 +340,12 @@ void TstVerificacaoSolicitacao::recusasDeUmaSolicitacaoDoLote()
 // other request, and the account rules of the unified chart (the demo's configuration).
 void TstVerificacaoSolicitacao::recusasDeAplicacaoDireta_data()
 {
-    QTest::addColumn<QString>("preparo");      // SQLite statements before the batch opens
+    QTest::addColumn<QString>("preparo");      // native statements before the batch opens
     QTest::addColumn<int>("referencia");       // cost object of a stored request of the batch; 0: none
     QTest::addColumn<QString>("material");
     QTest::addColumn<QString>("objeto");       // typed cost object; "": the default one
     QTest::addColumn<QString>("conta");        // typed account; "": none
-    QTest::addColumn<QString>("plantio");      // SQLite statements after the values were typed
+    QTest::addColumn<QString>("plantio");      // native statements after the values were typed
     QTest::addColumn<int>("tipo");
     QTest::addColumn<QString>("mensagem");     // "%OC" stands for the typed cost object's description
     QTest::addColumn<QString>("foco");
@@ -504,8 +504,8 @@ void TstVerificacaoSolicitacao::gravadaComOQueAsVerificacoesPreenchem()
     Ambiente a;
     a.executa(preparo);
     const QDate dataDoLote =
-        a.valor(QStringLiteral("SELECT DATE(DATA_SOLICITACAO + 2415018.5) FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 1"))
-            .toDate();
+        a.db.dateValue(QStringLiteral("SELECT DATA_SOLICITACAO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 1"))
+            .date();
     const int antes = a.valor(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA")).toInt();
     a.comLote(LoteEstoque, [&](Lote &lote) {
         Ambiente::noEditor(lote, [&] { QTest::mouseClick(lote.B_Adiciona, Qt::LeftButton); }, [&](Editor &e) {
@@ -526,10 +526,10 @@ void TstVerificacaoSolicitacao::gravadaComOQueAsVerificacoesPreenchem()
              QStringLiteral("%1|%2|%3|%4|101").arg(aprovado, aprovadoAgora ? QStringLiteral("COMPRADOR") : QStringLiteral("-"),
                                                    unidade)
                  .arg(conta));
-    const QVariant dataAprovacao = a.valor(QStringLiteral("SELECT DATA_APROVACAO") + nova, {material.toInt()});
+    const QDateTime dataAprovacao = a.db.dateValue(QStringLiteral("SELECT DATA_APROVACAO") + nova, {material.toInt()});
     QCOMPARE(dataAprovacao.isNull(), !aprovadoAgora);
     if (aprovadoAgora)
-        QCOMPARE(dbe::fromDays(dataAprovacao.toDouble()).date(), DataHoraServidor().date());
+        QCOMPARE(dataAprovacao.date(), DataHoraServidor().date());
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
@@ -539,7 +539,8 @@ void TstVerificacaoSolicitacao::gravadaComOQueAsVerificacoesPreenchem()
 void TstVerificacaoSolicitacao::unicaSolicitacaoAlteradaNaoEComparadaConsigo()
 {
     Ambiente a;
-    a.executa(QStringLiteral("INSERT OR IGNORE INTO DURVO_MAT__ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ATIVO) VALUES (1006, 2, 1)"));
+    a.executa(QStringLiteral("INSERT INTO DURVO_MAT__ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ATIVO) VALUES (1006, 2, 1)"
+                             " ON CONFLICT DO NOTHING"));
     a.comLote(LoteDeUmaSolicitacao, [&](Lote &lote) {
         QCOMPARE(lote.Q_SolicitacaoCompra->recordCount(), 1);
         Ambiente::noEditor(lote, [&] { testsupport::doubleClickCell(*lote.cxGridSolicitacoes, 0, 4); }, [&](Editor &e) {
@@ -552,12 +553,16 @@ void TstVerificacaoSolicitacao::unicaSolicitacaoAlteradaNaoEComparadaConsigo()
             QVERIFY(!e.isVisible());
         });
     });
-    QCOMPARE(a.valor(QStringLiteral("SELECT CODIGO_MATERIAL || '|' || QUANTIDADE || '|' || APROVADO || '|' || AUTORIZANTE"
-                                    " || '|' || (DATA_APROVACAO IS NOT NULL) FROM DURVO_MAT__SOLICITACAO_COMPRA"
+    QCOMPARE(a.valor(QStringLiteral("SELECT CODIGO_MATERIAL || '|' || APROVADO || '|' || AUTORIZANTE || '|'"
+                                    " || CASE WHEN DATA_APROVACAO IS NULL THEN 0 ELSE 1 END FROM DURVO_MAT__SOLICITACAO_COMPRA"
                                     " WHERE ID_SOLICITACAO_LOTE = ?1"),
                      {LoteDeUmaSolicitacao})
                  .toString(),
-             QStringLiteral("1006|9|S|COMPRADOR|1"));
+             QStringLiteral("1006|S|COMPRADOR|1"));
+    QCOMPARE(a.valor(QStringLiteral("SELECT QUANTIDADE FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = ?1"),
+                     {LoteDeUmaSolicitacao})
+                 .toDouble(),
+             9.0);
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
@@ -611,7 +616,7 @@ void TstVerificacaoSolicitacao::alteracaoDeItemComCadastroAlterado()
 void TstVerificacaoSolicitacao::situacaoDeAprovacaoJaDefinidaEMantida()
 {
     Ambiente a;
-    const QString linha = QStringLiteral("SELECT APROVADO || '|' || COALESCE(AUTORIZANTE, '-') || '|' || COALESCE(DATA_APROVACAO, '-')"
+    const QString linha = QStringLiteral("SELECT APROVADO || '|' || COALESCE(AUTORIZANTE, '-') || '|' || COALESCE(CAST(DATA_APROVACAO AS TEXT), '-')"
                                          " FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = 1 AND CODIGO_MATERIAL = 1001");
     const QString antes = a.valor(linha).toString();
     QVERIFY(antes.startsWith(QLatin1String("P|")));
@@ -672,5 +677,5 @@ void TstVerificacaoSolicitacao::quantidadeZeroNaListaRecusada()
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
-QTEST_MAIN(TstVerificacaoSolicitacao)
+FIXTURE_TEST_MAIN(TstVerificacaoSolicitacao)
 #include "tst_verificacao_solicitacao.moc"

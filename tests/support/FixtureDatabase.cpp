@@ -1,12 +1,16 @@
 #include "tests/support/FixtureDatabase.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 
 #include "engine/Connection.h"
+#include "engine/DateTime.h"
 #include "engine/Database.h"
 #include "devdb/DevDb.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
+#include "tests/support/ServerFixture.h"
 
 namespace testsupport {
 
@@ -20,6 +24,10 @@ void bindAll(sqlite3_stmt *statement, const QVariantList &args)
         const int index = i + 1;
         if (!value.isValid() || value.isNull()) {
             sqlite3_bind_null(statement, index);
+        } else if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate) {
+            // A date is a day number on the file.
+            const QDateTime at = value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+            sqlite3_bind_double(statement, index, dbe::toDays(at));
         } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
             sqlite3_bind_double(statement, index, value.toDouble());
         } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong
@@ -54,9 +62,30 @@ QVariant columnValue(sqlite3_stmt *statement, int column)
 
 } // namespace
 
-FixtureDatabase::FixtureDatabase(Content content, const QString &user, const QDate &today)
-    : m_user(user.toUpper())
+FixtureDatabase::Driver FixtureDatabase::driverFromEnvironment()
 {
+    return qgetenv("DBE_TEST_DRIVER").toUpper() == "POSTGRESQL" ? Driver::Postgres : Driver::Sqlite;
+}
+
+void FixtureDatabase::skipWithoutServer()
+{
+    if (driverFromEnvironment() == Driver::Postgres && qEnvironmentVariableIsEmpty("ERP_TEST_PG_URL")) {
+        std::fputs("ERP_TEST_PG_URL is not set: the PostgreSQL variant is skipped\n", stderr);
+        std::exit(SkipExitCode);
+    }
+}
+
+FixtureDatabase::FixtureDatabase(Content content, const QString &user, const QDate &today, Driver driver)
+    : m_driver(driver)
+    , m_user(user.toUpper())
+{
+    // The engine loads libdevdb.so itself; registering here too makes the routines available
+    // even when the engine finds no plugin beside it.
+    devdb::registerRoutines();
+    if (m_driver == Driver::Postgres) {
+        m_server = std::make_unique<ServerFixture>(content == Demo, today, m_user);
+        return;
+    }
     if (!m_folder.isValid())
         throw dbe::Error(QStringLiteral("No temporary folder for the fixture database"));
     m_fileName = m_folder.filePath(QStringLiteral("fixture.db"));
@@ -64,21 +93,29 @@ FixtureDatabase::FixtureDatabase(Content content, const QString &user, const QDa
     options.content = content == Demo ? devdb::Content::Demo : devdb::Content::Empty;
     options.today = today;
     devdb::createDatabaseFile(m_fileName, options);
-    // The engine loads libdevdb.so itself; registering here too makes the routines available
-    // even when the engine finds no plugin beside it.
-    devdb::registerRoutines();
 }
 
 FixtureDatabase::~FixtureDatabase()
 {
     m_database.reset();
     m_connection.reset();
+    m_server.reset();
 }
 
 QStringList FixtureDatabase::connectionParams(const QString &user) const
 {
-    return {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + m_fileName,
-            QStringLiteral("USER NAME=") + (user.isEmpty() ? m_user : user.toUpper())};
+    const QString name = user.isEmpty() ? m_user : user.toUpper();
+    if (m_server)
+        return m_server->connectionParams(name);
+    return {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE=") + m_fileName, QStringLiteral("USER NAME=") + name};
+}
+
+void FixtureDatabase::setClockOffset(double hours)
+{
+    if (m_server)
+        m_server->setClockOffset(hours);
+    else
+        devdb::setClockOffset(m_fileName, hours);
 }
 
 dbe::Connection &FixtureDatabase::connection()
@@ -110,6 +147,8 @@ void FixtureDatabase::exec(const QString &nativeSql, const QVariantList &args)
 
 QVariant FixtureDatabase::value(const QString &nativeSql, const QVariantList &args)
 {
+    if (m_server)
+        return m_server->value(nativeSql, args);
     sqlite3 *db = connection().sqliteHandle();
     sqlite3_stmt *statement = nullptr;
     const QByteArray sql = nativeSql.toUtf8();
@@ -131,8 +170,18 @@ QVariant FixtureDatabase::value(const QString &nativeSql, const QVariantList &ar
     return result;
 }
 
+QDateTime FixtureDatabase::dateValue(const QString &nativeSql, const QVariantList &args)
+{
+    const QVariant result = value(nativeSql, args);
+    if (result.isNull())
+        return QDateTime();
+    return m_server ? result.toDateTime() : dbe::fromDays(result.toDouble());
+}
+
 QStringList FixtureDatabase::tableRows(const QString &table)
 {
+    if (m_server)
+        return m_server->tableRows(table);
     sqlite3 *db = connection().sqliteHandle();
     sqlite3_stmt *statement = nullptr;
     const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table).toUtf8();
