@@ -57,9 +57,10 @@ CREATE FUNCTION durvo.pkg_durvo__get_usuario() RETURNS text LANGUAGE sql STABLE 
 $$;
 
 -- SYSDATE of the development database: the server's clock plus the offset read when the
--- connection was prepared (dbe.settings CLOCK_OFFSET_HOURS), to the second.
+-- connection was prepared (dbe.settings CLOCK_OFFSET_HOURS), cut to the second (never rounded up:
+-- the server's SYSDATE must not run ahead of the clock it reads).
 CREATE FUNCTION dbe.sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
-  SELECT (statement_timestamp()::timestamp
+  SELECT date_trunc('second', statement_timestamp()::timestamp
           + coalesce(nullif(current_setting('dbe.clock_offset_hours', true), '')::double precision, 0)
             * interval '1 hour')::timestamp(0)
 $$;

@@ -132,8 +132,8 @@ int Rewriter::handleChain(int s)
         if (sameText(w, QLatin1String("MINUS")))
             replace(s, QStringLiteral("EXCEPT"));
         else if (!call && oneOf(w, {"SYSDATE", "SYSTIMESTAMP"}))
-            replace(s, forPostgres() ? QStringLiteral("CAST(statement_timestamp() + CAST(current_setting('dbe.clock_offset_hours') "
-                                                      "AS numeric) * INTERVAL '1 hour' AS timestamp(0))")
+            replace(s, forPostgres() ? QStringLiteral("CAST(date_trunc('second', statement_timestamp() + CAST(current_setting("
+                                                      "'dbe.clock_offset_hours') AS numeric) * INTERVAL '1 hour') AS timestamp(0))")
                                      : QStringLiteral("DBE_SYSDATE()"));
         else if (!call && sameText(w, QLatin1String("USER")))
             replace(s, forPostgres() ? QStringLiteral("current_setting('dbe.user')") : QStringLiteral("DBE_USER()"));

@@ -735,8 +735,8 @@ void TestTranslator::postgresText_data()
         {"SELECT DURVO.PKG_X__FN(1) as \"durvo.pkg_x.fn(1)\", nextval('DURVO.SEQ_X') as \"nextval\", "
          "DURVO.FN_SEM_PARENTESES() as \"durvo.fn_sem_parenteses\", E.CODIGO as \"codigo\" FROM DURVO_FIS.EMPRESA E"});
     add("SYSDATE, USER, empty text, division, concatenation", "SELECT SYSDATE, USER, '', 7 / 2, a || :p || 1.50 FROM DUAL",
-        {"SELECT CAST(statement_timestamp() + CAST(current_setting('dbe.clock_offset_hours') AS numeric) * INTERVAL "
-         "'1 hour' AS timestamp(0)) as \"sysdate\", current_setting('dbe.user') as \"user\", NULL as \"''\", "
+        {"SELECT CAST(date_trunc('second', statement_timestamp() + CAST(current_setting('dbe.clock_offset_hours') AS numeric) "
+         "* INTERVAL '1 hour') AS timestamp(0)) as \"sysdate\", current_setting('dbe.user') as \"user\", NULL as \"''\", "
          "7 / 2.0 as \"7/2\", NULLIF(CONCAT(A , CAST(:P AS text) , trim_scale(CAST(1.50 AS numeric))), '') "
          "as \"a||:p||1.50\" FROM DUAL"});
     // orafce's DECODE takes one exact type for the expression and its searches: the parameter
