@@ -32,6 +32,18 @@ static bool sameValue(const QVariant &a, const QVariant &b)
     return variantText(a) == variantText(b);
 }
 
+// A value read back against the value the row held: a DATE keeps whole seconds (a server rounds a
+// date-time with milliseconds to the nearest one), so date-times less than a second apart are the
+// same stored date.
+static bool sameStoredValue(const QVariant &stored, const QVariant &held)
+{
+    if (stored.typeId() == QMetaType::QDateTime && held.typeId() == QMetaType::QDateTime) {
+        const qint64 apart = stored.toDateTime().msecsTo(held.toDateTime());
+        return apart > -1000 && apart < 1000;
+    }
+    return sameValue(stored, held);
+}
+
 // An UPDATE of an update object as the stale-row check reads it: the table, the columns set
 // straight from the parameter of the same name ("COL = :COL"), and the condition.
 struct ColumnsSetFromRow
@@ -354,7 +366,7 @@ static void refuseRowChangedSinceRead(QueryPrivate *d, const QString &text, cons
     for (int i = 0; i < columns.size(); ++i) {
         const int col = fieldIndexes.at(i);
         const QVariant stored = d->convertForField(col, cursor->codec().value(row, i, cursor->columnType(i)));
-        if (!sameValue(stored, old.at(col)))
+        if (!sameStoredValue(stored, old.at(col)))
             throw Error(QStringLiteral("Update failed"));
     }
 }

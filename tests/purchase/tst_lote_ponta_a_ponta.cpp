@@ -250,7 +250,8 @@ void TstLotePontaAPonta::loteNovoAteOFechamento()
                          ui::MessageButton::Yes);
         QVERIFY(pressiona(&editor, QStringLiteral("Fechar")));
         QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
-        QVERIFY(acha(&editor, QStringLiteral("Reabrir"), QAccessibleActionInterface::pressAction()));
+        QVERIFY2(acha(&editor, QStringLiteral("Reabrir"), QAccessibleActionInterface::pressAction()),
+                 qPrintable(a.erros.join('\n')));
         QVERIFY(pressiona(&editor, QStringLiteral("Sair")));
     });
     // Every situation listed: the batch's place in the list does not depend on its request's state.
