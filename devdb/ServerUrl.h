@@ -23,6 +23,19 @@ struct ServerUrl
     {
         return QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
     }
+    // The whole URL, password included: only for handing the address to a builder or a tool,
+    // never for a message.
+    QString withPassword() const
+    {
+        QUrl url;
+        url.setScheme(QStringLiteral("postgresql"));
+        url.setHost(host);
+        url.setPort(port);
+        url.setUserName(user);
+        url.setPassword(password);
+        url.setPath(QLatin1Char('/') + database);
+        return url.toString();
+    }
     // SERVER NAME of the engine's parameters: host:port.
     QString serverName() const { return QStringLiteral("%1:%2").arg(host).arg(port); }
     // Connection parameters are lines NAME=VALUE: a line break in a part would add one.

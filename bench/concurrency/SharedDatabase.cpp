@@ -10,22 +10,6 @@
 
 namespace concurrency {
 
-namespace {
-
-QString urlWithPassword(const devdb::pg::ServerUrl &server)
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("postgresql"));
-    url.setHost(server.host);
-    url.setPort(server.port);
-    url.setUserName(server.user);
-    url.setPassword(server.password);
-    url.setPath(QLatin1Char('/') + server.database);
-    return url.toString();
-}
-
-} // namespace
-
 SharedDatabase::SharedDatabase(const QString &serverUrl)
 {
     devdb::CreateOptions options;
@@ -41,7 +25,7 @@ SharedDatabase::SharedDatabase(const QString &serverUrl)
     m_database = QStringLiteral("concurrency_%1_%2")
                      .arg(QCoreApplication::applicationPid())
                      .arg(QRandomGenerator::global()->bounded(1000000));
-    m_target = urlWithPassword(admin.withDatabase(m_database));
+    m_target = admin.withDatabase(m_database).withPassword();
     m_adminUrl = serverUrl;
     devdb::createServerDatabase(m_target, options);
 }

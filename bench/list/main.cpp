@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScrollBar>
-#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -190,18 +189,6 @@ Figures measure(const BareRun &bare, int company, const std::function<void(dbe::
     return f;
 }
 
-QString serverText(const devdb::pg::ServerUrl &server)
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("postgresql"));
-    url.setHost(server.host);
-    url.setPort(server.port);
-    url.setUserName(server.user);
-    url.setPassword(server.password);
-    url.setPath(QLatin1Char('/') + server.database);
-    return url.toString();
-}
-
 QString randomPassword()
 {
     static const char letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
@@ -248,7 +235,7 @@ devdb::pg::ServerUrl prepareServer(const devdb::pg::ServerUrl &admin, qint64 sca
         options.rolePassword = qEnvironmentVariable("ERP_DURVO_USER_ROLE_PASSWORD");
         QElapsedTimer build;
         build.start();
-        devdb::createServerDatabase(serverText(target), options);
+        devdb::createServerDatabase(target.withPassword(), options);
         out() << "  built in " << QString::number(build.elapsed() / 1000.0, 'f', 1) << " s\n";
     }
     devdb::pg::ServerUrl reader = target;

@@ -69,58 +69,22 @@ $$;
 -- to the second. The engine puts dbe on the search path, so "data + 0.99999" finds these.
 -- Every number type has operators of its own: orafce's oracle.date takes them too, and the
 -- server would not choose between the two.
-
-CREATE FUNCTION dbe.date_plus_days(d timestamp, days numeric) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (d + days * interval '1 day')::timestamp(0)
-$$;
-CREATE FUNCTION dbe.days_plus_date(days numeric, d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (d + days * interval '1 day')::timestamp(0)
-$$;
-CREATE FUNCTION dbe.date_minus_days(d timestamp, days numeric) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (d - days * interval '1 day')::timestamp(0)
-$$;
-CREATE OPERATOR dbe.+ (LEFTARG = timestamp, RIGHTARG = numeric, FUNCTION = dbe.date_plus_days);
-CREATE OPERATOR dbe.+ (LEFTARG = numeric, RIGHTARG = timestamp, FUNCTION = dbe.days_plus_date);
-CREATE OPERATOR dbe.- (LEFTARG = timestamp, RIGHTARG = numeric, FUNCTION = dbe.date_minus_days);
-
-CREATE FUNCTION dbe.date_plus_days(d timestamp, days integer) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (d + days * interval '1 day')::timestamp(0)
-$$;
-CREATE FUNCTION dbe.days_plus_date(days integer, d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (d + days * interval '1 day')::timestamp(0)
-$$;
-CREATE FUNCTION dbe.date_minus_days(d timestamp, days integer) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (d - days * interval '1 day')::timestamp(0)
-$$;
-CREATE OPERATOR dbe.+ (LEFTARG = timestamp, RIGHTARG = integer, FUNCTION = dbe.date_plus_days);
-CREATE OPERATOR dbe.+ (LEFTARG = integer, RIGHTARG = timestamp, FUNCTION = dbe.days_plus_date);
-CREATE OPERATOR dbe.- (LEFTARG = timestamp, RIGHTARG = integer, FUNCTION = dbe.date_minus_days);
-
-CREATE FUNCTION dbe.date_plus_days(d timestamp, days bigint) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (d + days * interval '1 day')::timestamp(0)
-$$;
-CREATE FUNCTION dbe.days_plus_date(days bigint, d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (d + days * interval '1 day')::timestamp(0)
-$$;
-CREATE FUNCTION dbe.date_minus_days(d timestamp, days bigint) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (d - days * interval '1 day')::timestamp(0)
-$$;
-CREATE OPERATOR dbe.+ (LEFTARG = timestamp, RIGHTARG = bigint, FUNCTION = dbe.date_plus_days);
-CREATE OPERATOR dbe.+ (LEFTARG = bigint, RIGHTARG = timestamp, FUNCTION = dbe.days_plus_date);
-CREATE OPERATOR dbe.- (LEFTARG = timestamp, RIGHTARG = bigint, FUNCTION = dbe.date_minus_days);
-
-CREATE FUNCTION dbe.date_plus_days(d timestamp, days smallint) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (d + days * interval '1 day')::timestamp(0)
-$$;
-CREATE FUNCTION dbe.days_plus_date(days smallint, d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (d + days * interval '1 day')::timestamp(0)
-$$;
-CREATE FUNCTION dbe.date_minus_days(d timestamp, days smallint) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (d - days * interval '1 day')::timestamp(0)
-$$;
-CREATE OPERATOR dbe.+ (LEFTARG = timestamp, RIGHTARG = smallint, FUNCTION = dbe.date_plus_days);
-CREATE OPERATOR dbe.+ (LEFTARG = smallint, RIGHTARG = timestamp, FUNCTION = dbe.days_plus_date);
-CREATE OPERATOR dbe.- (LEFTARG = timestamp, RIGHTARG = smallint, FUNCTION = dbe.date_minus_days);
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['numeric', 'integer', 'bigint', 'smallint'] LOOP
+    EXECUTE format('CREATE FUNCTION dbe.date_plus_days(d timestamp, days %s) RETURNS timestamp(0) '
+                   'LANGUAGE sql IMMUTABLE AS $f$ SELECT (d + days * interval ''1 day'')::timestamp(0) $f$', t);
+    EXECUTE format('CREATE FUNCTION dbe.days_plus_date(days %s, d timestamp) RETURNS timestamp(0) '
+                   'LANGUAGE sql IMMUTABLE AS $f$ SELECT (d + days * interval ''1 day'')::timestamp(0) $f$', t);
+    EXECUTE format('CREATE FUNCTION dbe.date_minus_days(d timestamp, days %s) RETURNS timestamp(0) '
+                   'LANGUAGE sql IMMUTABLE AS $f$ SELECT (d - days * interval ''1 day'')::timestamp(0) $f$', t);
+    EXECUTE format('CREATE OPERATOR dbe.+ (LEFTARG = timestamp, RIGHTARG = %s, FUNCTION = dbe.date_plus_days)', t);
+    EXECUTE format('CREATE OPERATOR dbe.+ (LEFTARG = %s, RIGHTARG = timestamp, FUNCTION = dbe.days_plus_date)', t);
+    EXECUTE format('CREATE OPERATOR dbe.- (LEFTARG = timestamp, RIGHTARG = %s, FUNCTION = dbe.date_minus_days)', t);
+  END LOOP;
+END $$;
 
 CREATE FUNCTION durvo.set_nls_parameters() RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
