@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cmath>
+#include <iterator>
 
 #include "data/ShortDate.h"
 #include "data/Utilities.h"
@@ -347,22 +348,45 @@ VerificacaoSolicitacao::VerificacaoSolicitacao(RequestEditorState &editor, dbe::
 
 void VerificacaoSolicitacao::verificaTudo()
 {
-    regrasDeAlcada();
-    materialEAprovacao();
-    contasEQuantidade();
-    dataDeEntrega();
-    contaInformada();
-    solicitanteInformado();
-    estoqueDoAlmoxarifado();
+    decideAprovacaoSoSeGravar([this] {
+        regrasDeAlcada();
+        materialEAprovacao();
+        contasEQuantidade();
+        dataDeEntrega();
+        contaInformada();
+        solicitanteInformado();
+        estoqueDoAlmoxarifado();
+    });
 }
 
 void VerificacaoSolicitacao::verificaSemLote()
 {
-    materialEAprovacao();
-    contasEQuantidade();
-    contaInformada();
-    solicitanteInformado();
-    estoqueDoAlmoxarifado();
+    decideAprovacaoSoSeGravar([this] {
+        materialEAprovacao();
+        contasEQuantidade();
+        contaInformada();
+        solicitanteInformado();
+        estoqueDoAlmoxarifado();
+    });
+}
+
+// The approval state is decided for the request as it is saved. A refusal after step 10 would
+// otherwise leave "S" and the typist as approver in the row, and the next attempt, for another
+// material perhaps, would skip step 10 and store it approved.
+void VerificacaoSolicitacao::decideAprovacaoSoSeGravar(const std::function<void()> &verificacoes)
+{
+    const char *const colunas[] = {Coluna::Aprovado, Coluna::DataAprovacao, Coluna::Autorizante};
+    QVariantList antes;
+    for (const char *coluna : colunas)
+        antes << valor(coluna);
+    try {
+        verificacoes();
+    } catch (...) {
+        for (std::size_t i = 0; i < std::size(colunas); ++i)
+            if (m_solicitacao.findField(QLatin1String(colunas[i])))
+                escreve(colunas[i], antes.at(int(i)));
+        throw;
+    }
 }
 
 void VerificacaoSolicitacao::materialEAprovacao()
@@ -447,18 +471,12 @@ bool VerificacaoSolicitacao::niveisDivergem(const char *niveis, const QVariantMa
 {
     auto q = newQuery(comparacaoDeNiveis(niveis));
     q->paramByName(QStringLiteral("codigo_empresa")).setValue(valor(Coluna::Empresa));
-    const std::pair<const QVariantMap *, const QVariantMap *> sentidos[] = {{&novo, &referencia}, {&referencia, &novo}};
-    for (const auto &[um, outro] : sentidos) {
-        q->close();
-        for (auto it = um->cbegin(); it != um->cend(); ++it) {
-            q->paramByName(it.key()).setValue(it.value());
-            q->paramByName(it.key() + QStringLiteral("_ref")).setValue(outro->value(it.key()));
-        }
-        q->open();
-        if (!q->isEmpty())
-            return true;
+    for (auto it = novo.cbegin(); it != novo.cend(); ++it) {
+        q->paramByName(it.key()).setValue(it.value());
+        q->paramByName(it.key() + QStringLiteral("_ref")).setValue(referencia.value(it.key()));
     }
-    return false;
+    q->open();
+    return !q->isEmpty();
 }
 
 void VerificacaoSolicitacao::regrasDeAlcada()
@@ -519,18 +537,44 @@ void VerificacaoSolicitacao::regrasDeAlcada()
 
 // --- 2 to 10: the material and the approval state ---------------------------------------------
 
+namespace {
+
+bool materialGuardadoNoAlmoxarifado(const QVariant &material, const QVariant &almoxarifado, int tipo)
+{
+    QStringList sql = linhas(SqlMaterialDoAlmoxarifado);
+    if (tipo == TipoEstoque)
+        sql << QLatin1String(SemAplicacaoDireta);
+    auto q = newQuery(sql);
+    q->paramByName(QStringLiteral("codigo_almoxarifado")).setValue(almoxarifado);
+    q->paramByName(QStringLiteral("codigo_material")).setValue(material);
+    q->open();
+    return !q->isEmpty();
+}
+
+bool almoxarifadoTemEstoqueDoMaterial(const QVariant &material, const QVariant &almoxarifado)
+{
+    return !consulta(SqlEstoqueDoAlmoxarifado, {{QStringLiteral("codigo_almoxarifado"), almoxarifado},
+                                                {QStringLiteral("codigo_material"), material}})
+                ->isEmpty();
+}
+
+} // namespace
+
+QString VerificacaoSolicitacao::recusaDoAlmoxarifado(const QVariant &material, const QVariant &almoxarifado, int tipo,
+                                                     bool utilizaBaixa)
+{
+    if (utilizaBaixa && !materialGuardadoNoAlmoxarifado(material, almoxarifado, tipo))
+        return msg(ForaDoAlmoxarifado);
+    if (!almoxarifadoTemEstoqueDoMaterial(material, almoxarifado))
+        return msg(SemEstoque);
+    return {};
+}
+
 void VerificacaoSolicitacao::materialDoAlmoxarifado()
 {
     if (m_editor.utilizaBaixaSolicitCompra() != 1)
         return;
-    QStringList sql = linhas(SqlMaterialDoAlmoxarifado);
-    if (int(numero(Coluna::Tipo)) == TipoEstoque)
-        sql << QLatin1String(SemAplicacaoDireta);
-    auto q = newQuery(sql);
-    q->paramByName(QStringLiteral("codigo_almoxarifado")).setValue(valor(Coluna::Almoxarifado));
-    q->paramByName(QStringLiteral("codigo_material")).setValue(valor(Coluna::Material));
-    q->open();
-    if (q->isEmpty())
+    if (!materialGuardadoNoAlmoxarifado(valor(Coluna::Material), valor(Coluna::Almoxarifado), int(numero(Coluna::Tipo))))
         recusaMaterial(ui::MessageType::Information, msg(ForaDoAlmoxarifado));
 }
 
@@ -621,9 +665,10 @@ void VerificacaoSolicitacao::objetoCustoDoFuncionario()
     if (conta->isEmpty() || conta->field(0).asFloat() != 1 || !nulo(Coluna::ObjetoCusto))
         return;
     const auto funcionario = consulta(SqlFuncionario, {{QStringLiteral("username"), UsuarioAtual()}});
-    // Without an employee row there is no cost object to take either: an account that needs
-    // one is not stored without it.
-    if (funcionario->isEmpty() || funcionario->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).isNull())
+    // A user who is no employee has no cost object to give: it stays empty, without a word.
+    if (funcionario->isEmpty())
+        return;
+    if (funcionario->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).isNull())
         recusa(ui::MessageType::Error, msg(FuncionarioSemObjeto), Campo::ObjetoCusto);
     escreve(Coluna::ObjetoCusto, funcionario->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value());
 }
@@ -722,9 +767,7 @@ void VerificacaoSolicitacao::solicitanteInformado()
 
 void VerificacaoSolicitacao::estoqueDoAlmoxarifado()
 {
-    const auto q = consulta(SqlEstoqueDoAlmoxarifado, {{QStringLiteral("codigo_almoxarifado"), valor(Coluna::Almoxarifado)},
-                                                       {QStringLiteral("codigo_material"), valor(Coluna::Material)}});
-    if (q->isEmpty())
+    if (!almoxarifadoTemEstoqueDoMaterial(valor(Coluna::Material), valor(Coluna::Almoxarifado)))
         recusaMaterial(ui::MessageType::Error, msg(SemEstoque));
 }
 

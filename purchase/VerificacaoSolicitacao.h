@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 #include "purchase/RequestEditorState.h"
@@ -41,6 +42,10 @@ public:
 
     VerificacaoSolicitacao(RequestEditorState &editor, dbe::Query &solicitacao, std::optional<Lote> lote);
 
+    // The refusal that the checks of the material's warehouse (2, with the write-off setting, and
+    // 20) would give a request of this material and type in this warehouse; empty when none.
+    static QString recusaDoAlmoxarifado(const QVariant &material, const QVariant &almoxarifado, int tipo, bool utilizaBaixa);
+
     // Every check: a request of a batch.
     void verificaTudo();
     // The checks that need no batch (all but the approval rules, which compare the request with
@@ -73,9 +78,11 @@ private:
     void estoqueDoAlmoxarifado();            // 20
     void materialEAprovacao();               // 2 to 10
     void contasEQuantidade();                // 11 to 16
+    // Runs the checks; a refusal gives the approval columns back the values they had before.
+    void decideAprovacaoSoSeGravar(const std::function<void()> &verificacoes);
 
-    // Fixed and value levels of the approval rules: any level of one side that the other lacks
-    // is a divergence (both directions are compared).
+    // Fixed and value levels of the approval rules: a level of the new item's rule that the
+    // reference item's rule lacks is a divergence; extra levels of the reference item are not.
     bool niveisDivergem(const char *niveis, const QVariantMap &novo, const QVariantMap &referencia) const;
 
     // A refusal: message box, focus where a field is named (or on the fallback field when the

@@ -190,6 +190,9 @@ private slots:
     void alteracaoDeItemComCadastroAlterado_data();
     void alteracaoDeItemComCadastroAlterado();
     void situacaoDeAprovacaoJaDefinidaEMantida();
+    void recusadaECorrigidaDecideAAprovacaoDeNovo_data();
+    void recusadaECorrigidaDecideAAprovacaoDeNovo();
+    void referenciaComNivelAMaisNaoImpede();
     void quantidadeZeroNaListaRecusada();
 };
 
@@ -225,13 +228,6 @@ void TstVerificacaoSolicitacao::recusasDeUmaSolicitacaoDoLote_data()
                                             << aviso
                                             << "Este item não pode ser incluído na solicitação de compras porque a Regra de Alçada para a Família 1 - %F1 e Grupo 2 - %G2" + diverge
                                             << "";
-    // The reference item's rule has a level the new item's lacks: compared both ways, it diverges.
-    QTest::newRow("referência com nível a mais") << "" << "1003" << "2" << SemData
-                                                 << "INSERT INTO DURVO_GER__ALCADA_WF_GRUPO (ID_ALCADA_WF_GRUPO, ID_ALCADA_WF, CODIGO_FAMILIA,"
-                                                    " CODIGO_GRUPO, ALCADA_VALOR, NIVEL_1) VALUES (90, 1, 1, 1, 0, 'DIRETOR')"
-                                                 << aviso
-                                                 << "Este item não pode ser incluído na solicitação de compras porque a Regra de Alçada para a Família 1 - %F1 e Grupo 2 - %G2" + diverge
-                                                 << "";
     QTest::newRow("regra por valor diverge") << "" << "1003" << "2" << SemData
                                              << "UPDATE DURVO_GER__ALCADA_WF_GRUPO SET ALCADA_VALOR = 1 WHERE CODIGO_FAMILIA = 1 AND CODIGO_GRUPO = 2;"
                                                 "UPDATE DURVO_GER__ALCADA_WF_GRUPO SET ALCADA_VALOR = 1 WHERE CODIGO_FAMILIA = 1 AND CODIGO_GRUPO = 1;"
@@ -419,21 +415,34 @@ void TstVerificacaoSolicitacao::recusasDeAplicacaoDireta()
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
-// An account that needs a cost object, on a direct-application request without one, for a user
-// whose employee has no cost object, or who has no employee row at all: refused, never stored
-// without a cost object.
+// An account that needs a cost object, on a direct-application request without one: a user whose
+// employee has no cost object is refused at the cost object; a user with no employee row has no
+// cost object to give, so it stays empty without a word and the save goes on to the next checks
+// (here the account field's own check stops it).
 void TstVerificacaoSolicitacao::funcionarioSemObjetoDeCusto_data()
 {
     QTest::addColumn<QString>("usuario");
     QTest::addColumn<int>("material");
-    QTest::newRow("funcionário sem objeto de custo") << "TECNICO" << 1001;
-    QTest::newRow("usuário sem funcionário") << "VISITANTE" << 1006;
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("foco");         // empty: not checked
+    QTest::newRow("funcionário sem objeto de custo")
+        << "TECNICO" << 1001 << int(ui::MessageType::Error)
+        << "ATENÇÃO: Objeto de custo não informado para o usuário corrente. Verifique!" << "DBEdit12";
+    QTest::newRow("usuário sem funcionário")
+        << "VISITANTE" << 1006 << int(ui::MessageType::Warning)
+        << "Conta contábil inválida para o material informado (Material: ).\rSó serão permitidas o uso das contas contábeis"
+           " configuradas na aba \"Consumo\" do cadastro do grupo deste material(Grupo: )."
+        << "";
 }
 
 void TstVerificacaoSolicitacao::funcionarioSemObjetoDeCusto()
 {
     QFETCH(QString, usuario);
     QFETCH(int, material);
+    QFETCH(int, tipo);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, foco);
 
     Ambiente a(usuario);
     // Approval rules off: the cost object's rule would refuse first.
@@ -450,11 +459,12 @@ void TstVerificacaoSolicitacao::funcionarioSemObjetoDeCusto()
             e.MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).setValue(material);
             e.MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(3104);
             ui::ScriptedMessages m;
-            m.expect(ui::MessageType::Error, QStringLiteral("ATENÇÃO: Objeto de custo não informado para o usuário corrente. Verifique!"));
+            m.expect(ui::MessageType(tipo), mensagem);
             QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
             QVERIFY2(m.allConsumed(), qPrintable(m.pending().join('\n')));
             QVERIFY(e.isVisible());
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e.DBEdit12));
+            if (!foco.isEmpty())
+                QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), foco);
             QCOMPARE(e.MainTable->state(), dbe::DataSetState::Insert);
             QVERIFY(e.MainTable->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO_ORCAMENTO")).isNull());
         });
@@ -674,6 +684,72 @@ void TstVerificacaoSolicitacao::quantidadeZeroNaListaRecusada()
     QTest::keyClick(a.tela.get(), Qt::Key_Return, Qt::AltModifier);
     QVERIFY(abriu);
     QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), antes);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- refused, then corrected ---------------------------------------------------------------------
+
+void TstVerificacaoSolicitacao::recusadaECorrigidaDecideAAprovacaoDeNovo_data()
+{
+    QTest::addColumn<QString>("primeiro");      // the material of the refused attempt (quantity 0)
+    QTest::addColumn<QString>("corrigido");     // the material of the attempt that is stored
+    QTest::addColumn<QString>("esperado");      // APROVADO|AUTORIZANTE|approval time stored
+    // 1001's identification needs no confirmation, 1002's does.
+    QTest::newRow("aprovada na recusa, depois precisa de aprovação") << "1001" << "1002" << "P|-|0";
+    QTest::newRow("aguardando na recusa, depois sem confirmação") << "1002" << "1001" << "S|COMPRADOR|1";
+    QTest::newRow("mesmo material corrigido") << "1002" << "1002" << "P|-|0";
+}
+
+// A save refused after the approval state was decided (quantity 0 is refused after it) must not
+// leave that state in the row: the corrected request gets the approval its own material asks for,
+// never "S" with the typist as approver for a material that needs approval.
+void TstVerificacaoSolicitacao::recusadaECorrigidaDecideAAprovacaoDeNovo()
+{
+    QFETCH(QString, primeiro);
+    QFETCH(QString, corrigido);
+    QFETCH(QString, esperado);
+
+    Ambiente a;
+    a.comLote(LoteEstoque, [&](Lote &lote) {
+        Ambiente::noEditor(lote, [&] { QTest::mouseClick(lote.B_Adiciona, Qt::LeftButton); }, [&](Editor &e) {
+            typeAndLeave(e.DBEdit2, primeiro);
+            typeAndLeave(e.DBEdit3, QStringLiteral("0"));
+            gravaERecusa(e, int(ui::MessageType::Error), QStringLiteral("A quantidade deve ser maior ZERO !"),
+                         QStringLiteral("DBEdit3"), primeiro, QStringLiteral("0"));
+            typeAndLeave(e.DBEdit2, corrigido);
+            typeAndLeave(e.DBEdit3, QStringLiteral("4"));
+            QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY2(!e.isVisible(), "the corrected request was not saved");
+        });
+    });
+    QCOMPARE(a.valor(QStringLiteral("SELECT APROVADO || '|' || COALESCE(AUTORIZANTE, '-') || '|'"
+                                    " || CASE WHEN DATA_APROVACAO IS NULL THEN 0 ELSE 1 END FROM DURVO_MAT__SOLICITACAO_COMPRA"
+                                    " WHERE ID_SOLICITACAO_LOTE = 1 AND QUANTIDADE = 4 AND CODIGO_MATERIAL = ?1"),
+                     {corrigido.toInt()})
+                 .toString(),
+             esperado);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// The reference item's rule has a level the new item's lacks: the comparison runs from the new
+// item to the reference, so it does not stop the new item.
+void TstVerificacaoSolicitacao::referenciaComNivelAMaisNaoImpede()
+{
+    Ambiente a;
+    a.executa(QStringLiteral("INSERT INTO DURVO_GER__ALCADA_WF_GRUPO (ID_ALCADA_WF_GRUPO, ID_ALCADA_WF, CODIGO_FAMILIA,"
+                             " CODIGO_GRUPO, ALCADA_VALOR, NIVEL_1) VALUES (90, 1, 1, 1, 0, 'DIRETOR')"));
+    a.comLote(LoteEstoque, [&](Lote &lote) {
+        Ambiente::noEditor(lote, [&] { QTest::mouseClick(lote.B_Adiciona, Qt::LeftButton); }, [&](Editor &e) {
+            typeAndLeave(e.DBEdit2, QStringLiteral("1003"));
+            typeAndLeave(e.DBEdit3, QStringLiteral("5"));
+            QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY2(!e.isVisible(), "the request was refused");
+        });
+    });
+    QCOMPARE(a.valor(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = 1"
+                                    " AND CODIGO_MATERIAL = 1003 AND QUANTIDADE = 5"))
+                 .toInt(),
+             1);
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
