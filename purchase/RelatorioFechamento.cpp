@@ -311,6 +311,13 @@ void RelatorioFechamento::abreConsulta(double idSolicitacaoLote)
     Q_Relatorio->open();
 }
 
+QStringList RelatorioFechamento::sqlGravaRelatorio()
+{
+    return {QStringLiteral("UPDATE DURVO_MAT.SOLICITACAO_LOTE"),
+            QStringLiteral("   SET RELATORIO_APROVACAO = :relatorio"),
+            QStringLiteral(" WHERE ID_SOLICITACAO_LOTE = :id_solicitacao_lote")};
+}
+
 QByteArray RelatorioFechamento::ImprimePdf(double idSolicitacaoLote)
 {
     abreConsulta(idSolicitacaoLote);

@@ -32,6 +32,8 @@ public:
 
     // The statement of Q_Relatorio.
     static QStringList sqlRelatorio();
+    // Stores a batch's report (parameters relatorio, id_solicitacao_lote).
+    static QStringList sqlGravaRelatorio();
 
     // Runs Q_Relatorio for the batch and prints the report into PDF bytes.
     QByteArray ImprimePdf(double idSolicitacaoLote);

@@ -17,6 +17,7 @@ public:
 
     // The fields a check may send the user back to.
     enum class Campo {
+        Numero,
         Data,
         Tipo,
         Empresa,

@@ -472,6 +472,7 @@ QVariant TF_Detalhe_Solicitacao_Compra_Usuario::valorCampo(const QString &nomeCa
 QWidget *TF_Detalhe_Solicitacao_Compra_Usuario::controle(Campo c) const
 {
     switch (c) {
+    case Campo::Numero: return DBEdit7;
     case Campo::Data: return AdrockDBDateTimeEdit1;
     case Campo::Tipo: return AdrockDBRadioGroup1;
     case Campo::Empresa: return DBEdit1;

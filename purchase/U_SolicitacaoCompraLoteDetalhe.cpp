@@ -55,6 +55,15 @@ const char LoteExcluidoPorOutro[] = "O lote %1 foi excluído enquanto esta tela 
 const char SolicitacaoNaoGravada[] = "A solicitação não foi gravada.";
 const char SolicitacaoNaoExcluida[] = "A solicitação não foi excluída.";
 const char NadaGravado[] = "Nada foi gravado.";
+// The request the user chose is gone: another connection deleted it after the grid was read.
+const char SolicitacaoExcluidaPorOutro[] =
+    "A solicitação %1/%2 foi excluída por outro usuário enquanto esta tela estava aberta.\nNenhuma solicitação foi aberta.";
+// A new request whose number another request already has.
+const char NumeroJaExiste[] = "Já existe a solicitação %1/%2. Informe outro número.";
+// A warehouse the batch's requests could not be saved with; %1 the warehouse, %2 the request,
+// %3 its material, %4 the refusal its save would give.
+const char AlmoxarifadoRecusadoPelasSolicitacoes[] =
+    "O almoxarifado %1 não foi gravado no lote: a solicitação %2 (material %3) não poderia mais ser gravada com ele.\n%4";
 const char SoAguardandoAprovacao[] =
     "Só é possível reabrir Solicitações de Compra que estejam na situação \"Aguardando Aprovação\".";
 
@@ -149,13 +158,6 @@ QStringList sqlInsereSolicitacao()
     };
 }
 
-QStringList sqlGravaRelatorio()
-{
-    return {QStringLiteral("UPDATE DURVO_MAT.SOLICITACAO_LOTE"),
-            QStringLiteral("   SET RELATORIO_APROVACAO = :relatorio"),
-            QStringLiteral(" WHERE ID_SOLICITACAO_LOTE = :id_solicitacao_lote")};
-}
-
 // Requests of the batch that no longer await approval, as the database holds them now.
 QStringList sqlSolicitacoesNaoAguardando()
 {
@@ -172,6 +174,20 @@ QStringList sqlEstadoDoLote()
     return {QStringLiteral("SELECT USUARIO_FECHAMENTO, DATA_FECHAMENTO FROM DURVO_MAT.SOLICITACAO_LOTE"),
             QStringLiteral(" WHERE ID_SOLICITACAO_LOTE = :id_solicitacao_lote"),
             QStringLiteral("   FOR UPDATE")};
+}
+
+// The batch's requests as the database holds them, for the checks a new header value must pass.
+QStringList sqlSolicitacoesDoLote()
+{
+    return {QStringLiteral("SELECT ANO_SOLICITACAO, NUMERO_SOLICITACAO, CODIGO_MATERIAL, TIPO FROM DURVO_MAT.SOLICITACAO_COMPRA"),
+            QStringLiteral(" WHERE ID_SOLICITACAO_LOTE = :id_solicitacao_lote"),
+            QStringLiteral(" ORDER BY ANO_SOLICITACAO, NUMERO_SOLICITACAO")};
+}
+
+QStringList sqlNumeroExistente()
+{
+    return {QStringLiteral("SELECT 1 FROM DURVO_MAT.SOLICITACAO_COMPRA"),
+            QStringLiteral(" WHERE ANO_SOLICITACAO = :ano_solicitacao AND NUMERO_SOLICITACAO = :numero_solicitacao")};
 }
 
 QString sqlPesquisaAlmoxarifado()
@@ -342,7 +358,8 @@ void TF_SolicitacaoCompraLoteDetalhe::createComponents()
     DS_SolicitacaoCompra = new ui::DataSource(this, Q_SolicitacaoCompra);
     DS_SolicitacaoCompra->setObjectName(QStringLiteral("DS_SolicitacaoCompra"));
 
-    m_relatorio = std::make_unique<purchase::RelatorioFechamento>();
+    // A child, so the report is found with the screen.
+    m_relatorio = std::make_unique<purchase::RelatorioFechamento>(this);
 
     createHeader();
     createRequests();
@@ -683,6 +700,9 @@ void TF_SolicitacaoCompraLoteDetalhe::travaCabecalho(bool fechado, bool inserind
 
 void TF_SolicitacaoCompraLoteDetalhe::gravaCabecalho()
 {
+    // A toolbar button takes no focus: the value typed into the field the user is still in is
+    // part of the header, and its exit check may refuse it before anything is saved.
+    ExecutaOnExit();
     if (!editando(MainTable))
         return;
     emTransacaoComLoteConferido([this] { Grava(); });
@@ -816,18 +836,24 @@ void TF_SolicitacaoCompraLoteDetalhe::B_ModificaClick()
         gravaCabecalho();
     Q_SolicitacaoCompra->cancelUpdates();
     const QVariant atual = Q_SolicitacaoCompra->fieldByName(QLatin1String(Campo::IdSolicitacao)).value();
+    const QString ano = Q_SolicitacaoCompra->fieldByName(QStringLiteral("ANO_SOLICITACAO")).asString();
+    const QString numeroSolicitacao = Q_SolicitacaoCompra->fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asString();
+    bool achada = false;
     Q_SolicitacaoCompra->disableControls();
     try {
         reabreSolicitacoes();
-        if (!vazio(atual))
-            Q_SolicitacaoCompra->locate({QLatin1String(Campo::IdSolicitacao)}, {atual});
+        achada = !vazio(atual) && Q_SolicitacaoCompra->locate({QLatin1String(Campo::IdSolicitacao)}, {atual});
     } catch (...) {
         Q_SolicitacaoCompra->enableControls();
         throw;
     }
     Q_SolicitacaoCompra->enableControls();
-    if (Q_SolicitacaoCompra->isEmpty())
+    // Opening whichever row the grid fell on would let the user change another request.
+    if (!achada) {
+        ui::warning(QString::fromUtf8(SolicitacaoExcluidaPorOutro).arg(ano, numeroSolicitacao), this);
+        AtualizaControles();
         return;
+    }
     editorSolicitacao().altera(*Q_SolicitacaoCompra, modo);
     reabreSolicitacoes();
     if (!vazio(atual))
@@ -912,6 +938,7 @@ void TF_SolicitacaoCompraLoteDetalhe::Q_SolicitacaoCompraAfterInsert()
 void TF_SolicitacaoCompraLoteDetalhe::Q_SolicitacaoCompraBeforePost()
 {
     VerificaLoteNoBanco(false, QString::fromUtf8(SolicitacaoNaoGravada));
+    VerificaNumeroLivre();
 
     VerificaSolicitacaoAntesDeGravar();
 }
@@ -954,6 +981,76 @@ void TF_SolicitacaoCompraLoteDetalhe::VerificaLoteNoBanco(bool fechadoNaTela, co
     QWidget *janela = QApplication::activeModalWidget();
     ui::warning(recusa, janela ? janela : this);
     dbe::abortSilently();
+}
+
+// The number of a new request comes from the sequence, but the user may type over it: one that
+// another request already has is refused in words, not by the database's key.
+void TF_SolicitacaoCompraLoteDetalhe::VerificaNumeroLivre()
+{
+    dbe::Query &s = *Q_SolicitacaoCompra;
+    if (s.state() != dbe::DataSetState::Insert)
+        return;
+    const dbe::Field &ano = s.fieldByName(QStringLiteral("ANO_SOLICITACAO"));
+    const dbe::Field &numeroSolicitacao = s.fieldByName(QStringLiteral("NUMERO_SOLICITACAO"));
+    dbe::Query existente;
+    existente.setDatabaseName(QStringLiteral("Data_Base"));
+    existente.setSql(sqlNumeroExistente());
+    existente.paramByName(QStringLiteral("ano_solicitacao")).setValue(ano.value());
+    existente.paramByName(QStringLiteral("numero_solicitacao")).setValue(numeroSolicitacao.value());
+    existente.open();
+    if (existente.isEmpty())
+        return;
+    QWidget *janela = QApplication::activeModalWidget();
+    ui::warning(QString::fromUtf8(NumeroJaExiste).arg(ano.asString(), numeroSolicitacao.asString()), janela ? janela : this);
+    editorSolicitacao().estado().focaCampo(purchase::RequestEditorState::Campo::Numero);
+    dbe::abortSilently();
+}
+
+// The header's warehouse goes into every request of the batch when it is saved. A warehouse that
+// the requests' own checks on save would refuse (the material has no stock row there, or, with
+// the write-off setting, is not kept there for this user) is refused here, before anything is
+// pushed, naming the first request it would break.
+void TF_SolicitacaoCompraLoteDetalhe::VerificaAlmoxarifadoDasSolicitacoes()
+{
+    dbe::Query &l = lote();
+    if (l.state() != dbe::DataSetState::Edit)
+        return;
+    const dbe::Field &almoxarifado = l.fieldByName(QLatin1String(Campo::Almoxarifado));
+    // An empty warehouse (or 0) chooses none; it is checked where each request is saved.
+    if (almoxarifado.isNull() || almoxarifado.asFloat() == 0)
+        return;
+    const QVariant anterior = almoxarifado.oldValue();
+    if (!vazio(anterior) && anterior.toDouble() == almoxarifado.asFloat())
+        return;
+    dbe::Query solicitacoes;
+    solicitacoes.setDatabaseName(QStringLiteral("Data_Base"));
+    solicitacoes.setSql(sqlSolicitacoesDoLote());
+    solicitacoes.paramByName(QStringLiteral("id_solicitacao_lote")).setValue(l.fieldByName(QLatin1String(Campo::IdLote)).value());
+    solicitacoes.open();
+    const QVariant baixa = ParametroConfig(QStringLiteral("UTILIZA_BAIXA_SOLICIT_COMPRA"));
+    const bool utilizaBaixa = !vazio(baixa) && baixa.toDouble() == UtilizaBaixa;
+    for (solicitacoes.first(); !solicitacoes.eof(); solicitacoes.next()) {
+        const QVariant material = solicitacoes.fieldByName(QStringLiteral("CODIGO_MATERIAL")).value();
+        const QString recusa = purchase::VerificacaoSolicitacao::recusaDoAlmoxarifado(
+            material, almoxarifado.value(), solicitacoes.fieldByName(QStringLiteral("TIPO")).asInteger(), utilizaBaixa);
+        if (recusa.isEmpty())
+            continue;
+        const QString solicitacao = QStringLiteral("%1/%2").arg(solicitacoes.fieldByName(QStringLiteral("ANO_SOLICITACAO")).asString(),
+                                                                solicitacoes.fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asString());
+        ui::warning(QString::fromUtf8(AlmoxarifadoRecusadoPelasSolicitacoes)
+                        .arg(almoxarifado.asString(), solicitacao, solicitacoes.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asString(),
+                             recusa),
+                    this);
+        if (edtAlmoxarifado->isEnabled() && edtAlmoxarifado->isVisible())
+            edtAlmoxarifado->setFocus(Qt::OtherFocusReason);
+        dbe::abortSilently();
+    }
+}
+
+void TF_SolicitacaoCompraLoteDetalhe::Grava()
+{
+    VerificaAlmoxarifadoDasSolicitacoes();
+    TF_DetailGrid5::Grava();
 }
 
 void TF_SolicitacaoCompraLoteDetalhe::emTransacaoComLoteConferido(const std::function<void()> &grava)
@@ -1026,6 +1123,9 @@ void TF_SolicitacaoCompraLoteDetalhe::B_FecharReabrirClick()
 {
     if (_modoOperacao == tmVisualizacao)
         return;
+    // What the user typed into the header and did not leave yet is checked before anything else.
+    ExecutaOnExit();
+    VerificaAlmoxarifadoDasSolicitacoes();
     if (!Q_SolicitacaoCompra->isActive() || Q_SolicitacaoCompra->isEmpty()) {
         ui::information(QString::fromUtf8(SemItens), this);
         return;
@@ -1061,7 +1161,7 @@ void gravaRelatorio(double idLote, const QVariant &relatorio)
 {
     dbe::Query grava;
     grava.setDatabaseName(QStringLiteral("Data_Base"));
-    grava.setSql(sqlGravaRelatorio());
+    grava.setSql(purchase::RelatorioFechamento::sqlGravaRelatorio());
     grava.paramByName(QStringLiteral("relatorio")).setValue(relatorio);
     grava.paramByName(QStringLiteral("id_solicitacao_lote")).setAsFloat(idLote);
     grava.execSql();
@@ -1069,8 +1169,10 @@ void gravaRelatorio(double idLote, const QVariant &relatorio)
 
 } // namespace
 
-// The report is rendered before anything is written; then the stamp and the report are stored
-// in one transaction, so a batch is never closed without its report.
+// The stamp and the report are stored in one transaction, so a batch is never closed without its
+// report. The report is rendered inside it, after the batch row was checked and locked: a request
+// another user saves into the batch meanwhile either is in the report or waits and is then
+// refused because the batch is closed.
 void TF_SolicitacaoCompraLoteDetalhe::fechaLote()
 {
     if (!ui::confirm(QString::fromUtf8(PerguntaFechar), this)) {
@@ -1079,12 +1181,11 @@ void TF_SolicitacaoCompraLoteDetalhe::fechaLote()
     }
     gravaCabecalho();
     const double idLote = numero(lote().fieldByName(QLatin1String(Campo::IdLote)).value());
-    const QByteArray pdf = m_relatorio->ImprimePdf(idLote);
 
     try {
         emTransacaoComLoteConferido([&] {
             gravaCarimbo(UsuarioAtual(), DataHoraServidor(), QString::fromLatin1(SituacaoFechada),
-                         [&] { gravaRelatorio(idLote, pdf); });
+                         [&] { gravaRelatorio(idLote, m_relatorio->ImprimePdf(idLote)); });
         });
     } catch (...) {
         AtualizaControles();

@@ -132,6 +132,16 @@ protected:
     // Refuses a save (consequencia: the sentence that says what was not done) when the database's
     // batch row is gone or no longer open, or closed, as the screen shows it.
     void VerificaLoteNoBanco(bool fechadoNaTela, const QString &consequencia);
+    // Refuses a new request whose year and number another request already has.
+    void VerificaNumeroLivre();
+    // Refuses a changed warehouse that the batch's requests could not be saved with.
+    void VerificaAlmoxarifadoDasSolicitacoes();
+
+public:
+    // The batch row's save: the header's warehouse is checked against the requests first.
+    void Grava() override;
+
+protected:
 
 private:
     class EditorSolicitacao;

@@ -11,12 +11,15 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <sqlite3.h>
 
 #include "data/Utilities.h"
 #include "devdb/DevDb.h"
 #include "engine/Connection.h"
 #include "engine/DateTime.h"
 #include "engine/Query.h"
+#include "engine/TestHooks.h"
+#include "purchase/RelatorioFechamento.h"
 #include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
 #include "purchase/U_SolicitacaoCompraLote.h"
 #include "purchase/U_SolicitacaoCompraLoteDetalhe.h"
@@ -40,6 +43,8 @@ namespace {
 constexpr double LoteAberto = 1;
 // A batch planted by the tests without requests.
 constexpr double LoteVazio = 900;
+
+constexpr int AnimacaoDoClique = 150;     // ms; an animated click takes 100
 
 QString textoAcessivel(QWidget *w)
 {
@@ -177,6 +182,13 @@ private slots:
     void fechamentoQueFalhaNaoDeixaNada();
     void loteMudadoPorOutraConexao_data();
     void loteMudadoPorOutraConexao();
+    void digitadoEntaoFechar_data();
+    void digitadoEntaoFechar();
+    void modificaSolicitacaoExcluidaPorOutro();
+    void relatorioListaOQueOLoteTemAoFechar();
+    void almoxarifadoQueAsSolicitacoesRecusariam_data();
+    void almoxarifadoQueAsSolicitacoesRecusariam();
+    void numeroDeSolicitacaoQueJaExiste();
 };
 
 // --- accessibility -----------------------------------------------------------------------------
@@ -533,8 +545,10 @@ void TstSolicitacaoLoteDetalhe::gradeVazia()
     const QStringList solicitacoes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
     a.comLote(LoteVazio, [&](Editor &editor) {
         QVERIFY(editor.Q_SolicitacaoCompra->isEmpty());
-        // The date stays editable while the batch has no request.
+        // Without requests the date is not made read-only, but a stored batch keeps its date:
+        // only a new batch's date can be typed.
         QVERIFY(!editor.edtData->isReadOnly());
+        QVERIFY(!editor.edtData->isEnabled());
         auto *b = editor.findChild<QAbstractButton *>(botao);
         QVERIFY(b);
         ui::ScriptedMessages mensagens;
@@ -777,6 +791,283 @@ void TstSolicitacaoLoteDetalhe::loteMudadoPorOutraConexao()
     });
     QVERIFY2(mensagens.mostradas.contains(esperada), qPrintable(mensagens.mostradas.join(QStringLiteral(" | "))));
     QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE")), lotes);
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), solicitacoes);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- a value typed and not left, then a toolbar command ------------------------------------------
+
+void TstSolicitacaoLoteDetalhe::digitadoEntaoFechar_data()
+{
+    QTest::addColumn<QString>("controle");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<bool>("teclado");          // Alt+F instead of a click on "Fechar"
+    QTest::addColumn<QString>("recusa");        // the warning that stops the close; empty: it closes
+    QTest::addColumn<QString>("coluna");        // the batch column that must hold what was typed
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("descrição, clique") << "edtDescricao" << "lote revisado" << false << "" << "DESCRICAO" << "LOTE REVISADO";
+    QTest::newRow("descrição, Alt+F") << "edtDescricao" << "lote revisado" << true << "" << "DESCRICAO" << "LOTE REVISADO";
+    QTest::newRow("solicitante") << "edtSolicitante" << "3" << false << "" << "CODIGO_FUNCIONARIO" << "3";
+    QTest::newRow("almoxarifado inexistente") << "edtAlmoxarifado" << "777" << true << "Almoxarifado não cadastrado!"
+                                              << "CODIGO_ALMOXARIFADO" << "2";
+    // Request 3's material (1003) is not kept in warehouse 1 (the demo uses the write-off setting).
+    QTest::newRow("almoxarifado que a solicitação 3 recusaria")
+        << "edtAlmoxarifado" << "1" << false
+        << "O almoxarifado 1 não foi gravado no lote: a solicitação %ANO/3 (material 1003) não poderia mais ser gravada com ele.\n"
+           "Material não pertence ao almoxarifado informado, verifique!"
+        << "CODIGO_ALMOXARIFADO" << "2";
+}
+
+// The toolbar button takes no focus: what the user typed into the header and did not leave is
+// checked and saved before the batch closes, or stops the close with its field's message.
+void TstSolicitacaoLoteDetalhe::digitadoEntaoFechar()
+{
+    QFETCH(QString, controle);
+    QFETCH(QString, digitado);
+    QFETCH(bool, teclado);
+    QFETCH(QString, recusa);
+    QFETCH(QString, coluna);
+    QFETCH(QString, esperado);
+    recusa.replace(QStringLiteral("%ANO"), QString::number(QDate::currentDate().year()));
+
+    Ambiente a;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        auto *edit = editor.findChild<ui::DBEdit *>(controle);
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, digitado);
+        ui::ScriptedMessages mensagens;
+        if (recusa.isEmpty())
+            mensagens.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja fechar a Solicitação de Compra?"),
+                             ui::MessageButton::Yes);
+        else
+            mensagens.expect(ui::MessageType::Warning, recusa);
+        if (teclado) {
+            QTest::keyClick(edit, Qt::Key_F, Qt::AltModifier);
+            // A button pressed by its mnemonic clicks itself a moment later, as it shows the press.
+            QTest::qWait(AnimacaoDoClique);
+        }
+        else
+            QTest::mouseClick(editor.B_FecharReabrir, Qt::LeftButton);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        QCOMPARE(editor.SituacaoLote(), recusa.isEmpty() ? QStringLiteral("F") : QStringLiteral("A"));
+        if (!recusa.isEmpty())
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+    });
+    QCOMPARE(a.valor(QStringLiteral("SELECT %1 || '|' || CASE WHEN DATA_FECHAMENTO IS NULL THEN 'ABERTO' ELSE 'FECHADO' END"
+                                    " FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1")
+                         .arg(coluna),
+                     {LoteAberto})
+                 .toString(),
+             esperado + (recusa.isEmpty() ? QStringLiteral("|FECHADO") : QStringLiteral("|ABERTO")));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- a request changed by another user meanwhile --------------------------------------------------
+
+// The user selects request 2; another user deletes it; "Modifica" says so and opens nothing (not
+// the row the grid falls on after it is read again).
+void TstSolicitacaoLoteDetalhe::modificaSolicitacaoExcluidaPorOutro()
+{
+    Ambiente a;
+    std::unique_ptr<dbe::Connection> gerente = a.db.openConnection(QStringLiteral("GERENTE"));
+    bool abriu = false;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        ui::DataGrid &grade = *editor.cxGridSolicitacoes;
+        QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, grade.visualRect(grade.model()->index(1, 4)).center());
+        QCOMPARE(editor.Q_SolicitacaoCompra->fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asFloat(), 2.0);
+        gerente->execute(QStringLiteral("DELETE FROM DURVO_MAT.SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = 1"
+                                        " AND NUMERO_SOLICITACAO = 2"));
+        ui::whenModalOpens([&](QWidget *janela) {
+            abriu = true;
+            if (editor.Q_SolicitacaoCompra->state() != dbe::DataSetState::Browse)
+                editor.Q_SolicitacaoCompra->cancel();
+            janela->close();
+        });
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Warning,
+                         QStringLiteral("A solicitação %1/2 foi excluída por outro usuário enquanto esta tela estava aberta.\n"
+                                        "Nenhuma solicitação foi aberta.")
+                             .arg(QDate::currentDate().year()));
+        QTest::mouseClick(editor.B_Modifica, Qt::LeftButton);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        ui::clearModalCallbacks();
+        QCOMPARE(editor.Q_SolicitacaoCompra->recordCount(), 2);
+        QCOMPARE(editor.Q_SolicitacaoCompra->state(), dbe::DataSetState::Browse);
+    });
+    QVERIFY(!abriu);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// Another user saves a request into the batch right after the report's rows were read: the
+// stored report and the batch's requests must agree. The close holds the batch while it renders,
+// so the other save waits (here: gives up at once) instead of slipping in unreported.
+void TstSolicitacaoLoteDetalhe::relatorioListaOQueOLoteTemAoFechar()
+{
+    Ambiente a;
+    std::unique_ptr<dbe::Connection> gerente = a.db.openConnection(QStringLiteral("GERENTE"));
+    sqlite3_busy_timeout(gerente->sqliteHandle(), 50);
+    const int ano = QDate::currentDate().year();
+    bool tentou = false;
+    QStringList comandos;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        auto *relatorio = editor.findChild<purchase::RelatorioFechamento *>();
+        QVERIFY(relatorio);
+        relatorio->Q_Relatorio->afterOpen = [&](dbe::Query &) {
+            if (std::exchange(tentou, true))
+                return;
+            try {
+                gerente->execute(QStringLiteral("INSERT INTO DURVO_MAT.SOLICITACAO_COMPRA (ANO_SOLICITACAO, NUMERO_SOLICITACAO,"
+                                                " ID_SOLICITACAO_LOTE, CODIGO_EMPRESA, DATA, TIPO, CODIGO_MATERIAL, QUANTIDADE,"
+                                                " CODIGO_ALMOXARIFADO, APROVADO, ORIGEM) VALUES (:ano, 9901, 1, 1, SYSDATE, 1,"
+                                                " 1002, 5, 2, 'P', 'L')"),
+                                 {{QStringLiteral("ANO"), ano}});
+            } catch (const std::exception &) {
+                // Locked out while the batch closes: the other user's save is refused or retried.
+            }
+        };
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja fechar a Solicitação de Compra?"),
+                         ui::MessageButton::Yes);
+        dbe::testhooks::setStatementLog(true);
+        ui::clickButton(editor.B_FecharReabrir);
+        comandos = dbe::testhooks::takeStatementLog();
+        dbe::testhooks::setStatementLog(false);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        QCOMPARE(editor.SituacaoLote(), QStringLiteral("F"));
+    });
+    QVERIFY(tentou);
+    // The report's rows are read after the batch row was read again and locked, and before the
+    // report is stored, in the same transaction.
+    const auto posicao = [&](const QString &trecho) {
+        for (qsizetype i = comandos.size() - 1; i >= 0; --i)
+            if (comandos.at(i).contains(trecho))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype leRelatorio = posicao(QStringLiteral("CONSUMO_MES_ANTERIOR"));
+    const qsizetype guardaRelatorio = posicao(QStringLiteral("SET RELATORIO_APROVACAO"));
+    QVERIFY2(leRelatorio >= 0 && guardaRelatorio > leRelatorio, qPrintable(comandos.join(QStringLiteral("\n---\n"))));
+    bool travadoAntes = false;
+    for (qsizetype i = 0; i < leRelatorio; ++i)
+        travadoAntes = travadoAntes || comandos.at(i).contains(QStringLiteral("FOR UPDATE"));
+    QVERIFY2(travadoAntes, "the report was read before the batch row was locked");
+    for (qsizetype i = leRelatorio + 1; i < guardaRelatorio; ++i)
+        QVERIFY2(!comandos.at(i).contains(QStringLiteral("FOR UPDATE")),
+                 "the batch row was locked again after the report was read: the report was rendered outside the close");
+    const QByteArray pdf =
+        a.valor(QStringLiteral("SELECT RELATORIO_APROVACAO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1"), {LoteAberto})
+            .toByteArray();
+    QVERIFY(pdf.startsWith("%PDF"));
+    const QString texto = testreport::PdfReader(pdf).text();
+    const int noLote = a.valor(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = ?1"),
+                               {LoteAberto})
+                           .toInt();
+    const bool novaNoLote = noLote == 4;
+    QCOMPARE(texto.contains(QStringLiteral("%1/9901").arg(ano)), novaNoLote);
+    for (int numero : {1, 2, 3})
+        QVERIFY2(texto.contains(QStringLiteral("%1/%2").arg(ano).arg(numero)), qPrintable(texto.left(2000)));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- the header's warehouse and the batch's requests ---------------------------------------------
+
+void TstSolicitacaoLoteDetalhe::almoxarifadoQueAsSolicitacoesRecusariam_data()
+{
+    QTest::addColumn<QString>("almoxarifado");
+    QTest::addColumn<int>("utilizaBaixa");
+    QTest::addColumn<QString>("recusa");       // empty: saved and pushed into the requests
+    const QString semEstoque =
+        QStringLiteral("ATENÇÃO: Almoxarifado não Cadastrado para este Material, Verifique o cadastro de Materiais!");
+    QTest::newRow("sem estoque de nenhum material")
+        << "4" << 0 << "O almoxarifado 4 não foi gravado no lote: a solicitação %ANO/1 (material 1001) não poderia mais ser gravada com ele.\n" + semEstoque;
+    QTest::newRow("sem estoque do terceiro material")
+        << "1" << 0 << "O almoxarifado 1 não foi gravado no lote: a solicitação %ANO/3 (material 1003) não poderia mais ser gravada com ele.\n" + semEstoque;
+    // With the write-off setting the user must keep the material there too (GRUPO_USUARIO).
+    QTest::newRow("baixa: material não guardado para o usuário")
+        << "1" << 1 << "O almoxarifado 1 não foi gravado no lote: a solicitação %ANO/1 (material 1001) não poderia mais ser gravada com ele.\n"
+                      "Material não pertence ao almoxarifado informado, verifique!";
+    QTest::newRow("todas as solicitações aceitam") << "1" << 0 << "";
+}
+
+// F3 or typing offers any warehouse of the company; one the batch's requests could not be saved
+// with is refused when the header is saved, naming the first such request, and nothing is pushed.
+void TstSolicitacaoLoteDetalhe::almoxarifadoQueAsSolicitacoesRecusariam()
+{
+    QFETCH(QString, almoxarifado);
+    QFETCH(int, utilizaBaixa);
+    QFETCH(QString, recusa);
+    recusa.replace(QStringLiteral("%ANO"), QString::number(QDate::currentDate().year()));
+
+    Ambiente a;
+    a.db.exec(QStringLiteral("UPDATE DURVO__CONFIG_DURVO SET UTILIZA_BAIXA_SOLICIT_COMPRA = ?1"), {utilizaBaixa});
+    if (utilizaBaixa)
+        a.db.exec(QStringLiteral("DELETE FROM DURVO_MAT__GRUPO_USUARIO WHERE USUARIO = 'COMPRADOR' AND CODIGO_FAMILIA = 1"
+                                 " AND CODIGO_GRUPO = 1"));
+    if (recusa.isEmpty())
+        a.db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ATIVO) VALUES (1003, 1, 1)"));
+    const QStringList solicitacoes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        typeAndLeave(editor.edtAlmoxarifado, almoxarifado);
+        ui::ScriptedMessages mensagens;
+        if (!recusa.isEmpty())
+            mensagens.expect(ui::MessageType::Warning, recusa);
+        QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        QCOMPARE(editor.isVisible(), !recusa.isEmpty());
+        if (!recusa.isEmpty())
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor.edtAlmoxarifado));
+    });
+    const QString guardado = a.valor(QStringLiteral("SELECT CODIGO_ALMOXARIFADO FROM DURVO_MAT__SOLICITACAO_LOTE"
+                                                    " WHERE ID_SOLICITACAO_LOTE = ?1"),
+                                     {LoteAberto})
+                                 .toString();
+    if (recusa.isEmpty()) {
+        QCOMPARE(guardado, almoxarifado);
+        QCOMPARE(a.valor(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = ?1"
+                                        " AND CODIGO_ALMOXARIFADO = ?2"),
+                         {LoteAberto, almoxarifado.toInt()})
+                     .toInt(),
+                 3);
+    } else {
+        QCOMPARE(guardado, QStringLiteral("2"));
+        QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), solicitacoes);
+    }
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// The number of a new request comes from the sequence; typed over with one that exists, the save
+// says so in Portuguese with the focus on the number (never the database's key error).
+void TstSolicitacaoLoteDetalhe::numeroDeSolicitacaoQueJaExiste()
+{
+    Ambiente a;
+    const QStringList solicitacoes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+    bool abriu = false;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        ui::whenModalOpens([&](QWidget *janela) {
+            auto *s = qobject_cast<TF_Detalhe_Solicitacao_Compra_Usuario *>(janela);
+            abriu = s != nullptr;
+            if (s) {
+                testsupport::showActive(s);
+                typeAndLeave(s->DBEdit2, QStringLiteral("1002"));
+                typeAndLeave(s->DBEdit3, QStringLiteral("4"));
+                typeAndLeave(s->DBEdit7, QStringLiteral("1"));
+                ui::ScriptedMessages mensagens;
+                mensagens.expect(ui::MessageType::Warning, QStringLiteral("Já existe a solicitação %1/1. Informe outro número.")
+                                                               .arg(QDate::currentDate().year()));
+                QTest::keyClick(s, Qt::Key_S, Qt::ControlModifier);
+                QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+                QVERIFY(s->isVisible());
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s->DBEdit7));
+            }
+            if (editor.Q_SolicitacaoCompra->state() != dbe::DataSetState::Browse)
+                editor.Q_SolicitacaoCompra->cancel();
+            janela->close();
+        });
+        QTest::mouseClick(editor.B_Adiciona, Qt::LeftButton);
+    });
+    QVERIFY(abriu);
     QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), solicitacoes);
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
