@@ -40,6 +40,7 @@ DEMO_URL="postgresql://$ADMIN:$ADMIN_PASSWORD@$HOSTPORT/$DEMO_DB"
 
 # The role's password: the deployment's, or one of this run when none is set.
 export ERP_DURVO_USER_ROLE_PASSWORD="${ERP_DURVO_USER_ROLE_PASSWORD:-$(random_secret)}"
+CREATED=""
 if ! out="$(build/bin/erp-devdb create "$DEMO_URL" --demo 2>&1)"; then
   if printf '%s' "$out" | grep -q "already holds a development database"; then
     echo "Using the demo database $DEMO_DB already on $HOSTPORT"
@@ -49,6 +50,7 @@ if ! out="$(build/bin/erp-devdb create "$DEMO_URL" --demo 2>&1)"; then
   fi
 else
   printf '%s\n' "$out"
+  CREATED=1
 fi
 
 PSQL=(psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U "$ADMIN" -d "$DEMO_DB")
@@ -66,6 +68,10 @@ SQL
 
 export ERP_DRIVER=POSTGRESQL ERP_SERVER_NAME="$HOSTPORT" ERP_DATABASE="$DEMO_DB" \
        ERP_USER_NAME="$DEMO_USER" ERP_PASSWORD="$LOGIN_PASSWORD"
+# A demo just built: its closed batches get the report closing stores (through the same settings).
+if [ -n "$CREATED" ]; then
+  build/bin/erp-demo-reports
+fi
 echo "Starting the workbench on $DEMO_DB at $HOSTPORT as $DEMO_USER"
 # Not exec: the trap stops the throw-away cluster when the workbench closes.
 build/bin/erp-host "$@"

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include "data/Utilities.h"
@@ -127,6 +128,7 @@ private slots:
     void letterPagesWithEmbeddedFontsAndNoFileWritten();
     void longTextsWrapWithoutLossOrOverlap();
     void fiveHundredRequestsOnePerEntry();
+    void demoClosedBatchesGetTheirClosingReport();
 };
 
 void TestRelatorioFechamento::headerAndEveryRequestWithItsFigures()
@@ -355,6 +357,47 @@ void TestRelatorioFechamento::fiveHundredRequestsOnePerEntry()
         QVERIFY(lines.last().endsWith(QStringLiteral("Pag. %1").arg(page)));
     }
     QCOMPARE(pdf.overlaps(), QStringList());
+}
+
+// The demo's closed batches carry the report closing stores, drawn by this report through
+// erp-demo-reports (./run calls it when it creates the demo): every closed batch's stored PDF shows
+// its key and lists each of its requests that has an active stock row in the request's warehouse.
+void TestRelatorioFechamento::demoClosedBatchesGetTheirClosingReport()
+{
+    FixtureDatabase demo(FixtureDatabase::Demo);
+    QProcess tool;
+    tool.start(QStringLiteral(ERP_DEMO_REPORTS_PATH), {QStringLiteral("--db"), demo.fileName()});
+    QVERIFY(tool.waitForFinished(120000));
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+
+    QList<int> fechados;
+    for (int id = 1; id <= 50; ++id)
+        if (demo.value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1"
+                                      " AND DATA_FECHAMENTO IS NOT NULL"),
+                       {id})
+                .toInt())
+            fechados << id;
+    QVERIFY(fechados.size() >= 5);
+    for (const int lote : fechados) {
+        const QByteArray pdf = demo.value(QStringLiteral("SELECT RELATORIO_APROVACAO FROM DURVO_MAT__SOLICITACAO_LOTE"
+                                                         " WHERE ID_SOLICITACAO_LOTE = ?1"),
+                                          {lote})
+                                   .toByteArray();
+        QVERIFY2(pdf.startsWith("%PDF"), qPrintable(QString::number(lote)));
+        const QString texto = PdfReader(pdf).text();
+        QVERIFY2(texto.contains(QStringLiteral("Chave:")) && texto.contains(QStringLiteral("Estoque")), qPrintable(texto.left(500)));
+        const QStringList solicitacoes =
+            demo.value(QStringLiteral("SELECT GROUP_CONCAT(S.ANO_SOLICITACAO || '/' || S.NUMERO_SOLICITACAO, ' ')"
+                                      " FROM DURVO_MAT__SOLICITACAO_COMPRA S JOIN DURVO_MAT__ESTOQUE E"
+                                      " ON E.CODIGO_MATERIAL = S.CODIGO_MATERIAL AND E.CODIGO_ALMOXARIFADO = S.CODIGO_ALMOXARIFADO"
+                                      " AND E.ATIVO = 1 WHERE S.ID_SOLICITACAO_LOTE = ?1"),
+                       {lote})
+                .toString()
+                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY2(!solicitacoes.isEmpty(), qPrintable(QString::number(lote)));
+        for (const QString &solicitacao : solicitacoes)
+            QVERIFY2(texto.contains(solicitacao), qPrintable(QStringLiteral("batch %1: %2 missing").arg(lote).arg(solicitacao)));
+    }
 }
 
 QTEST_MAIN(TestRelatorioFechamento)
