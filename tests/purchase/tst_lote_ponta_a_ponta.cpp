@@ -197,14 +197,17 @@ private slots:
     void f3NoCabecalhoAbreAPesquisa();
 };
 
-// "Novo" on the list, the header typed, a request added with a demo material, the batch closed:
-// the request is shown awaiting approval (purple), the PDF stored lists it, and the list shows the
-// closed batch with its counter.
+// "Novo" on the list, the header typed, a request added with a demo material (refused first for a
+// quantity of 0, then corrected), the batch closed: the request is shown awaiting approval
+// (purple), the PDF stored lists it; the batch reopened: its report goes; the list shows the batch
+// with its counters.
 void TstLotePontaAPonta::loteNovoAteOFechamento()
 {
     Ambiente a;
     const int ano = QDate::currentDate().year();
     QString solicitacao;     // "year/number" of the request added
+    QByteArray pdf;          // the report stored when the batch closed
+    QString fechadoPor;
     bool editorAbriu = false;
     bool solicitacaoAbriu = false;
 
@@ -228,6 +231,16 @@ void TstLotePontaAPonta::loteNovoAteOFechamento()
 
         Ambiente::naProximaJanela<TF_Detalhe_Solicitacao_Compra_Usuario>(solicitacaoAbriu, [&](auto &s) {
             QVERIFY(digita(&s, QStringLiteral("Material"), QString::fromLatin1(MaterialAguardando)));
+            // First a quantity of 0: refused with the rule's message, the editor stays open.
+            QVERIFY(digita(&s, QStringLiteral("Qtde"), QStringLiteral("0")));
+            {
+                ui::ScriptedMessages recusa;
+                recusa.expect(ui::MessageType::Error, QStringLiteral("A quantidade deve ser maior ZERO !"));
+                QVERIFY(pressiona(&s, QStringLiteral("Grava")));
+                QVERIFY2(recusa.allConsumed(), qPrintable(recusa.pending().join('\n')));
+            }
+            QVERIFY2(s.isVisible(), "a refused request closed its editor");
+            // Corrected, it is saved.
             QVERIFY(digita(&s, QStringLiteral("Qtde"), QStringLiteral("4")));
             solicitacao = QStringLiteral("%1/%2").arg(ano).arg(
                 s.MainTable->fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asFloat(), 0, 'f', 0);
@@ -252,6 +265,21 @@ void TstLotePontaAPonta::loteNovoAteOFechamento()
         QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
         QVERIFY2(acha(&editor, QStringLiteral("Reabrir"), QAccessibleActionInterface::pressAction()),
                  qPrintable(a.erros.join('\n')));
+        const double lote = a.ultimoLote();
+        pdf = a.db.value(QStringLiteral("SELECT RELATORIO_APROVACAO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1"),
+                         {lote})
+                  .toByteArray();
+        fechadoPor = a.db.value(QStringLiteral("SELECT USUARIO_FECHAMENTO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1"),
+                                {lote})
+                         .toString();
+
+        // Its only request still awaits approval: the batch reopens, and its report goes.
+        mensagens.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja reabrir a Solicitação de Compra?"),
+                         ui::MessageButton::Yes);
+        QVERIFY(pressiona(&editor, QStringLiteral("Reabrir")));
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        QVERIFY2(acha(&editor, QStringLiteral("Fechar"), QAccessibleActionInterface::pressAction()),
+                 qPrintable(a.erros.join('\n')));
         QVERIFY(pressiona(&editor, QStringLiteral("Sair")));
     });
     // Every situation listed: the batch's place in the list does not depend on its request's state.
@@ -262,14 +290,13 @@ void TstLotePontaAPonta::loteNovoAteOFechamento()
     QCOMPARE(ui::pendingModalCallbacks(), 0);
 
     const double lote = a.ultimoLote();
-    QCOMPARE(a.db.value(QStringLiteral("SELECT DESCRICAO || '|' || USUARIO_FECHAMENTO FROM DURVO_MAT__SOLICITACAO_LOTE"
-                                       " WHERE ID_SOLICITACAO_LOTE = ?1"),
+    QCOMPARE(fechadoPor, QStringLiteral("COMPRADOR"));
+    QCOMPARE(a.db.value(QStringLiteral("SELECT DESCRICAO || '|' || COALESCE(USUARIO_FECHAMENTO, '-') || '|'"
+                                       " || CASE WHEN RELATORIO_APROVACAO IS NULL THEN '-' ELSE 'PDF' END"
+                                       " FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1"),
                         {lote})
                  .toString(),
-             QStringLiteral("LOTE DE PONTA A PONTA|COMPRADOR"));
-    const QByteArray pdf =
-        a.db.value(QStringLiteral("SELECT RELATORIO_APROVACAO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = ?1"), {lote})
-            .toByteArray();
+             QStringLiteral("LOTE DE PONTA A PONTA|-|-"));
     QVERIFY(pdf.startsWith("%PDF"));
     const QString texto = testreport::PdfReader(pdf).text();
     // The request's line: its number, then its material's code and the start of its name.
@@ -281,7 +308,7 @@ void TstLotePontaAPonta::loteNovoAteOFechamento()
     // its counters as the database holds the request (its approval state is the checks' on save).
     dbe::Query &linhas = *a.lista->MainTable;
     QVERIFY2(linhas.locate({QStringLiteral("ID_SOLICITACAO_LOTE")}, {lote}), "the new batch is not listed");
-    QCOMPARE(linhas.fieldByName(QStringLiteral("SITUACAO_FECHAMENTO")).asString(), QStringLiteral("FECHADA"));
+    QCOMPARE(linhas.fieldByName(QStringLiteral("SITUACAO_FECHAMENTO")).asString(), QStringLiteral("ABERTA"));
     QVERIFY2(linhas.fieldByName(QStringLiteral("MATERIAIS")).asString().startsWith(QStringLiteral("1002-ROLAMENTO AUTOCOMPENSADOR")),
              qPrintable(linhas.fieldByName(QStringLiteral("MATERIAIS")).asString()));
     const auto contagem = [&](const char *condicao) {

@@ -189,6 +189,13 @@ private slots:
     void almoxarifadoQueAsSolicitacoesRecusariam_data();
     void almoxarifadoQueAsSolicitacoesRecusariam();
     void numeroDeSolicitacaoQueJaExiste();
+    void cabecalhoRecusadoParaAntes_data();
+    void cabecalhoRecusadoParaAntes();
+    void excluiUmaSolicitacao();
+    void reabrirRespondidoNao();
+    void loteReabertoPorOutro();
+    void tituloDaColunaDaConta_data();
+    void tituloDaColunaDaConta();
 };
 
 // --- accessibility -----------------------------------------------------------------------------
@@ -340,14 +347,19 @@ void TstSolicitacaoLoteDetalhe::coresPorSituacao_data()
     QTest::addColumn<bool>("baixada");
     QTest::addColumn<int>("utilizaBaixa");
     QTest::addColumn<QColor>("cor");
-    const QColor roxo = Editor::corDaSituacao(Editor::Situacao::Aguardando);
+    // The situations' colours as users know them, not as the painting code computes them.
+    const QColor roxo(0x80, 0x00, 0x80);
+    const QColor verde(0x00, 0x80, 0x00);
+    const QColor azul(0x00, 0x00, 0xFF);
+    const QColor vermelho(0xFF, 0x00, 0x00);
+    const QColor cinza(0x80, 0x80, 0x80);
     QTest::newRow("aguardando") << "P" << 0 << false << false << 1 << roxo;
-    QTest::newRow("aprovada") << "S" << 0 << false << false << 1 << Editor::corDaSituacao(Editor::Situacao::Aprovada);
-    QTest::newRow("reprovada") << "N" << 0 << false << false << 1 << Editor::corDaSituacao(Editor::Situacao::Reprovada);
-    QTest::newRow("em compra") << "S" << 77 << false << false << 1 << Editor::corDaSituacao(Editor::Situacao::EmCompra);
+    QTest::newRow("aprovada") << "S" << 0 << false << false << 1 << verde;
+    QTest::newRow("reprovada") << "N" << 0 << false << false << 1 << vermelho;
+    QTest::newRow("em compra") << "S" << 77 << false << false << 1 << azul;
     QTest::newRow("comprada") << "S" << 77 << true << false << 1 << QColor(Qt::black);
-    QTest::newRow("baixada") << "S" << 0 << false << true << 1 << Editor::corDaSituacao(Editor::Situacao::Baixada);
-    QTest::newRow("baixada sem baixa em uso") << "S" << 0 << false << true << 0 << Editor::corDaSituacao(Editor::Situacao::Aprovada);
+    QTest::newRow("baixada") << "S" << 0 << false << true << 1 << cinza;
+    QTest::newRow("baixada sem baixa em uso") << "S" << 0 << false << true << 0 << verde;
     QTest::newRow("sem aprovação") << "" << 0 << false << false << 1 << roxo;
 }
 
@@ -380,6 +392,16 @@ void TstSolicitacaoLoteDetalhe::coresPorSituacao()
         QCOMPARE(corDaLinha(editor, 1), cor);
         // The current row is white on navy whatever its situation.
         QCOMPARE(corDaLinha(editor, 0), QColor(Qt::white));
+        const QAbstractItemModel *modelo = editor.cxGridSolicitacoes->model();
+        const QVariant fundo = modelo->data(modelo->index(0, 1), Qt::BackgroundRole);
+        QCOMPARE(fundo.typeId() == QMetaType::QBrush ? fundo.value<QBrush>().color() : fundo.value<QColor>(), QColor(10, 36, 106));
+        // The legend is written in the colours it explains ("Compradas" in the default text colour).
+        const std::pair<QLabel *, QColor> legenda[] = {
+            {editor.lblAguardando, QColor(0x80, 0x00, 0x80)}, {editor.lblAprovadas, QColor(0x00, 0x80, 0x00)},
+            {editor.lblEmCompra, QColor(0x00, 0x00, 0xFF)},   {editor.lblReprovadas, QColor(0xFF, 0x00, 0x00)},
+            {editor.lblCompradas, QPalette().color(QPalette::WindowText)}, {editor.lblBaixadas, QColor(0x80, 0x80, 0x80)}};
+        for (const auto &[rotulo, corDaLegenda] : legenda)
+            QCOMPARE(rotulo->palette().color(QPalette::WindowText), corDaLegenda);
     });
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
@@ -1069,6 +1091,148 @@ void TstSolicitacaoLoteDetalhe::numeroDeSolicitacaoQueJaExiste()
     });
     QVERIFY(abriu);
     QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), solicitacoes);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- the header save that comes first, and what it stops ------------------------------------------
+
+void TstSolicitacaoLoteDetalhe::cabecalhoRecusadoParaAntes_data()
+{
+    QTest::addColumn<QString>("botao");
+    QTest::newRow("adiciona") << "B_Adiciona";
+    QTest::newRow("fechar") << "B_FecharReabrir";
+}
+
+// The description emptied: the header save that "Adiciona" and "Fechar" start with is refused by
+// the list's check, so the single editor does not open and the batch stays open, as stored.
+void TstSolicitacaoLoteDetalhe::cabecalhoRecusadoParaAntes()
+{
+    QFETCH(QString, botao);
+    Ambiente a;
+    const QStringList lotes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE"));
+    const QStringList solicitacoes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+    bool abriu = false;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        typeAndLeave(editor.edtDescricao, QString());
+        ui::whenModalOpens([&](QWidget *janela) {
+            abriu = true;
+            janela->close();
+        });
+        ui::ScriptedMessages mensagens;
+        if (botao == QLatin1String("B_FecharReabrir"))
+            mensagens.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja fechar a Solicitação de Compra?"),
+                             ui::MessageButton::Yes);
+        mensagens.expect(ui::MessageType::Warning, QStringLiteral("ATENÇÃO! Não foi informada a descrição da Solicitação."));
+        QTest::mouseClick(editor.findChild<QWidget *>(botao), Qt::LeftButton);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        ui::clearModalCallbacks();
+        QCOMPARE(editor.SituacaoLote(), QStringLiteral("A"));
+        QCOMPARE(editor.B_FecharReabrir->caption(), QStringLiteral("&Fechar"));
+        QVERIFY(editor.B_Adiciona->isEnabled());
+    });
+    QVERIFY(!abriu);
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE")), lotes);
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), solicitacoes);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// "Exclui" on request 2, confirmed: that request is gone, the others stay, the grid is read again.
+void TstSolicitacaoLoteDetalhe::excluiUmaSolicitacao()
+{
+    Ambiente a;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        ui::DataGrid &grade = *editor.cxGridSolicitacoes;
+        QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, grade.visualRect(grade.model()->index(1, 4)).center());
+        QCOMPARE(editor.Q_SolicitacaoCompra->fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asFloat(), 2.0);
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja excluir registro?"), ui::MessageButton::Yes);
+        QTest::mouseClick(editor.B_Exclui, Qt::LeftButton);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        QCOMPARE(editor.Q_SolicitacaoCompra->recordCount(), 2);
+    });
+    QCOMPARE(a.valor(QStringLiteral("SELECT GROUP_CONCAT(NUMERO_SOLICITACAO, ',') FROM (SELECT NUMERO_SOLICITACAO"
+                                    " FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = ?1 ORDER BY 1)"),
+                     {LoteAberto})
+                 .toString(),
+             QStringLiteral("1,3"));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// "Reabrir" answered No: the batch stays closed with its report, the header locked.
+void TstSolicitacaoLoteDetalhe::reabrirRespondidoNao()
+{
+    Ambiente a;
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_LOTE SET USUARIO_FECHAMENTO = 'COMPRADOR', DATA_FECHAMENTO = ?1,"
+                             " RELATORIO_APROVACAO = X'255044462D' WHERE ID_SOLICITACAO_LOTE = ?2"),
+              {dbe::toDays(QDateTime::currentDateTime()), LoteAberto});
+    const QStringList lotes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE"));
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja reabrir a Solicitação de Compra?"),
+                         ui::MessageButton::No);
+        ui::clickButton(editor.B_FecharReabrir);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        QCOMPARE(editor.SituacaoLote(), QStringLiteral("F"));
+        QCOMPARE(editor.B_FecharReabrir->caption(), QStringLiteral("&Reabrir"));
+        QVERIFY(!editor.edtDescricao->isEnabled());
+        QVERIFY(!editor.B_Adiciona->isEnabled());
+    });
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE")), lotes);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// The screen shows the batch closed; another user reopens it meanwhile. "Reabrir" says so and
+// writes nothing (the other user's reopen stands).
+void TstSolicitacaoLoteDetalhe::loteReabertoPorOutro()
+{
+    Ambiente a;
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_LOTE SET USUARIO_FECHAMENTO = 'COMPRADOR', DATA_FECHAMENTO = ?1,"
+                             " RELATORIO_APROVACAO = X'255044462D' WHERE ID_SOLICITACAO_LOTE = ?2"),
+              {dbe::toDays(QDateTime::currentDateTime()), LoteAberto});
+    std::unique_ptr<dbe::Connection> gerente = a.db.openConnection(QStringLiteral("GERENTE"));
+    QStringList lotes;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        QCOMPARE(editor.SituacaoLote(), QStringLiteral("F"));
+        gerente->execute(QStringLiteral("UPDATE DURVO_MAT.SOLICITACAO_LOTE SET USUARIO_FECHAMENTO = NULL, DATA_FECHAMENTO = NULL,"
+                                        " RELATORIO_APROVACAO = NULL WHERE ID_SOLICITACAO_LOTE = 1"));
+        lotes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE"));
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja reabrir a Solicitação de Compra?"),
+                         ui::MessageButton::Yes);
+        mensagens.expect(ui::MessageType::Warning,
+                         QStringLiteral("O lote 1 foi reaberto enquanto esta tela estava aberta.\nNada foi gravado."));
+        ui::clickButton(editor.B_FecharReabrir);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+    });
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE")), lotes);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+void TstSolicitacaoLoteDetalhe::tituloDaColunaDaConta_data()
+{
+    QTest::addColumn<QVariant>("plano");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("plano unificado") << QVariant(1) << "Conta Contábil";
+    QTest::newRow("plano não unificado") << QVariant(0) << "Empenho";
+    QTest::newRow("sem configuração") << QVariant() << "Empenho";
+    QTest::newRow("outro valor") << QVariant(2) << "Empenho";
+}
+
+// The account column reads "Conta Contábil" only when the configuration says exactly 1.
+void TstSolicitacaoLoteDetalhe::tituloDaColunaDaConta()
+{
+    QFETCH(QVariant, plano);
+    QFETCH(QString, titulo);
+    Ambiente a;
+    a.db.exec(QStringLiteral("UPDATE DURVO__CONFIG_DURVO SET PLANO_CONTAS_UNIFICADO = ?1"), {plano});
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        const QAbstractItemModel *modelo = editor.cxGridSolicitacoes->model();
+        QStringList titulos;
+        for (int c = 0; c < modelo->columnCount(); ++c)
+            titulos << modelo->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(titulos.contains(titulo), qPrintable(titulos.join(QStringLiteral(" | "))));
+        QVERIFY(!titulos.contains(titulo == QLatin1String("Empenho") ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho")));
+    });
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
