@@ -193,6 +193,8 @@ private slots:
     void recusadaECorrigidaDecideAAprovacaoDeNovo_data();
     void recusadaECorrigidaDecideAAprovacaoDeNovo();
     void referenciaComNivelAMaisNaoImpede();
+    void contaEObjetoDeCustoDaAplicacaoDireta_data();
+    void contaEObjetoDeCustoDaAplicacaoDireta();
     void quantidadeZeroNaListaRecusada();
 };
 
@@ -257,6 +259,12 @@ void TstVerificacaoSolicitacao::recusasDeUmaSolicitacaoDoLote_data()
                                                  << erro
                                                  << "Material imcompatível com o tipo de solicitação\rPara o tipo de soliticação:\r1) ESTOQUE: somente serão aceitos materiais de estoque\r2) APLICAÇÃO DIRETA: Aceita materiais de estoque e materiais de aplicação direta"
                                                  << "DBEdit2";
+    // With the write-off setting the warehouse check itself keeps direct-application materials out of
+    // a stock request.
+    QTest::newRow("baixa: aplicação direta em estoque") << "" << "1001" << "2" << SemData
+                                                        << "UPDATE DURVO_MAT__MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 1001"
+                                                        << int(ui::MessageType::Information)
+                                                        << "Material não pertence ao almoxarifado informado, verifique!" << "DBEdit2";
     QTest::newRow("sem unidade padrão") << "" << "1001" << "2" << SemData
                                         << "UPDATE DURVO_MAT__CONVERSAO_UNIDADE SET UNIDADE_DEFAULT = 0 WHERE CODIGO_MATERIAL = 1001"
                                         << erro << "ATENÇÃO: Este material não possui uma unidade conversão default !" << "DBEdit2";
@@ -750,6 +758,86 @@ void TstVerificacaoSolicitacao::referenciaComNivelAMaisNaoImpede()
                                     " AND CODIGO_MATERIAL = 1003 AND QUANTIDADE = 5"))
                  .toInt(),
              1);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- account and cost object of a direct-application request ------------------------------------
+
+void TstVerificacaoSolicitacao::contaEObjetoDeCustoDaAplicacaoDireta_data()
+{
+    QTest::addColumn<int>("plano");             // PLANO_CONTAS_UNIFICADO
+    QTest::addColumn<QString>("conta");         // typed into the account field ("" none)
+    QTest::addColumn<bool>("limpaObjeto");      // the cost object field emptied by the user
+    QTest::addColumn<QString>("plantio");       // native statements after typing
+    QTest::addColumn<QString>("mensagem");      // empty: stored
+    QTest::addColumn<QString>("foco");
+    QTest::addColumn<QString>("objetoGravado"); // the stored cost object ("-" none)
+    // COMPRADOR's employee has cost object 101 here; 3101 needs a cost centre and allows 101,
+    // 102, 107; 3107 has none.
+    QTest::newRow("objeto do funcionário preenche") << 1 << "3101" << true << "" << "" << "" << "101";
+    QTest::newRow("conta sem centro de custo limpa o objeto") << 1 << "3107" << false << "" << "" << "" << "-";
+    QTest::newRow("empenho ausente") << 0 << "" << false << "" << "É necessário informar o Empenho !" << "DBEdit14" << "";
+    QTest::newRow("conta ausente") << 1 << "" << false << "" << "É necessário informar a Conta contábil!" << "DBEdit14" << "";
+    // The account was accepted when typed and deactivated before the save: the account field's
+    // own check refuses it on save.
+    QTest::newRow("campo da conta verificado ao gravar")
+        << 0 << "3101" << false << "UPDATE DURVO_GER__EMPENHO SET ATIVO = 0 WHERE CODIGO_EMPENHO = 3101"
+        << "Empenho Desativado!!" << "DBEdit14" << "";
+}
+
+void TstVerificacaoSolicitacao::contaEObjetoDeCustoDaAplicacaoDireta()
+{
+    QFETCH(int, plano);
+    QFETCH(QString, conta);
+    QFETCH(bool, limpaObjeto);
+    QFETCH(QString, plantio);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, foco);
+    QFETCH(QString, objetoGravado);
+
+    Ambiente a;
+    a.executa(QStringLiteral("UPDATE DURVO_MAT__PARAMETRO_MATERIAIS SET ATIVAR_ALCADAS_COMPRAS = 0;"
+                             "UPDATE DURVO__CONFIG_DURVO SET UTILIZA_BAIXA_SOLICIT_COMPRA = 0, UTILIZA_LEAD_TIME = 0;"
+                             "UPDATE DURVO_RH__FUNCIONARIO SET CODIGO_OBJETO_CUSTO = 101 WHERE CODIGO_FUNCIONARIO = 1"));
+    a.db.exec(QStringLiteral("UPDATE DURVO__CONFIG_DURVO SET PLANO_CONTAS_UNIFICADO = ?1"), {plano});
+    mensagem.replace(QStringLiteral("%CONTA_DO_MATERIAL"),
+                     QStringLiteral("Conta contábil inválida para o material informado (Material: %1).\r"
+                                    "Só serão permitidas o uso das contas contábeis configuradas na aba \"Consumo\" do cadastro"
+                                    " do grupo deste material(Grupo: %2).")
+                         .arg(a.valor(QStringLiteral("SELECT NOME FROM DURVO_MAT__MATERIAL WHERE CODIGO_MATERIAL = 1001")).toString(),
+                              a.valor(QStringLiteral("SELECT NOME FROM DURVO_MAT__GRUPO WHERE CODIGO_FAMILIA = 1 AND CODIGO_GRUPO = 1"))
+                                  .toString()));
+    const QStringList antes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+    a.comLote(LoteAplicacaoDireta, [&](Lote &lote) {
+        Ambiente::noEditor(lote, [&] { QTest::mouseClick(lote.B_Adiciona, Qt::LeftButton); }, [&](Editor &e) {
+            QVERIFY(e.classificacaoVisivel());
+            typeAndLeave(e.DBEdit2, QStringLiteral("1001"));
+            typeAndLeave(e.DBEdit3, QStringLiteral("3"));
+            typeAndLeave(e.AdrockDBDateTimeEdit2, QDate::currentDate().addDays(5).toString(QStringLiteral("ddMMyyyy")));
+            if (!conta.isEmpty())
+                typeAndLeave(e.DBEdit14, conta);
+            if (limpaObjeto)
+                typeAndLeave(e.DBEdit12, QString());
+            a.executa(plantio);
+            if (mensagem.isEmpty()) {
+                QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
+                QVERIFY2(!e.isVisible(), "the request was not stored");
+            } else {
+                // The account field's own check warns; the checks on save report errors.
+                const ui::MessageType tipo = plantio.isEmpty() ? ui::MessageType::Error : ui::MessageType::Warning;
+                gravaERecusa(e, int(tipo), mensagem, foco, QStringLiteral("1001"), QStringLiteral("3"));
+            }
+        });
+    });
+    if (mensagem.isEmpty()) {
+        QCOMPARE(a.valor(QStringLiteral("SELECT COALESCE(CAST(CODIGO_OBJETO_CUSTO_ORCAMENTO AS TEXT), '-') || '|' || CODIGO_EMPENHO"
+                                        " FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE ID_SOLICITACAO_LOTE = ?1"),
+                         {LoteAplicacaoDireta})
+                     .toString(),
+                 objetoGravado + QLatin1Char('|') + conta);
+    } else {
+        QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), antes);
+    }
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
