@@ -467,9 +467,13 @@ void TF_SolicitacaoAnexos::B_VisualizaAnexoClick()
                              .arg(QDir::toNativeSeparators(path), output.errorString()));
     output.close();
     bytes.clear();
-    // The desktop's failure to find an application for the type is its own to report.
-    if (AbreArquivo)
-        AbreArquivo(QUrl::fromLocalFile(path));
+    // Without a program for the type the desktop says nothing: the user is told, and where the
+    // copy is, to open it by hand.
+    if (AbreArquivo && !AbreArquivo(QUrl::fromLocalFile(path)))
+        ui::warning(tr("Não foi possível abrir o arquivo \"%1\": nenhum programa deste computador o abriu.\n\n"
+                       "A cópia do anexo está em:\n%2")
+                        .arg(nome, QDir::toNativeSeparators(path)),
+                    this);
 }
 
 // --- editing in the grid -----------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // written when the row is left or the editor closes, deleting with its question, the size limit,
 // files of executable types, unreadable files, and a request's delete taking its attachments.
 // Through the real request editor opened from the list on the demo database: a file added and
-// then described, adding to a request that cannot be saved.
+// then described, adding to a request that cannot be saved, a file no program opens.
 
 #include <QAccessible>
 #include <QApplication>
@@ -345,6 +345,7 @@ private slots:
     void nomesAcessiveis();
     void noEditorAdicionarEDescrever();
     void noEditorSolicitacaoQueNaoGrava();
+    void noEditorArquivoQueNenhumProgramaAbre();
 };
 
 void TstSolicitacaoAnexos::adicionarGravaAntesUmaSolicitacaoNova()
@@ -899,6 +900,35 @@ void TstSolicitacaoAnexos::noEditorSolicitacaoQueNaoGrava()
     QCOMPARE(d.db.value(QStringLiteral("SELECT QUANTIDADE FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = ?1"),
                         {d.comAnexos}),
              antes);
+}
+
+// "Visualiza Anexo" on a file no program of the computer opens: the user is told so, with the
+// place of the copy, which is written whole.
+void TstSolicitacaoAnexos::noEditorArquivoQueNenhumProgramaAbre()
+{
+    Demo d;
+    ui::ScriptedMessages mensagens;
+    QString copia;
+    editorpelalista::altera(*d.lista, d.comAnexos, [&](Editor &e) {
+        TF_SolicitacaoAnexos &painel = abaAnexos(e);
+        painel.cxGrid5->setFocus();
+        clicaCelula(*painel.cxGrid5, 0, QStringLiteral("NOME_ARQUIVO"));
+        painel.AbreArquivo = [&](const QUrl &url) {
+            copia = url.toLocalFile();
+            mensagens.expect(ui::MessageType::Warning,
+                             QStringLiteral("Não foi possível abrir o arquivo \"especificacao_capacete.txt\": nenhum programa "
+                                            "deste computador o abriu.\n\nA cópia do anexo está em:\n")
+                                 + QDir::toNativeSeparators(copia));
+            return false;
+        };
+        ui::clickButton(painel.B_VisualizaAnexo);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+    });
+    QVERIFY(!copia.isEmpty());
+    QFile f(copia);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith("Capacete de segurança"));
+    QVERIFY2(d.erros.isEmpty(), qPrintable(d.erros.join('\n')));
 }
 
 QTEST_MAIN(TstSolicitacaoAnexos)
