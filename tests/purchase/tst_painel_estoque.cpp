@@ -170,6 +170,8 @@ private slots:
     void semAlmoxarifadoListaTodos();
     void previsaoPeloPrazo_data();
     void previsaoPeloPrazo();
+    void cabeNaTela_data();
+    void cabeNaTela();
 };
 
 // Every figure of the panel of the opened request. "Mês anterior" takes the whole last day of
@@ -264,6 +266,46 @@ void TstPainelEstoque::previsaoPeloPrazo()
             QCOMPARE(previsao.asDateTime(), data.addDays(diasDepois).startOfDay());
             QVERIFY(!e.AdrockDBDateTimeEdit2->isEnabled());
         }
+    });
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+void TstPainelEstoque::cabeNaTela_data()
+{
+    QTest::addColumn<int>("planoUnificado");
+    QTest::addColumn<int>("tipo");
+    QTest::newRow("plano unificado, estoque") << 1 << 1;
+    QTest::newRow("plano unificado, aplicação direta") << 1 << 2;
+    QTest::newRow("plano próprio") << 0 << 1;
+}
+
+// The editor fits a 1366 x 768 screen (with room for a title bar and a task bar) and shows every
+// control of the tab "Geral" whole: the stock panel's last rows and its button included.
+void TstPainelEstoque::cabeNaTela()
+{
+    QFETCH(int, planoUnificado);
+    QFETCH(int, tipo);
+    constexpr int LarguraTela = 1366;
+    constexpr int AlturaUtil = 768 - 40 - 30;   // less a task bar and the window's title bar
+    Ambiente a;
+    a.db.exec(QStringLiteral("UPDATE DURVO__CONFIG_DURVO SET PLANO_CONTAS_UNIFICADO = ?1"), {planoUnificado});
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_COMPRA SET TIPO = ?1 WHERE NUMERO_SOLICITACAO = ?2"),
+              {tipo, Solicitacao});
+    editorpelalista::altera(*a.lista, Solicitacao, [&](Editor &e) {
+        QCOMPARE(e.GroupBox1->isVisible(), planoUnificado == 0 || tipo == 2);
+        QVERIFY2(e.width() <= LarguraTela && e.height() <= AlturaUtil,
+                 qPrintable(QStringLiteral("%1 x %2").arg(e.width()).arg(e.height())));
+        QList<QWidget *> controles = e.TabSheet1->findChildren<QWidget *>();
+        controles << e.Panel1->findChildren<QWidget *>();
+        for (QWidget *w : controles) {
+            if (!w->isVisible() || w->size().isEmpty())
+                continue;
+            // What a window clipped at its edge, or a row squeezed out of its group, would not show.
+            QVERIFY2(w->visibleRegion().boundingRect() == w->rect(),
+                     qPrintable(w->objectName() + QLatin1Char(' ') + w->metaObject()->className()));
+        }
+        QVERIFY(e.B_SolicitacoesPendentes->isVisible());
+        QVERIFY(e.stPrecoUltimaCompra->isVisible());
     });
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
