@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "data/Utilities.h"
-#include "engine/DateTime.h"
 #include "engine/Query.h"
 #include "purchase/U_SolicitacoesPendentes.h"
 #include "tests/purchase/EditorPelaLista.h"
 #include "tests/support/FixtureDatabase.h"
+#include "tests/support/FixtureMain.h"
 #include "tests/support/ScriptedMessages.h"
 #include "ui/Actions.h"
 #include "ui/DataControls.h"
@@ -33,11 +33,6 @@ constexpr int Pendente = 9002;         // another open request of the material, 
 constexpr int OutroAlmoxarifado = 9003; // another one, warehouse 2
 constexpr double LoteEstoqueAlmoxarifado1 = 7;
 constexpr int DiasDeEntrega = 15;
-
-double dias(const QDateTime &d)
-{
-    return dbe::toDays(d);
-}
 
 struct Ambiente
 {
@@ -93,7 +88,7 @@ struct Ambiente
         // An open purchase order: 50 ordered, 20 received, at 12,345.678 (the last price).
         db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA,"
                                " DATA_EMISSAO, SITUACAO) VALUES (2000, 99001, 1, ?1, 'A')"),
-                {dias(agora.addDays(-40))});
+                {agora.addDays(-40)});
         db.exec(QStringLiteral("INSERT INTO DURVO_MAT__ITEM_ORDEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
                                " CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO)"
                                " VALUES (99001, 2000, 99001, ?1, 50, 20, 12345.678)"),
@@ -114,7 +109,7 @@ struct Ambiente
         db.exec(QStringLiteral("INSERT INTO DURVO_MAT__MOVIMENTO_ESTOQUE (ID_MOVIMENTO_ESTOQUE, CODIGO_MATERIAL,"
                                " CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, DATA, TIPO_MOVIMENTO, QUANTIDADE)"
                                " VALUES (?1, ?2, 1, 1, ?3, ?4, ?5)"),
-                {9900000 + id, Material, dias(data), QString::fromLatin1(tipo), quantidade});
+                {9900000 + id, Material, data, QString::fromLatin1(tipo), quantidade});
     }
 
     void solicitacao(int numero, int diasAtras, double quantidade, const QString &aprovado, const QVariant &almoxarifado)
@@ -124,7 +119,7 @@ struct Ambiente
                                " CODIGO_UNIDADE_MEDIDA, PRIORIDADE, CODIGO_FUNCIONARIO, CODIGO_ALMOXARIFADO, APROVADO)"
                                " SELECT ?1, ?2, ?2, 'P', 1, ?3, 1, ?4, ?5, CODIGO_UNIDADE_MEDIDA, 0, 1, ?6, ?7"
                                " FROM DURVO_MAT__MATERIAL WHERE CODIGO_MATERIAL = ?4"),
-                {ano, numero, dias(agora.date().addDays(-diasAtras).startOfDay()), Material, quantidade, almoxarifado,
+                {ano, numero, agora.date().addDays(-diasAtras).startOfDay(), Material, quantidade, almoxarifado,
                  aprovado});
     }
 };
@@ -310,5 +305,5 @@ void TstPainelEstoque::cabeNaTela()
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
-QTEST_MAIN(TstPainelEstoque)
+FIXTURE_TEST_MAIN(TstPainelEstoque)
 #include "tst_painel_estoque.moc"
