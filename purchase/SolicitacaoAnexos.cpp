@@ -329,30 +329,35 @@ void TF_SolicitacaoAnexos::B_AdicionaAnexoClick()
     }
 
     const QString path = OD_Anexos ? OD_Anexos(this) : QString();
-    if (!path.isEmpty())
-        insereArquivo(path, m_ano, m_numero);
+    // The row put into edit: the file just stored, else the one the user was on.
+    QVariant linha = Q_Anexos->isActive() && !Q_Anexos->isEmpty() ? Q_Anexos->fieldByName(CampoChave).value() : QVariant();
+    if (!path.isEmpty()) {
+        const QVariant novo = insereArquivo(path, m_ano, m_numero);
+        if (!novo.isNull())
+            linha = novo;
+    }
 
-    const QVariant novo = Q_Anexos->isActive() && !Q_Anexos->isEmpty() ? Q_Anexos->fieldByName(CampoChave).value() : QVariant();
     LeAnexos(m_ano, m_numero);
     // An empty list stays as it is: editing it would start a blank row.
     if (Q_Anexos->isEmpty())
         return;
-    if (!novo.isNull())
-        Q_Anexos->locate({CampoChave}, {novo});
+    if (!linha.isNull())
+        Q_Anexos->locate({CampoChave}, {linha});
     Q_Anexos->edit();
     cxGrid5->setFocusedColumn(cxGrid5->columnOf(CampoObservacao));
     cxGrid5->setFocus();
 }
 
-// Stores one file. A file gone since the dialog, or a name of blanks only, is skipped without a
-// word; a file that cannot be read or is too large is refused with the reason.
-void TF_SolicitacaoAnexos::insereArquivo(const QString &path, const QVariant &ano, const QVariant &numero)
+// Stores one file and gives its key. A file gone since the dialog, or a name of blanks only, is
+// skipped without a word; a file that cannot be read or is too large is refused with the reason;
+// either way the key is null.
+QVariant TF_SolicitacaoAnexos::insereArquivo(const QString &path, const QVariant &ano, const QVariant &numero)
 {
     const QFileInfo chosen(path);
     const QFileInfo file(chosen.isSymLink() ? chosen.symLinkTarget() : path);
     const QString nome = chosen.fileName();
     if (!file.exists() || nome.trimmed().isEmpty())
-        return;
+        return {};
 
     const qint64 limite = attachments::maxFileBytes();
     const auto recusaTamanho = [&](qint64 size) {
@@ -364,7 +369,7 @@ void TF_SolicitacaoAnexos::insereArquivo(const QString &path, const QVariant &an
     };
     if (file.size() > limite) {
         recusaTamanho(file.size());
-        return;
+        return {};
     }
     QFile input(file.absoluteFilePath());
     QByteArray bytes;
@@ -374,16 +379,18 @@ void TF_SolicitacaoAnexos::insereArquivo(const QString &path, const QVariant &an
                       .arg(QDir::toNativeSeparators(path),
                            file.isFile() ? input.errorString() : tr("não é um arquivo")),
                   this);
-        return;
+        return {};
     }
     // A file that grew since it was measured.
     if (bytes.size() > limite) {
         recusaTamanho(bytes.size());
-        return;
+        return {};
     }
     input.close();
 
+    double chave = 0;
     inOwnTransaction(*Q_Anexos, [&] {
+        chave = ProximoSequencial(Sequencia);
         auto insert = newQuery({
             QStringLiteral("INSERT INTO DURVO_MAT.SOLICITACAO_COMPRA_ANEXOS"),
             QStringLiteral("  (id_solicitacao_compra_anexos, ano_solicitacao, numero_solicitacao, nome_arquivo,"),
@@ -391,7 +398,7 @@ void TF_SolicitacaoAnexos::insereArquivo(const QString &path, const QVariant &an
             QStringLiteral("VALUES (:id_solicitacao_compra_anexos, :ano_solicitacao, :numero_solicitacao, :nome_arquivo,"),
             QStringLiteral("   :anexo, :enviar_fornecedor, :usuario, :data)"),
         });
-        insert->paramByName(QStringLiteral("id_solicitacao_compra_anexos")).setAsFloat(ProximoSequencial(Sequencia));
+        insert->paramByName(QStringLiteral("id_solicitacao_compra_anexos")).setAsFloat(chave);
         insert->paramByName(QStringLiteral("ano_solicitacao")).setAsFloat(ano.toDouble());
         insert->paramByName(QStringLiteral("numero_solicitacao")).setAsFloat(numero.toDouble());
         insert->paramByName(QStringLiteral("nome_arquivo")).setAsString(nome);
@@ -402,6 +409,7 @@ void TF_SolicitacaoAnexos::insereArquivo(const QString &path, const QVariant &an
         insert->paramByName(QStringLiteral("data")).setAsDateTime(DataHoraServidor().date().startOfDay());
         insert->execSql();
     });
+    return chave;
 }
 
 // --- deleting ----------------------------------------------------------------------------------
@@ -459,9 +467,13 @@ void TF_SolicitacaoAnexos::B_VisualizaAnexoClick()
                              .arg(QDir::toNativeSeparators(path), output.errorString()));
     output.close();
     bytes.clear();
-    // The desktop's failure to find an application for the type is its own to report.
-    if (AbreArquivo)
-        AbreArquivo(QUrl::fromLocalFile(path));
+    // Without a program for the type the desktop says nothing: the user is told, and where the
+    // copy is, to open it by hand.
+    if (AbreArquivo && !AbreArquivo(QUrl::fromLocalFile(path)))
+        ui::warning(tr("Não foi possível abrir o arquivo \"%1\": nenhum programa deste computador o abriu.\n\n"
+                       "A cópia do anexo está em:\n%2")
+                        .arg(nome, QDir::toNativeSeparators(path)),
+                    this);
 }
 
 // --- editing in the grid -----------------------------------------------------------------------

@@ -86,7 +86,7 @@ private:
 
     void createComponents();
     void gravaLista();
-    void insereArquivo(const QString &path, const QVariant &ano, const QVariant &numero);
+    QVariant insereArquivo(const QString &path, const QVariant &ano, const QVariant &numero);
     bool podeEditar() const;
     void alternaEnvio();
     void abreDescricao(const QString &typed);

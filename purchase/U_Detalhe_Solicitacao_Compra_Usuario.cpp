@@ -32,6 +32,7 @@ const QColor CorMenu(0xF0, 0xF0, 0xF0);        // locked by the request's situat
 const QColor CorFaceBotao(0xE3, 0xE0, 0xD8);   // not used by this request type
 const QColor CorPrata(0xC0, 0xC0, 0xC0);       // never editable by configuration
 
+constexpr int Largura = 940;   // the fields and, beside them, the stock panel
 constexpr int LarguraCodigo = 80;
 constexpr int LarguraData = 100;
 constexpr int OperadorContendo = 3;
@@ -122,7 +123,8 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::createComponents()
                                    {QStringLiteral("Aplicação Direta"), TipoAplicacaoDireta}},
                                   2);
     AdrockDBRadioGroup1->setTabStop(false);
-    cab->addWidget(AdrockDBRadioGroup1, 1, 0, 1, 4);
+    // Beside the date and the company rather than between them: a row less of height.
+    cab->addWidget(AdrockDBRadioGroup1, 0, 4, 2, 1);
 
     DBEdit1 = new ui::DBEdit(Panel1);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
@@ -130,12 +132,12 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::createComponents()
     b_Empresa = botaoPesquisa(Panel1, "b_Empresa");
     DBTxtEmpresa = new ui::DBLabel(Panel1);
     DBTxtEmpresa->setObjectName(QStringLiteral("DBTxtEmpresa"));
-    cab->addWidget(ui::captionLabel(QStringLiteral("&Empresa"), DBEdit1, Panel1), 2, 0);
+    cab->addWidget(ui::captionLabel(QStringLiteral("&Empresa"), DBEdit1, Panel1), 1, 0);
     auto *empresa = new QHBoxLayout;
     empresa->addWidget(DBEdit1);
     empresa->addWidget(b_Empresa);
     empresa->addWidget(DBTxtEmpresa, 1);
-    cab->addLayout(empresa, 2, 1, 1, 3);
+    cab->addLayout(empresa, 1, 1, 1, 3);
     cab->setColumnStretch(3, 1);
     ClientLayout->addWidget(Panel1);
 
@@ -213,7 +215,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::createComponents()
     });
 
     FirstTabField = AdrockDBDateTimeEdit1;
-    resize(720, AlturaPlanoProprio);
+    resize(Largura, AlturaPlanoProprio);
 }
 
 QWidget *TF_Detalhe_Solicitacao_Compra_Usuario::createGeral()
@@ -314,13 +316,13 @@ QWidget *TF_Detalhe_Solicitacao_Compra_Usuario::createGeral()
     g->addWidget(DBCheckBox1, linha, 1, 1, 3);
     ++linha;
 
-    auto *baixo = new QHBoxLayout;
-    baixo->addWidget(createClassificacao(), 1);
-    baixo->addWidget(createEstoque(), 1);
-    g->addLayout(baixo, linha, 0, 1, 4);
+    g->addWidget(createClassificacao(), linha, 0, 1, 4);
     ++linha;
     g->setRowStretch(linha, 1);
     g->setColumnStretch(3, 1);
+    // The stock panel stands beside the fields, not under them: so the editor fits a screen
+    // 768 pixels high with every row of the panel and its button shown.
+    g->addWidget(createEstoque(), 0, 4, linha + 1, 1, Qt::AlignTop);
     return tab;
 }
 

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLocale>
 #include <QTabWidget>
 
 #include "data/Utilities.h"
+#include "engine/DisplayFormat.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
 #include "lookup/C_PesquisaGlobal5.h"
@@ -40,9 +40,11 @@ const char *const ColunasEstoque[] = {"estoque_atual", "estoque_minimo", "estoqu
                                       "qtde_solicitacao_pendente", "oc_pendente", "preco_ultima_compra"};
 constexpr int ColunaPendentes = 6;
 
+// The grids' rule ("###,##0.00", Brazilian separators): the panel and the pending requests'
+// grid print one figure alike.
 QString figura(double v)
 {
-    return QLocale().toString(v, 'f', 2);
+    return dbe::formatNumber(v, QStringLiteral("###,##0.00"));
 }
 
 } // namespace
@@ -68,7 +70,7 @@ QGroupBox *TF_Detalhe_Solicitacao_Compra_Usuario::createEstoque()
         g->addWidget(t, linha++, 0, 1, 3);
     };
     auto valor = [&](const QString &legenda, QLabel *&texto, const char *nome) {
-        texto = new QLabel(QStringLiteral("0.00"), GrupoEstoque);
+        texto = new QLabel(figura(0), GrupoEstoque);
         texto->setObjectName(QLatin1String(nome));
         texto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         texto->setAccessibleName(legenda);
@@ -291,7 +293,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::limpaEstoque()
 {
     for (QLabel *l : {stEstoqueInicial, stEstoqueMinimo, stEstoqueMaximo, stConsumoAtual, stConsumoAnterior,
                       stConsumoTrimestral, stSolicitacoesPendentes, stOrdensPendentes, stPrecoUltimaCompra})
-        l->setText(QStringLiteral("0.00"));
+        l->setText(figura(0));
     B_SolicitacoesPendentes->setVisible(false);
 }
 
@@ -303,14 +305,15 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::AtualizaEstoque(double codigoMateria
         return;
     }
     // Consumption is the company of the material's default warehouse; pending quantities and
-    // the last price are the request's company.
+    // the last price are the request's company. The previous month runs to the end of its last
+    // day (+ 0.99999), as in the closing report.
     auto q = consulta(QStringLiteral(R"SQL(
 SELECT /*PRG #1598*/
        durvo_mat.estoque_atual_almoxarifado(m.codigo_material, DECODE(:codigo_almoxarifado, 0, NVL(e.codigo_almoxarifado, m.codigo_almoxarifado), :codigo_almoxarifado), SYSDATE) estoque_atual,
        NVL(e.estoque_minimo, m.estoque_minimo) estoque_minimo,
        NVL(e.estoque_maximo, m.estoque_maximo) estoque_maximo,
        durvo_mat.saidas(m.codigo_material, TRUNC(SYSDATE, 'MM'), SYSDATE, a.codigo_empresa) consumo_mes_atual,
-       durvo_mat.saidas(m.codigo_material, TRUNC(ADD_MONTHS(SYSDATE, -1), 'MM'), LAST_DAY(TRUNC(ADD_MONTHS(SYSDATE, -1))), a.codigo_empresa) consumo_mes_anterior,
+       durvo_mat.saidas(m.codigo_material, TRUNC(ADD_MONTHS(SYSDATE, -1), 'MM'), LAST_DAY(TRUNC(ADD_MONTHS(SYSDATE, -1))) + 0.99999, a.codigo_empresa) consumo_mes_anterior,
        NVL(durvo_mat.pkg_solicitacao_compra.consumo_medio_trimestre(m.codigo_material, :data_solicitacao, a.codigo_empresa), 0) consumo_medio_trimestral,
        NVL(durvo_mat.pkg_solicitacao_compra.quantidade_solicitacao(m.codigo_material, DECODE(:codigo_almoxarifado, 0, NVL(e.codigo_almoxarifado, m.codigo_almoxarifado), :codigo_almoxarifado), :codigo_empresa, :data_solicitacao, :ano_solicitacao, :numero_solicitacao), 0) qtde_solicitacao_pendente,
        NVL(durvo_mat.pkg_ordem_compra.quantidade_pendente(m.codigo_material, :codigo_empresa), 0) oc_pendente,

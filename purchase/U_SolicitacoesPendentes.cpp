@@ -11,8 +11,9 @@
 namespace {
 
 // The pending requests of a material. Both branches take the material's requests of the company
-// and warehouse given (0: any) that are approved or awaiting approval and have no purchase item
-// yet; the configuration's UTILIZA_BAIXA_SOLICIT_COMPRA lets exactly one of them yield rows.
+// and warehouse given (0 or null: any, as the editor's stock panel reads a request without them)
+// that are approved or awaiting approval and have no purchase item yet; the configuration's
+// UTILIZA_BAIXA_SOLICIT_COMPRA lets exactly one of them yield rows.
 // With write-off: each request (counted once) dated up to the base day, its quantity less what
 // was written off up to that day (a request written off later counts in full), for materials
 // kept in stock. Without: the requests dated up to the base day not covered by a purchase order.
@@ -24,8 +25,8 @@ QStringList solicitacoesDoMaterial(const QString &indent)
 {
     QStringList lines{
         QStringLiteral("AND s.codigo_material = :p_codigo_material"),
-        QStringLiteral("AND (:p_codigo_empresa = 0 OR s.codigo_empresa = :p_codigo_empresa)"),
-        QStringLiteral("AND (:p_codigo_almoxarifado = 0 OR s.codigo_almoxarifado = :p_codigo_almoxarifado)"),
+        QStringLiteral("AND (NVL(:p_codigo_empresa, 0) = 0 OR s.codigo_empresa = :p_codigo_empresa)"),
+        QStringLiteral("AND (NVL(:p_codigo_almoxarifado, 0) = 0 OR s.codigo_almoxarifado = :p_codigo_almoxarifado)"),
         QStringLiteral("AND s.aprovado IN ('S', 'P')"),
         QStringLiteral("AND s.id_item_compra IS NULL"),
         QStringLiteral("AND TRUNC(s.data) <= :p_data_base"),

@@ -26,8 +26,8 @@ class TF_SolicitacoesPendentes : public TF_Consult_Form5
 public:
     explicit TF_SolicitacoesPendentes(QWidget *parent = nullptr);
 
-    // Lists the pending requests of the material in the company and warehouse (0: any) up to
-    // the day of `p_data_base`; the request being edited is `p_ano_solicitacao`/
+    // Lists the pending requests of the material in the company and warehouse (0 or null: any)
+    // up to the day of `p_data_base`; the request being edited is `p_ano_solicitacao`/
     // `p_numero_solicitacao` (null while it has no number).
     void atualiza_Grid(const QVariant &p_codigo_material, const QVariant &p_codigo_empresa,
                        const QVariant &p_codigo_almoxarifado, const QDateTime &p_data_base,

@@ -607,9 +607,9 @@ void TstDetalheSolicitacao::materialPreencheNomesEEstoque()
         QCOMPARE(campo(e, "FAMILIA"), QStringLiteral("FERRAGENS"));
         QCOMPARE(campo(e, "GRUPO"), QStringLiteral("PARAFUSOS"));
         QCOMPARE(campo(e, "UNIDADE_MEDIDA"), QStringLiteral("UNIDADE"));
-        QCOMPARE(e.stEstoqueMinimo->text(), QLocale().toString(2.0, 'f', 2));
-        QCOMPARE(e.stEstoqueMaximo->text(), QLocale().toString(20.0, 'f', 2));
-        QCOMPARE(e.stSolicitacoesPendentes->text(), QLocale().toString(1234.5, 'f', 2));
+        QCOMPARE(e.stEstoqueMinimo->text(), QStringLiteral("2,00"));
+        QCOMPARE(e.stEstoqueMaximo->text(), QStringLiteral("20,00"));
+        QCOMPARE(e.stSolicitacoesPendentes->text(), QStringLiteral("1.234,50"));
         QVERIFY(!e.B_SolicitacoesPendentes->isHidden());
         sai(e);
     });

@@ -4,6 +4,8 @@
 // copies in private subfolders removed at LibExit, the flag written at once, the description
 // written when the row is left or the editor closes, deleting with its question, the size limit,
 // files of executable types, unreadable files, and a request's delete taking its attachments.
+// Through the real request editor opened from the list on the demo database: a file added and
+// then described, adding to a request that cannot be saved, a file no program opens.
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QTabBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +31,7 @@
 #include "framework/C_DetailGrid2.h"
 #include "module/ModuleApplication.h"
 #include "purchase/SolicitacaoAnexos.h"
+#include "tests/purchase/EditorPelaLista.h"
 #include "tests/support/FixtureDatabase.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScreenDriver.h"
@@ -37,6 +41,7 @@
 #include "ui/DataGrid.h"
 
 using testsupport::FixtureDatabase;
+using editorpelalista::Editor;
 
 namespace {
 
@@ -156,6 +161,61 @@ struct Ambiente
                         {arquivoNome});
     }
 };
+
+// The demo database with the request list open; the request of material 1010 has two files (a
+// data sheet, then a photo).
+struct Demo
+{
+    FixtureDatabase db{FixtureDatabase::Demo};
+    testsupport::ReportedErrors erros;
+    QTemporaryDir arquivos;
+    std::unique_ptr<TF_SolicitacaoCompraLote> lista;
+    int comAnexos = 0;
+
+    Demo()
+    {
+        constexpr int MeioDia = 12;
+        db.setClockOffset(MeioDia - QTime::currentTime().hour());
+        db.bindAlias();
+        comAnexos = db.value(QStringLiteral("SELECT NUMERO_SOLICITACAO FROM DURVO_MAT__SOLICITACAO_COMPRA"
+                                            " WHERE CODIGO_MATERIAL = 1010 AND ID_SOLICITACAO_LOTE IS NULL"))
+                        .toInt();
+        lista = std::make_unique<TF_SolicitacaoCompraLote>();
+        testsupport::showActive(lista.get());
+    }
+    ~Demo()
+    {
+        lista.reset();
+        attachments::removeViewCopies();
+    }
+
+    QString arquivo(const QString &nome, const QByteArray &conteudo)
+    {
+        QFile f(arquivos.filePath(nome));
+        if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
+            qFatal("cannot write %s", qPrintable(f.fileName()));
+        return f.fileName();
+    }
+    QVariant observacao(const QString &nome)
+    {
+        return db.value(QStringLiteral("SELECT OBSERVACAO FROM DURVO_MAT__SOLICITACAO_COMPRA_ANEXOS WHERE NOME_ARQUIVO = ?1"),
+                        {nome});
+    }
+    int anexos()
+    {
+        return db.value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA_ANEXOS WHERE NUMERO_SOLICITACAO = ?1"),
+                        {comAnexos})
+            .toInt();
+    }
+};
+
+// The editor's tab "Anexos", clicked.
+TF_SolicitacaoAnexos &abaAnexos(Editor &e)
+{
+    QTabBar *abas = e.PageControl1->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(e.PageControl1->indexOf(e.Anexos)).center());
+    return *e.PainelAnexos;
+}
 
 // A small request editor of the second generation holding the tab as the real one does: the
 // child-row menu on the grid, saving first when adding, the list posted at close, the
@@ -283,6 +343,9 @@ private slots:
     void arquivoIlegivel();
     void excluirSolicitacaoExcluiAnexos();
     void nomesAcessiveis();
+    void noEditorAdicionarEDescrever();
+    void noEditorSolicitacaoQueNaoGrava();
+    void noEditorArquivoQueNenhumProgramaAbre();
 };
 
 void TstSolicitacaoAnexos::adicionarGravaAntesUmaSolicitacaoNova()
@@ -777,6 +840,95 @@ void TstSolicitacaoAnexos::nomesAcessiveis()
     QTest::keyClick(painel.cxGrid5, Qt::Key_F2);
     QVERIFY(painel.descricaoEmEdicao());
     QCOMPARE(accessibleName(painel.descricaoEmEdicao()), QStringLiteral("Descrição"));
+}
+
+// On the photo's row, the user adds a file and types at once: the description goes to the file
+// just added, which is the row in edit; the photo keeps its own.
+void TstSolicitacaoAnexos::noEditorAdicionarEDescrever()
+{
+    Demo d;
+    ui::ScriptedMessages nenhuma;
+    const QString path = d.arquivo(QStringLiteral("cotacao.pdf"), QByteArrayLiteral("%PDF-1.4 cotacao"));
+    editorpelalista::altera(*d.lista, d.comAnexos, [&](Editor &e) {
+        TF_SolicitacaoAnexos &painel = abaAnexos(e);
+        QCOMPARE(painel.Q_Anexos->recordCount(), 2);
+        painel.cxGrid5->setFocus();
+        clicaCelula(*painel.cxGrid5, 1, QStringLiteral("NOME_ARQUIVO"));
+        QCOMPARE(painel.Q_Anexos->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString(), QStringLiteral("foto_capacete.bmp"));
+
+        painel.OD_Anexos = [&](QWidget *) { return path; };
+        ui::clickButton(painel.B_AdicionaAnexo);
+        QCOMPARE(painel.Q_Anexos->recordCount(), 3);
+        QCOMPARE(painel.Q_Anexos->state(), dbe::DataSetState::Edit);
+        QCOMPARE(painel.Q_Anexos->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString(), QStringLiteral("cotacao.pdf"));
+        QCOMPARE(painel.cxGrid5->currentRow(), 2);
+        digita(QStringLiteral("Cotação do fornecedor"));
+        QTest::keyClick(painel.descricaoEmEdicao(), Qt::Key_Return);
+        // Leaving the row writes it.
+        QTest::keyClick(painel.cxGrid5, Qt::Key_Up);
+    });
+    QCOMPARE(d.observacao(QStringLiteral("cotacao.pdf")).toString(), QStringLiteral("Cotação do fornecedor"));
+    QCOMPARE(d.observacao(QStringLiteral("foto_capacete.bmp")).toString(), QStringLiteral("FOTO DO MODELO ATUAL"));
+    QCOMPARE(d.observacao(QStringLiteral("especificacao_capacete.txt")).toString(), QStringLiteral("ESPECIFICAÇÃO TÉCNICA"));
+    QVERIFY2(d.erros.isEmpty(), qPrintable(d.erros.join('\n')));
+}
+
+// A quantity the save refuses: adding a file shows the refusal and stores nothing, and the file
+// dialog never opens; the request keeps what is stored.
+void TstSolicitacaoAnexos::noEditorSolicitacaoQueNaoGrava()
+{
+    Demo d;
+    ui::ScriptedMessages mensagens;
+    const QVariant antes = d.db.value(QStringLiteral("SELECT QUANTIDADE FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = ?1"),
+                                      {d.comAnexos});
+    int dialogos = 0;
+    editorpelalista::altera(*d.lista, d.comAnexos, [&](Editor &e) {
+        testsupport::typeAndLeave(e.DBEdit3, QStringLiteral("0"));
+        TF_SolicitacaoAnexos &painel = abaAnexos(e);
+        painel.OD_Anexos = [&](QWidget *) {
+            ++dialogos;
+            return d.arquivo(QStringLiteral("x.txt"), "x");
+        };
+        mensagens.expect(QStringLiteral("A quantidade deve ser maior ZERO !"));
+        ui::clickButton(painel.B_AdicionaAnexo);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        QVERIFY(e.isVisible());
+        QCOMPARE(painel.Q_Anexos->recordCount(), 2);
+    });
+    QCOMPARE(dialogos, 0);
+    QCOMPARE(d.anexos(), 2);
+    QCOMPARE(d.db.value(QStringLiteral("SELECT QUANTIDADE FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = ?1"),
+                        {d.comAnexos}),
+             antes);
+}
+
+// "Visualiza Anexo" on a file no program of the computer opens: the user is told so, with the
+// place of the copy, which is written whole.
+void TstSolicitacaoAnexos::noEditorArquivoQueNenhumProgramaAbre()
+{
+    Demo d;
+    ui::ScriptedMessages mensagens;
+    QString copia;
+    editorpelalista::altera(*d.lista, d.comAnexos, [&](Editor &e) {
+        TF_SolicitacaoAnexos &painel = abaAnexos(e);
+        painel.cxGrid5->setFocus();
+        clicaCelula(*painel.cxGrid5, 0, QStringLiteral("NOME_ARQUIVO"));
+        painel.AbreArquivo = [&](const QUrl &url) {
+            copia = url.toLocalFile();
+            mensagens.expect(ui::MessageType::Warning,
+                             QStringLiteral("Não foi possível abrir o arquivo \"especificacao_capacete.txt\": nenhum programa "
+                                            "deste computador o abriu.\n\nA cópia do anexo está em:\n")
+                                 + QDir::toNativeSeparators(copia));
+            return false;
+        };
+        ui::clickButton(painel.B_VisualizaAnexo);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+    });
+    QVERIFY(!copia.isEmpty());
+    QFile f(copia);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith("Capacete de segurança"));
+    QVERIFY2(d.erros.isEmpty(), qPrintable(d.erros.join('\n')));
 }
 
 QTEST_MAIN(TstSolicitacaoAnexos)

@@ -110,6 +110,8 @@ class TestSolicitacoesPendentes : public QObject
 private slots:
     void listaPendentes_data();
     void listaPendentes();
+    void nuloValeQualquer_data();
+    void nuloValeQualquer();
     void formatos_data();
     void formatos();
     void somenteSairPeloTeclado();
@@ -179,6 +181,38 @@ void TestSolicitacoesPendentes::listaPendentes()
     QCOMPARE(tela.cxGrid1Rodape->summaryText(QStringLiteral("QUANTIDADE")), total);
     // Read-only: nothing changed.
     QCOMPARE(ambiente.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), antes);
+}
+
+void TestSolicitacoesPendentes::nuloValeQualquer_data()
+{
+    QTest::addColumn<QVariant>("empresa");
+    QTest::addColumn<QVariant>("almoxarifado");
+    QTest::addColumn<QStringList>("esperado");
+    QTest::addColumn<QString>("total");
+    const QStringList daEmpresa1NoAlmoxarifado1{"1: 10,00", "8: 6,00", "9: 2,00", "14: 12,00"};
+    QTest::newRow("sem empresa nem almoxarifado") << QVariant() << QVariant()
+                                                  << daEmpresa1NoAlmoxarifado1 + QStringList{"2: 5,00", "4: 3,00", "3: 7,00"}
+                                                  << " 45,00";
+    QTest::newRow("sem almoxarifado") << QVariant(1) << QVariant()
+                                      << daEmpresa1NoAlmoxarifado1 + QStringList{"2: 5,00", "4: 3,00"} << " 38,00";
+    QTest::newRow("sem empresa") << QVariant() << QVariant(1)
+                                 << daEmpresa1NoAlmoxarifado1 + QStringList{"4: 3,00", "3: 7,00"} << " 40,00";
+}
+
+// A request without a company or warehouse (null) is read as any company or warehouse, as the
+// editor's stock panel reads it, not as none.
+void TestSolicitacoesPendentes::nuloValeQualquer()
+{
+    QFETCH(QVariant, empresa);
+    QFETCH(QVariant, almoxarifado);
+    QFETCH(QStringList, esperado);
+    QFETCH(QString, total);
+    Ambiente ambiente(0, true);
+    TF_SolicitacoesPendentes tela;
+    tela.atualiza_Grid(Material, empresa, almoxarifado, DataBase, Ano, 11);
+    QVERIFY(testsupport::showActive(&tela));
+    QCOMPARE(linhas(*tela.cxGrid1), esperado);
+    QCOMPARE(tela.cxGrid1Rodape->summaryText(QStringLiteral("QUANTIDADE")), total);
 }
 
 void TestSolicitacoesPendentes::formatos_data()
