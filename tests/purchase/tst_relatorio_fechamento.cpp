@@ -54,8 +54,8 @@ struct Ambiente
                                " ESTOQUE_MAXIMO, ATIVO) VALUES (?1, 1, 5, 50, 1)"),
                 {kMaterial});
         // 100 in at 12.50 two months back; 10, 4 and 5 out last month; 3 out this month. Last
-        // month counts its whole last day: the 4 a minute before the current time of day and
-        // the 5 a minute after it. Stock 78, this month 3, last month 19.
+        // month counts up to the current time of day of its last day: the 4 a minute before it,
+        // not the 5 a minute after. Stock 78, this month 3, last month 14.
         movimento(1, inicioMesAnterior.addDays(-20).startOfDay(), "E", 100, 12.5);
         movimento(2, QDateTime(inicioMesAnterior.addDays(14), QTime(10, 0)), "S", 10);
         movimento(3, QDateTime(inicioMes.addDays(-1), agora.time().addSecs(-60)), "S", 4);
@@ -162,7 +162,7 @@ void TestRelatorioFechamento::headerAndEveryRequestWithItsFigures()
     const QString boxText = box.join(QLatin1Char('|'));
     QVERIFY2(boxText.contains(QStringLiteral("Estoque Consumo")), qPrintable(boxText));
     QVERIFY2(boxText.contains(QStringLiteral("Atual 78 Mês Atual 3")), qPrintable(boxText));
-    QVERIFY2(boxText.contains(QStringLiteral("Mínimo 5 Mês Anterior 19")), qPrintable(boxText));
+    QVERIFY2(boxText.contains(QStringLiteral("Mínimo 5 Mês Anterior 14")), qPrintable(boxText));
     QVERIFY2(boxText.contains(QStringLiteral("Máximo 50 Solicitações Pendentes 2")), qPrintable(boxText));
 
     // The footer: user, issue time, page.
