@@ -305,15 +305,15 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::AtualizaEstoque(double codigoMateria
         return;
     }
     // Consumption is the company of the material's default warehouse; pending quantities and
-    // the last price are the request's company. The previous month runs to the end of its last
-    // day (+ 0.99999), as in the closing report.
+    // the last price are the request's company. The previous month runs to the current time of
+    // day of its last day, as in the closing report, so the two figures agree.
     auto q = consulta(QStringLiteral(R"SQL(
 SELECT /*PRG #1598*/
        durvo_mat.estoque_atual_almoxarifado(m.codigo_material, DECODE(:codigo_almoxarifado, 0, NVL(e.codigo_almoxarifado, m.codigo_almoxarifado), :codigo_almoxarifado), SYSDATE) estoque_atual,
        NVL(e.estoque_minimo, m.estoque_minimo) estoque_minimo,
        NVL(e.estoque_maximo, m.estoque_maximo) estoque_maximo,
        durvo_mat.saidas(m.codigo_material, TRUNC(SYSDATE, 'MM'), SYSDATE, a.codigo_empresa) consumo_mes_atual,
-       durvo_mat.saidas(m.codigo_material, TRUNC(ADD_MONTHS(SYSDATE, -1), 'MM'), LAST_DAY(TRUNC(ADD_MONTHS(SYSDATE, -1))) + 0.99999, a.codigo_empresa) consumo_mes_anterior,
+       durvo_mat.saidas(m.codigo_material, TRUNC(ADD_MONTHS(SYSDATE, -1), 'MM'), LAST_DAY(ADD_MONTHS(SYSDATE, -1)), a.codigo_empresa) consumo_mes_anterior,
        NVL(durvo_mat.pkg_solicitacao_compra.consumo_medio_trimestre(m.codigo_material, :data_solicitacao, a.codigo_empresa), 0) consumo_medio_trimestral,
        NVL(durvo_mat.pkg_solicitacao_compra.quantidade_solicitacao(m.codigo_material, DECODE(:codigo_almoxarifado, 0, NVL(e.codigo_almoxarifado, m.codigo_almoxarifado), :codigo_almoxarifado), :codigo_empresa, :data_solicitacao, :ano_solicitacao, :numero_solicitacao), 0) qtde_solicitacao_pendente,
        NVL(durvo_mat.pkg_ordem_compra.quantidade_pendente(m.codigo_material, :codigo_empresa), 0) oc_pendente,

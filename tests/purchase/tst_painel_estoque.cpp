@@ -73,8 +73,9 @@ struct Ambiente
 
         // 100 in before the quarter; out: 7 in the middle of last month, on its last day 2 at
         // midnight, 3 an hour before the current time of day, 4 an hour after it and 5 in its
-        // last second; 6 this month. Stock 73, this month 6, last month 21, the three whole
-        // months before this one 21 (a mean of 7).
+        // last second; 6 this month. Stock 73, this month 6, last month 12 (up to the current
+        // time of day of its last day, as the closing report counts it), the three whole months
+        // before this one 21 (a mean of 7).
         const QDate inicioMes(agora.date().year(), agora.date().month(), 1);
         const QDate ultimoDia = inicioMes.addDays(-1);
         movimento(1, inicioMes.addMonths(-3).startOfDay().addSecs(8 * 3600), "E", 100);
@@ -169,15 +170,16 @@ private slots:
     void cabeNaTela();
 };
 
-// Every figure of the panel of the opened request. "Mês anterior" takes the whole last day of
-// the previous month, whatever the time of day; the numbers carry the Brazilian separators.
+// Every figure of the panel of the opened request. "Mês anterior" runs to the current time of
+// day of the previous month's last day, as the closing report's figure; the numbers carry the
+// Brazilian separators.
 void TstPainelEstoque::figurasDoPainel()
 {
     Ambiente a;
     editorpelalista::altera(*a.lista, Solicitacao, [&](Editor &e) {
         QCOMPARE(figuras(e), (QStringList{
                                  QStringLiteral("Atual=73,00"), QStringLiteral("Mínimo=5,00"), QStringLiteral("Máximo=50,00"),
-                                 QStringLiteral("Mês atual=6,00"), QStringLiteral("Mês anterior=21,00"),
+                                 QStringLiteral("Mês atual=6,00"), QStringLiteral("Mês anterior=12,00"),
                                  QStringLiteral("Consumo Médio=7,00"), QStringLiteral("Solicitações Pendentes=1.234,50"),
                                  QStringLiteral("Ordens Pendentes=30,00"), QStringLiteral("Preço da última compra=12.345,68")}));
         QVERIFY(!e.B_SolicitacoesPendentes->isHidden());
