@@ -766,17 +766,16 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::VerificaAoGravar()
     const dbe::Field *quantidade = campo(QStringLiteral("QUANTIDADE"));
     if (quantidade && (quantidade->isNull() || quantidade->asFloat() <= 0))
         recusa(DBEdit3, ui::MessageType::Error, QStringLiteral("A quantidade deve ser maior ZERO !"));
-    // ...and a code changed since the request was opened that its field's check refuses (a
-    // warehouse of another company after the company changed, say). Only checks that write no
-    // more than the name beside the code run here; the focused field's check already ran.
+    // ...and a code its field's check refuses (a warehouse of another company after the company
+    // changed, say). Only the checks that refuse and write no more than the name beside the code
+    // run here; the focused field's check already ran.
     using Self = TF_Detalhe_Solicitacao_Compra_Usuario;
     const std::tuple<const char *, QWidget *, void (Self::*)()> saidas[] = {
         {"CODIGO_FUNCIONARIO", DBEdit11, &Self::DBEdit11Exit},
         {"CODIGO_ALMOXARIFADO", DBEdit13, &Self::DBEdit13Exit},
         {"CODIGO_OBJETO_CUSTO_ORCAMENTO", DBEdit12, &Self::DBEdit12Exit}};
     for (const auto &[nome, controle, saida] : saidas) {
-        const dbe::Field *f = campo(QLatin1String(nome));
-        if (f && !f->isNull() && controle != focusWidget() && f->value().toString() != f->oldValue().toString())
+        if (!nulo(QLatin1String(nome)) && controle != focusWidget())
             (this->*saida)();
     }
 }

@@ -133,8 +133,8 @@ public:
                          double CodigoSolicitante);
 
     // What a request of the list is checked for before it is stored, beyond the focused field's
-    // exit check: a quantity above zero, and the checks of the requester, warehouse and cost
-    // object when changed. Validation only: nothing is rewritten. A batch's request gets the
+    // exit check: a quantity above zero, and the checks of the filled requester, warehouse and
+    // cost object. Validation only: nothing is rewritten. A batch's request gets the
     // batch's checks when its query posts the row. A refusal shows its message, puts the focus
     // on the field and aborts silently.
     virtual void VerificaAoGravar();

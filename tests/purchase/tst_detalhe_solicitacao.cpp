@@ -278,6 +278,7 @@ private slots:
     void digitadoSemSairPergunta();
     void listaSomenteValida_data();
     void listaSomenteValida();
+    void listaRecusaCodigoInvalido();
     void loteNaoVerificaOCabecalho();
     void recusaAoExibirMantemAsTravasDoLote();
     void quantidadeZeroNaoGrava();
@@ -618,6 +619,8 @@ void TstDetalheSolicitacao::avisosDosCampos()
     QFETCH(QString, coluna);
     Ambiente a;
     insereSolicitacao(a.db, {.empenho = 500, .ordemServico = 40});
+    // No warehouse: one of company 1 would be refused for another company on the save.
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_COMPRA SET CODIGO_ALMOXARIFADO = NULL"));
     a.altera(10, [&](Editor &e) {
         auto *edit = e.findChild<ui::DBEdit *>(controle);
         QVERIFY(edit);
@@ -831,6 +834,29 @@ void TstDetalheSolicitacao::listaSomenteValida()
                                        " FROM DURVO_MAT__SOLICITACAO_COMPRA");
     QCOMPARE(a.db.value(sql).toString(), QStringLiteral("7|500|%1|%2").arg(objetoCusto.toString(), unidade));
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// A request of the list moved to company 2 (a branch) keeps warehouse 5 of company 1: the
+// warehouse's check refuses the save, with the focus on the warehouse, and nothing is stored.
+void TstDetalheSolicitacao::listaRecusaCodigoInvalido()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {.empenho = 500});
+    const QStringList antes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+    a.altera(10, [](Editor &e) {
+        typeAndLeave(e.DBEdit1, QStringLiteral("2"));
+        QCOMPARE(e.DBTxtEmpresa->text(), QStringLiteral("BETA COMÉRCIO"));
+        {
+            ui::ScriptedMessages m;
+            m.expect(ui::MessageType::Warning, QStringLiteral("Almoxarifado inexistente ou não pertence a empresa selecionada!"));
+            QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY2(m.allConsumed(), qPrintable(m.pending().join('\n')));
+        }
+        QVERIFY(e.isVisible());
+        QCOMPARE(QApplication::focusWidget(), e.DBEdit13);
+        sai(e);
+    });
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), antes);
 }
 
 // A new request of a batch whose service order was closed after the batch was made: the
