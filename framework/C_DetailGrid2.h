@@ -4,10 +4,10 @@
 
 // The older generation of the record detail screen: the same protocol, with these differences.
 // Grava runs ExecutaOnExit itself (the buttons rely on it), and ExecutaOnExit acts only on a
-// data-aware edit; closing asks without running the exit check first; the questions are fixed
-// Portuguese texts; ConsultaRegistro switches save and new back on afterwards whatever they were;
-// NovoRegistro reads the rights before it takes the caller's query; FormCreate leaves
-// FirstTabField to the screen. The window is sizeable, its buttons 76 wide, without separators,
+// data-aware edit; closing writes the focused edit's text into its field but asks without
+// running its exit check; the questions are fixed Portuguese texts; ConsultaRegistro switches
+// save and new back on afterwards whatever they were; NovoRegistro reads the rights before it
+// takes the caller's query; FormCreate leaves FirstTabField to the screen. The window is sizeable, its buttons 76 wide, without separators,
 // and "Modifica" of the child menu is Alt+Enter.
 class TF_DetailGrid2 : public TF_DetailGrid5
 {

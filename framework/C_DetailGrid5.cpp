@@ -455,10 +455,6 @@ void TF_DetailGrid5::AlteraRegistro(dbe::Query &MTable)
 
 bool TF_DetailGrid5::ExcluiRegistro(dbe::Query &MTable, bool Pergunta, int Retorno)
 {
-    // The rights are read here too: a screen created just for this delete has read none yet.
-    readPermissions();
-    if (NO_Delete)
-        throw dbe::Error(tr("Usuário sem permissão para excluir registros."));
     if (Pergunta) {
         const ui::MessageButton answer =
             ui::showMessage(ui::MessageType::Confirmation, deleteQuestion(),
@@ -467,6 +463,11 @@ bool TF_DetailGrid5::ExcluiRegistro(dbe::Query &MTable, bool Pergunta, int Retor
     }
     if (Retorno != mrYes)
         return false;
+    // Read once there is something to delete: a screen created just for this delete has read
+    // none yet.
+    readPermissions();
+    if (NO_Delete)
+        throw dbe::Error(tr("Usuário sem permissão para excluir registros."));
     MainTable = &MTable;
     framework::excluiRegistro(MTable, [this] {
         if (OnCommit)
@@ -685,8 +686,15 @@ void TF_DetailGrid5::FormClose(QCloseEvent *event)
 {
     if (!MainTable || NO_Update)
         return;
-    if (m_generation.closeRunsExit && isEditing(MainTable))
-        ExecutaOnExit();
+    if (isEditing(MainTable)) {
+        if (m_generation.closeRunsExit) {
+            ExecutaOnExit();
+        } else if (const BoundEditor bound = boundEditor(focusWidget())) {
+            // Text typed but not left is a change too, so the question comes; the field's
+            // exit check runs with the save if the user answers Yes.
+            bound.writeText();
+        }
+    }
     if (!MainTable->cachedUpdates() || !(MainTable->updatesPending() || RegistroAlterado(MainTable)))
         return;
     const int buttons = int(ui::MessageButton::Yes) | int(ui::MessageButton::No) | int(ui::MessageButton::Cancel);
@@ -739,10 +747,16 @@ bool TF_DetailGrid5::event(QEvent *event)
 void TF_DetailGrid5::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous() && m_onShow) {
+    if (event->spontaneous())
+        return;
+    if (m_onShow) {
         const auto handler = m_onShow;
         ui::guard(handler);
     }
+    // The read-only lock holds from the showing on, whether or not the window manager ever
+    // activates the window; an activation afterwards finds it applied and changes nothing.
+    if (m_saveObjectsNow)
+        ui::guard([this] { applyReadOnlyLock(); });
 }
 
 void TF_DetailGrid5::closeEvent(QCloseEvent *event)

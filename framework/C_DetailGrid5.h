@@ -119,8 +119,8 @@ public:
     void setKeyPreview(bool on);
     bool keyPreview() const;
 
-    // The read-only lock: armed by AlteraRegistro when the user may not update, applied on the
-    // next activation, undone by the next NovoRegistro. Counts entry 0 (the show handler).
+    // The read-only lock: armed by AlteraRegistro when the user may not update, applied when the
+    // screen is shown (or activated), undone by the next NovoRegistro. Counts entry 0 (the show handler).
     int savedObjectsCount() const { return m_savedObjectsCount; }
     bool hasShowHandler() const { return bool(m_onShow); }
 
@@ -146,7 +146,8 @@ protected:
         bool consultRestoresStates = true;    // ConsultaRegistro gives back the states it found
         bool saveRunsExit = false;            // Grava runs ExecutaOnExit itself (its buttons don't)
         bool exitFromAnyControl = true;       // ExecutaOnExit for any control, not bound edits only
-        bool closeRunsExit = true;            // FormClose runs ExecutaOnExit before asking
+        bool closeRunsExit = true;            // FormClose runs ExecutaOnExit before asking; else it
+                                          // only writes the focused edit's text into its field
         bool firstTabFieldFromFocus = true;   // FormCreate takes FirstTabField from the focus
         bool separators = true;               // Template_Separator1 / 2 on the toolbar
         bool sizeable = false;                // sizeable border

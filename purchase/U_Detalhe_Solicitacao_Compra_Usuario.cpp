@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "data/Utilities.h"
 #include "engine/Errors.h"
@@ -17,7 +18,6 @@
 #include "lookup/C_PesquisaGlobal5.h"
 #include "purchase/Editors.h"
 #include "purchase/SolicitacaoAnexos.h"
-#include "purchase/VerificacaoSolicitacao.h"
 #include "ui/Actions.h"
 #include "ui/DataControls.h"
 #include "ui/DataGrid.h"
@@ -202,6 +202,9 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::createComponents()
     AnexosLayout->setContentsMargins(0, 0, 0, 0);
     AnexosLayout->addWidget(PainelAnexos);
     PainelAnexos->GravaSolicitacao = [this] {
+        // An approved or view-only request is never written, not even to attach a file.
+        if (!gravaNaLinha())
+            return;
         Grava();
         Altera();
     };
@@ -409,8 +412,19 @@ bool TF_Detalhe_Solicitacao_Compra_Usuario::editando() const
     return s == dbe::DataSetState::Edit || s == dbe::DataSetState::Insert;
 }
 
+bool TF_Detalhe_Solicitacao_Compra_Usuario::gravaNaLinha() const
+{
+    if (m_aprovado || m_visualizacao || !MainTable)
+        return false;
+    // Showing a stored request writes nothing into it: what is stored is what the user sees,
+    // and opening then leaving changes nothing (the checks still run and say what they refuse).
+    return !m_preparando || MainTable->state() == dbe::DataSetState::Insert;
+}
+
 void TF_Detalhe_Solicitacao_Compra_Usuario::escreve(const QString &nome, const QVariant &v)
 {
+    if (!gravaNaLinha())
+        return;
     if (!editando())
         MainTable->edit();
     dbe::Field &f = MainTable->fieldByName(nome);
@@ -436,11 +450,16 @@ int TF_Detalhe_Solicitacao_Compra_Usuario::tipo() const
     return t.isNull() ? 0 : int(t.toDouble());
 }
 
-void TF_Detalhe_Solicitacao_Compra_Usuario::recusa(QWidget *controle, ui::MessageType tipoMensagem, const QString &texto)
+void TF_Detalhe_Solicitacao_Compra_Usuario::avisa(QWidget *controle, ui::MessageType tipoMensagem, const QString &texto)
 {
     ui::showMessage(tipoMensagem, texto, int(ui::MessageButton::Ok), ui::MessageButton::Ok, this);
     if (controle && controle->isEnabled())
         controle->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_Detalhe_Solicitacao_Compra_Usuario::recusa(QWidget *controle, ui::MessageType tipoMensagem, const QString &texto)
+{
+    avisa(controle, tipoMensagem, texto);
     dbe::abortSilently();
 }
 
@@ -504,16 +523,22 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::FormShow()
 {
     // The preparation's own checks run in every mode; view-only takes the exits away after it.
     m_visualizacao = false;
+    m_preparando = true;
     // What must hold for this showing whatever step of the preparation refuses: a request from
     // the list never starts a new row here, and view-only leaves nothing editable.
     const auto travas = qScopeGuard([this] {
+        m_preparando = false;
         if (vOrigem != QLatin1String("L"))
             B_Novo->setEnabled(false);
         m_visualizacao = _modoOperacao == tmVisualizacao;
         if (m_visualizacao)
             aplicaVisualizacao();
+        pintaSomenteLeitura();
     });
     preparaExibicao();
+    // Every lock is in place: the exit checks of the filled fields may now refuse (their
+    // message shown, the focus on the field) without leaving anything editable that must not be.
+    verificaCamposAoExibir();
     TF_DetailGrid2::FormShow();
 }
 
@@ -527,6 +552,9 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::preparaExibicao()
 
     HabilitaControles(Panel1, true);
     HabilitaControles(PageControl1, true);
+    // The looks of the last showing go; this showing's locks paint what they lock.
+    for (ui::DBEdit *e : findChildren<ui::DBEdit *>())
+        e->setPalette(QPalette());
     for (QWidget *w : {static_cast<QWidget *>(SpeedButton6), static_cast<QWidget *>(DBEdit1),
                        static_cast<QWidget *>(b_Empresa), static_cast<QWidget *>(B_Grava),
                        static_cast<QWidget *>(DBEdit2), static_cast<QWidget *>(DBEdit3)})
@@ -548,13 +576,10 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::preparaExibicao()
     const double ordem = valor(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).toDouble();
     txtOrdemServico->setText(ordem != 0 ? valor(QStringLiteral("DESCRICAO_ORDEM_SERVICO")).toString() : QString());
 
-    if (MainTable->state() == dbe::DataSetState::Insert) {
+    if (MainTable->state() == dbe::DataSetState::Insert)
         FirstTabField = AdrockDBRadioGroup1;
-        DBEdit1Exit();
-        DBEdit11Exit();
-    } else {
+    else
         preparaAlteracao();
-    }
 
     const bool dataFixa = ParametroConfig(QStringLiteral("DATA_SOLICITACAO_COMPRA")).toInt() == 0;
     AdrockDBDateTimeEdit1->setReadOnly(dataFixa || m_aprovado);
@@ -568,6 +593,27 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::preparaExibicao()
 
     if (vOrigem == QLatin1String("L"))
         preparaLote();
+}
+
+void TF_Detalhe_Solicitacao_Compra_Usuario::verificaCamposAoExibir()
+{
+    using Self = TF_Detalhe_Solicitacao_Compra_Usuario;
+    // A new row: the names of its company and requester.
+    if (MainTable->state() == dbe::DataSetState::Insert) {
+        DBEdit1Exit();
+        DBEdit11Exit();
+    }
+    if (vOrigem != QLatin1String("L"))
+        return;
+    // A batch's request: each filled field's check again, in this order.
+    const std::pair<const char *, void (Self::*)()> saidas[] = {
+        {"CODIGO_FUNCIONARIO", &Self::DBEdit11Exit}, {"CODIGO_MATERIAL", &Self::DBEdit2Exit},
+        {"CODIGO_ALMOXARIFADO", &Self::DBEdit13Exit}, {"CODIGO_EMPRESA", &Self::DBEdit1Exit},
+        {"CODIGO_EMPENHO", &Self::DBEdit14Exit}, {"CODIGO_OBJETO_CUSTO_ORCAMENTO", &Self::DBEdit12Exit}};
+    for (const auto &[nome, saida] : saidas) {
+        if (!nulo(QLatin1String(nome)))
+            (this->*saida)();
+    }
 }
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::preparaAlteracao()
@@ -624,7 +670,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::aplicaOrdemServicoPorTipo()
         btnOrdemServico->setEnabled(false);
         pinta(edtOrdemServico, CorFaceBotao);
         if (editando()) {
-            MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).clear();
+            escreve(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), QVariant());
             txtOrdemServico->clear();
         }
     } else if (!m_aprovado) {
@@ -653,15 +699,14 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::preparaLote()
     DBEdit2->setEnabled(insere);
     SpeedButton6->setEnabled(insere);
     AdrockDBDateTimeEdit2->setEnabled(insere);
+}
 
-    using Self = TF_Detalhe_Solicitacao_Compra_Usuario;
-    const std::pair<const char *, void (Self::*)()> saidas[] = {
-        {"CODIGO_FUNCIONARIO", &Self::DBEdit11Exit}, {"CODIGO_MATERIAL", &Self::DBEdit2Exit},
-        {"CODIGO_ALMOXARIFADO", &Self::DBEdit13Exit}, {"CODIGO_EMPRESA", &Self::DBEdit1Exit},
-        {"CODIGO_EMPENHO", &Self::DBEdit14Exit}, {"CODIGO_OBJETO_CUSTO_ORCAMENTO", &Self::DBEdit12Exit}};
-    for (const auto &[nome, saida] : saidas) {
-        if (!nulo(QLatin1String(nome)))
-            (this->*saida)();
+void TF_Detalhe_Solicitacao_Compra_Usuario::pintaSomenteLeitura()
+{
+    // A read-only edit looks it, like the switched-off memos beside it, rather than white.
+    for (ui::DBEdit *e : findChildren<ui::DBEdit *>()) {
+        if (e->isReadOnly())
+            pinta(e, CorMenu);
     }
 }
 
@@ -702,6 +747,9 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::Novo()
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::Grava()
 {
+    // An approved or view-only request is never written, whatever asks for the save.
+    if (!gravaNaLinha())
+        return;
     ExecutaOnExit();
     VerificaAoGravar();
     framework::gravaRegistro(*MainTable, [this] {
@@ -712,29 +760,34 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::Grava()
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::VerificaAoGravar()
 {
-    if (!editando())
+    // A batch's request gets the batch's checks when its query posts the row; its header values
+    // are the batch's, checked where they are typed.
+    if (!editando() || vOrigem == QLatin1String("L"))
         return;
-    // The material and the account are checked, with the messages of the rules on save, by
-    // those rules; the other coded fields still check what no rule does (company permission,
-    // warehouse of the company, existing requester, active cost object, open service order).
+    // A request of the list is only validated: plainly invalid values are refused, nothing the
+    // user typed or the row holds is rewritten. A quantity not above zero...
+    const dbe::Field *quantidade = campo(QStringLiteral("QUANTIDADE"));
+    if (quantidade && (quantidade->isNull() || quantidade->asFloat() <= 0))
+        recusa(DBEdit3, ui::MessageType::Error, QStringLiteral("A quantidade deve ser maior ZERO !"));
+    // ...and a code its field's check refuses (a warehouse of another company after the company
+    // changed, say). Only the checks that refuse and write no more than the name beside the code
+    // run here; the focused field's check already ran.
     using Self = TF_Detalhe_Solicitacao_Compra_Usuario;
-    const std::pair<const char *, void (Self::*)()> saidas[] = {
-        {"CODIGO_EMPRESA", &Self::DBEdit1Exit},
-        {"CODIGO_FUNCIONARIO", &Self::DBEdit11Exit},
-        {"CODIGO_ALMOXARIFADO", &Self::DBEdit13Exit},
-        {"CODIGO_OBJETO_CUSTO_ORCAMENTO", &Self::DBEdit12Exit},
-        {"SEQUENCIAL_ORDEM_SERVICO", &Self::edtOrdemServicoExit}};
-    for (const auto &[nome, saida] : saidas) {
-        if (!nulo(QLatin1String(nome)))
+    const std::tuple<const char *, QWidget *, void (Self::*)()> saidas[] = {
+        {"CODIGO_FUNCIONARIO", DBEdit11, &Self::DBEdit11Exit},
+        {"CODIGO_ALMOXARIFADO", DBEdit13, &Self::DBEdit13Exit},
+        {"CODIGO_OBJETO_CUSTO_ORCAMENTO", DBEdit12, &Self::DBEdit12Exit}};
+    for (const auto &[nome, controle, saida] : saidas) {
+        if (!nulo(QLatin1String(nome)) && controle != focusWidget())
             (this->*saida)();
     }
-    if (vOrigem != QLatin1String("L"))
-        purchase::VerificacaoSolicitacao(*this, *MainTable, std::nullopt).verificaSemLote();
 }
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::FormClose(QCloseEvent *event)
 {
-    TF_DetailGrid2::FormClose(event);
+    // An approved or view-only request offers nothing to save: the row is dropped as it is.
+    if (gravaNaLinha())
+        TF_DetailGrid2::FormClose(event);
     // A description still being typed in the attachment list is written when the form closes.
     if (event->isAccepted())
         PainelAnexos->PostaAnexos();
@@ -782,9 +835,10 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit1Exit()
     q->paramByName(QStringLiteral("p_codigo_empresa")).setAsFloat(empresa);
     q->open();
     if (q->isEmpty()) {
-        // A company the user may not work in is refused: the request cannot be stored with it.
+        // A warning, not a refusal: the code stays in the row.
         escreve(QStringLiteral("RAZAO_SOCIAL"), QVariant());
-        recusa(DBEdit1, ui::MessageType::Warning, QStringLiteral("Usuário não tem Permissão para esta Empresa! - Verifique!"));
+        avisa(DBEdit1, ui::MessageType::Warning, QStringLiteral("Usuário não tem Permissão para esta Empresa! - Verifique!"));
+        return;
     }
     escreve(QStringLiteral("RAZAO_SOCIAL"),
             BuscaValor(QStringLiteral("DURVO_FIS.EMPRESA"), QStringLiteral("Razao_social"), QStringLiteral("Codigo_Empresa"),
@@ -896,8 +950,10 @@ SELECT /*PRG #1598*/ os.descricao_ordem_servico, os.sequencial_ordem_servico
     q->paramByName(QStringLiteral("sequencial_ordem_servico")).setAsFloat(codigoDigitado(edtOrdemServico));
     q->open();
     if (q->isEmpty()) {
+        // A warning, not a refusal: the number stays in the row.
         txtOrdemServico->clear();
-        recusa(edtOrdemServico, ui::MessageType::Error, QStringLiteral("Ordem de Serviço Inexistente ou Encerrada!"));
+        avisa(edtOrdemServico, ui::MessageType::Error, QStringLiteral("Ordem de Serviço Inexistente ou Encerrada!"));
+        return;
     }
     txtOrdemServico->setText(q->field(0).asString());
 }

@@ -132,11 +132,11 @@ public:
     void CriaSolicitacao(dbe::Query &MTable, double CodigoMaterial, double Quantidade, double CodigoObjetoCusto,
                          double CodigoSolicitante);
 
-    // The checks a request passes before it is stored: the exit check of every filled coded
-    // field but the material and the account (the checks on save cover those), then, for a
-    // request of the list, the checks on save that need no batch (a batch's request gets all of
-    // them from the batch editor when its query posts the row). A refusal shows its message,
-    // puts the focus on the field and aborts silently.
+    // What a request of the list is checked for before it is stored, beyond the focused field's
+    // exit check: a quantity above zero, and the checks of the filled requester, warehouse and
+    // cost object. Validation only: nothing is rewritten. A batch's request gets the
+    // batch's checks when its query posts the row. A refusal shows its message, puts the focus
+    // on the field and aborts silently.
     virtual void VerificaAoGravar();
 
     // --- purchase::RequestEditorState --------------------------------------------------------
@@ -197,12 +197,15 @@ private:
     QGroupBox *createEstoque();
     void bindHandlers();
 
-    // The show preparation, steps before the base's focus step.
+    // The show preparation, steps before the base's focus step: every lock first, then the
+    // exit checks of the filled fields, which may refuse.
     void preparaExibicao();
+    void verificaCamposAoExibir();
     void preparaAlteracao();
     void preparaLote();
     // View-only: every control read-only, no save or new, the row out of edit.
     void aplicaVisualizacao();
+    void pintaSomenteLeitura();
     void aplicaClassificacao();
     void aplicaOrdemServicoPorTipo();
     int tipo() const;
@@ -211,7 +214,12 @@ private:
     dbe::Field *campo(const QString &nome) const;
     QVariant valor(const QString &nome) const;
     bool nulo(const QString &nome) const;
+    // Writes a field of the row, putting it into edit; does nothing while the row may not be
+    // written (gravaNaLinha).
     void escreve(const QString &nome, const QVariant &valor);
+    // Whether anything may be written to the row: never to an approved or view-only request,
+    // nor to a stored one while it is being shown.
+    bool gravaNaLinha() const;
     bool editando() const;
 
     // The code typed into an edit as a number; text that is none fails as a conversion.
@@ -219,6 +227,8 @@ private:
     // The group's account row of a family, group and account (its cost object, if any).
     static std::unique_ptr<dbe::Query> contaDoGrupo(double familia, double grupo, const QVariant &empenho);
 
+    // A check that only warns: the message and the focus back on the field.
+    void avisa(QWidget *campo, ui::MessageType tipoMensagem, const QString &texto);
     // A refused exit: the message, the focus back on the field, the silent abort.
     [[noreturn]] void recusa(QWidget *campo, ui::MessageType tipoMensagem, const QString &texto);
     // The lookup-button pattern: the chosen code goes to the field and the exit runs.
@@ -239,6 +249,8 @@ private:
     bool familiaGrupoDoMaterial(double &familia, double &grupo) const;
 
     bool m_visualizacao = false;
+    // The show preparation is running.
+    bool m_preparando = false;
     // The row is approved: the preparation left every control read-only.
     bool m_aprovado = false;
     // Filled by CriaSolicitacao; runs right after the new row is inserted.

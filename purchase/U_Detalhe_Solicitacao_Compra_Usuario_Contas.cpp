@@ -256,7 +256,7 @@ SELECT /*PRG #1598*/ C.CONTA codigo_empenho, NVL(C.POSSUI_CENTRO_CUSTO, 0) possu
     q->paramByName(QStringLiteral("codigo_empenho")).setAsFloat(codigo_empenho);
     defineNumero(*q, QStringLiteral("codigo_empresa"), valor(QStringLiteral("CODIGO_EMPRESA")));
     q->open();
-    if (!editando())
+    if (!editando() && gravaNaLinha())
         MainTable->edit();
     const double centroCusto = q->isEmpty() ? 0 : q->fieldByName(QStringLiteral("possui_centro_custo")).asFloat();
     const double objetos = q->isEmpty() ? 0 : q->fieldByName(QStringLiteral("possui_objeto_custo")).asFloat();
@@ -267,6 +267,8 @@ SELECT /*PRG #1598*/ C.CONTA codigo_empenho, NVL(C.POSSUI_CENTRO_CUSTO, 0) possu
     auto trava = [this](bool travado) {
         SpeedButton4->setEnabled(!travado);
         DBEdit12->setReadOnly(travado);
+        DBEdit12->setPalette(QPalette());
+        pintaSomenteLeitura();
     };
     if (centroCusto == 1 && objetos == 1) {
         // The account has exactly one cost object: it is the request's.
@@ -336,18 +338,7 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit12Exit()
     }
     if (q->fieldByName(QStringLiteral("ativo")).asFloat() == 0)
         recusa(DBEdit12, ui::MessageType::Warning, QStringLiteral("Objeto de Custo não esta Ativo!!"));
-    // A cost object the user types or picks must be one of the user's (the lookup offers no
-    // other); one fixed by the account is not the user's choice.
-    if (!DBEdit12->isReadOnly()) {
-        QStringList sql = objetosDoUsuarioSql();
-        sql << QStringLiteral("   AND OC.CODIGO_OBJETO_CUSTO = :objeto");
-        auto permitido = newQuery(sql);
-        permitido->paramByName(QStringLiteral("username")).setAsString(UsuarioAtual());
-        permitido->paramByName(QStringLiteral("objeto")).setAsFloat(objeto);
-        permitido->open();
-        if (permitido->isEmpty())
-            recusa(DBEdit12, ui::MessageType::Warning, QStringLiteral("Usuário não tem permissão para este Objeto de Custo!"));
-    }
+    // Whether the user may use it is the save's question (the batch's cost-object permission).
     escreve(QStringLiteral("DESC_OBJETO_CUSTO_ORCAMENTO"),
             BuscaValor(QStringLiteral("DURVO_GER.OBJETO_CUSTO"), QStringLiteral("descricao"),
                        QStringLiteral("codigo_objeto_custo"), QString(), objeto));

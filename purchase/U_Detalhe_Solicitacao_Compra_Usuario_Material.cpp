@@ -151,14 +151,23 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit2Exit()
     }
     const double codigo = codigoDigitado(DBEdit2);
 
-    // Every check comes before anything is written: a refused material leaves the row as it was.
+    // Every check comes before account, cost object and unit are written. A refused code takes
+    // away what the previous material had filled (its names and its stock figures): nothing on
+    // screen belongs to a material the request does not have.
+    const auto recusaMaterial = [this](const QString &texto) {
+        if (gravaNaLinha()) {
+            for (const char *nome : {"MATERIAL", "FAMILIA", "GRUPO", "UNIDADE_MEDIDA"})
+                escreve(QLatin1String(nome), QVariant());
+            limpaEstoque();
+        }
+        recusa(DBEdit2, ui::MessageType::Error, texto);
+    };
     if (MaterialBloqueado(codigo))
-        recusa(DBEdit2, ui::MessageType::Error, QStringLiteral("Não é possível realizar esta operação com um material bloqueado !"));
+        recusaMaterial(QStringLiteral("Não é possível realizar esta operação com um material bloqueado !"));
 
     const Material material = pesquisaMaterial(codigo);
     if (!material.existe)
-        recusa(DBEdit2, ui::MessageType::Error,
-               Utiliza_Baixa_Solicit_Compra == 1
+        recusaMaterial(Utiliza_Baixa_Solicit_Compra == 1
                    ? QStringLiteral("Material não cadastrado para o almoxarifado informado ou não Existente !")
                    : QStringLiteral("Material não Existente !"));
 
@@ -175,8 +184,7 @@ SELECT /*PRG #1598*/ M.CODIGO_MATERIAL
     validacao->paramByName(QStringLiteral("cod_material")).setAsFloat(codigo);
     validacao->open();
     if (validacao->isEmpty())
-        recusa(DBEdit2, ui::MessageType::Error,
-               QStringLiteral("Usuário conectado não tem permissão para solicitar compra deste Material. Verificar permissão \"Solicitar Compra\" no cadastro de grupos de Família!"));
+        recusaMaterial(QStringLiteral("Usuário conectado não tem permissão para solicitar compra deste Material. Verificar permissão \"Solicitar Compra\" no cadastro de grupos de Família!"));
 
     auto nomes = consulta(QStringLiteral(R"SQL(
 SELECT /*PRG #1598*/ M.CODIGO_MATERIAL, M.NOME MATERIAL, M.CODIGO_FAMILIA, M.CODIGO_GRUPO, M.CODIGO_UNIDADE_MEDIDA,
@@ -192,16 +200,16 @@ SELECT /*PRG #1598*/ M.CODIGO_MATERIAL, M.NOME MATERIAL, M.CODIGO_FAMILIA, M.COD
     nomes->open();
     const dbe::Field &efetuaCompra = nomes->fieldByName(QStringLiteral("EFETUA_COMPRA"));
     if (nomes->isEmpty() || (!efetuaCompra.isNull() && efetuaCompra.asFloat() == 0))
-        recusa(DBEdit2, ui::MessageType::Error,
-               QStringLiteral("ATENÇÃO: De acordo com a identificação deste material, ele não está liberado para compra ! "));
+        recusaMaterial(QStringLiteral("ATENÇÃO: De acordo com a identificação deste material, ele não está liberado para compra ! "));
 
     contaAutomatica(material.familia, material.grupo);
     DBEdit12Exit();
 
     for (const char *nome : {"MATERIAL", "FAMILIA", "GRUPO", "UNIDADE_MEDIDA"})
         escreve(QLatin1String(nome), nomes->fieldByName(QLatin1String(nome)).value());
-    // The material's own unit is the request's unit.
-    for (const char *nome : {"CODIGO_FAMILIA", "CODIGO_GRUPO", "CODIGO_UNIDADE_MEDIDA"}) {
+    // Names only: the request's unit (CODIGO_UNIDADE_MEDIDA) is the conversion unit the save's
+    // checks choose, never the material's own unit.
+    for (const char *nome : {"CODIGO_FAMILIA", "CODIGO_GRUPO"}) {
         if (campo(QLatin1String(nome)))
             escreve(QLatin1String(nome), nomes->fieldByName(QLatin1String(nome)).value());
     }

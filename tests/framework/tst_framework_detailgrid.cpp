@@ -334,28 +334,36 @@ private slots:
         QCOMPARE(fx.linhas(), antes);
     }
 
-    // Closing with Esc: the question when something changed, and what each answer does.
+    // Closing (Esc, "Sair", the window's close button): the question when something changed,
+    // text typed into the focused field included, and what each answer does.
     void fechamento_data()
     {
         QTest::addColumn<int>("geracao");
         QTest::addColumn<bool>("digita");
         QTest::addColumn<bool>("saiDoCampo");
+        QTest::addColumn<QString>("fecha");   // "esc", "sair" (a click on the button), "janela"
         QTest::addColumn<int>("resposta");   // 0: no question expected
         QTest::addColumn<QString>("nomeNoBanco");
         QTest::addColumn<bool>("aberta");
         const int sim = int(ui::MessageButton::Yes), nao = int(ui::MessageButton::No), cancela = int(ui::MessageButton::Cancel);
-        QTest::newRow("nada digitado: sem pergunta") << 5 << false << false << 0 << "Primeiro" << false;
-        QTest::newRow("sem sair do campo, Sim grava") << 5 << true << false << sim << "Novo nome" << false;
-        QTest::newRow("Não descarta") << 5 << true << true << nao << "Primeiro" << false;
-        QTest::newRow("Cancelar mantém a tela") << 5 << true << false << cancela << "Primeiro" << true;
-        QTest::newRow("2: sem sair do campo, não pergunta") << 2 << true << false << 0 << "Primeiro" << false;
-        QTest::newRow("2: depois de sair do campo, Sim grava") << 2 << true << true << sim << "Novo nome" << false;
+        QTest::newRow("nada digitado: sem pergunta") << 5 << false << false << "esc" << 0 << "Primeiro" << false;
+        QTest::newRow("sem sair do campo, Sim grava") << 5 << true << false << "esc" << sim << "Novo nome" << false;
+        QTest::newRow("Não descarta") << 5 << true << true << "esc" << nao << "Primeiro" << false;
+        QTest::newRow("Cancelar mantém a tela") << 5 << true << false << "esc" << cancela << "Primeiro" << true;
+        QTest::newRow("sem sair do campo, Sair, Sim grava") << 5 << true << false << "sair" << sim << "Novo nome" << false;
+        QTest::newRow("2: nada digitado: sem pergunta") << 2 << false << false << "esc" << 0 << "Primeiro" << false;
+        QTest::newRow("2: sem sair do campo, Esc, Sim grava") << 2 << true << false << "esc" << sim << "Novo nome" << false;
+        QTest::newRow("2: sem sair do campo, Sair, Sim grava") << 2 << true << false << "sair" << sim << "Novo nome" << false;
+        QTest::newRow("2: sem sair do campo, janela, Sim grava") << 2 << true << false << "janela" << sim << "Novo nome" << false;
+        QTest::newRow("2: sem sair do campo, Cancelar mantém") << 2 << true << false << "esc" << cancela << "Primeiro" << true;
+        QTest::newRow("2: depois de sair do campo, Sim grava") << 2 << true << true << "esc" << sim << "Novo nome" << false;
     }
     void fechamento()
     {
         QFETCH(int, geracao);
         QFETCH(bool, digita);
         QFETCH(bool, saiDoCampo);
+        QFETCH(QString, fecha);
         QFETCH(int, resposta);
         QFETCH(QString, nomeNoBanco);
         QFETCH(bool, aberta);
@@ -370,7 +378,12 @@ private slots:
                     tela->digita(tela->edtNome, QStringLiteral("Novo nome"));
                 if (saiDoCampo)
                     tela->tecla(Qt::Key_Return);
-                tela->tecla(Qt::Key_Escape);
+                if (fecha == QLatin1String("sair"))
+                    QTest::mouseClick(tela->B_Sair, Qt::LeftButton);
+                else if (fecha == QLatin1String("janela"))
+                    tela->close();   // what the window's close button sends
+                else
+                    tela->tecla(Qt::Key_Escape);
                 QCOMPARE(tela->isVisible(), aberta);
                 if (aberta) {
                     QCOMPARE(fx.lista.state(), dbe::DataSetState::Edit);
@@ -520,6 +533,49 @@ private slots:
         QCOMPARE(fx.linhas().size(), exclui ? 1 : 2);
         QCOMPARE(fx.lista.recordCount(), exclui ? 1 : 2);
         QVERIFY(fx.assentada());
+    }
+
+    // A user who may not delete is asked first; the rights are read only once the answer says
+    // there is something to delete: No ends quietly, Yes is refused and the row stays.
+    void exclusaoSemDireito_data()
+    {
+        QTest::addColumn<int>("geracao");
+        QTest::addColumn<int>("resposta");
+        QTest::newRow("5: Não") << 5 << int(ui::MessageButton::No);
+        QTest::newRow("5: Sim, recusada") << 5 << int(ui::MessageButton::Yes);
+        QTest::newRow("2: Não") << 2 << int(ui::MessageButton::No);
+        QTest::newRow("2: Sim, recusada") << 2 << int(ui::MessageButton::Yes);
+    }
+    void exclusaoSemDireito()
+    {
+        QFETCH(int, geracao);
+        QFETCH(int, resposta);
+        Fixture fx;
+        fx.setRights(0, 0, 1);
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Confirmation, PerguntaExcluir, ui::MessageButton(resposta));
+        bool recusada = false;
+        naGeracao(geracao, [&](auto &tela) {
+            try {
+                if constexpr (segundaGeracao<decltype(tela)>)
+                    QVERIFY(!tela.ExcluiRegistro(fx.lista));
+                else
+                    QVERIFY(!tela.ExcluiRegistro(fx.lista, true, 0));
+            } catch (const dbe::Error &e) {
+                recusada = true;
+                QCOMPARE(e.message(), QStringLiteral("Usuário sem permissão para excluir registros."));
+            }
+            QVERIFY(tela.commits.isEmpty());
+        });
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+        QCOMPARE(recusada, resposta == int(ui::MessageButton::Yes));
+        QCOMPARE(fx.linhas().size(), 2);
+        QVERIFY(fx.assentada());
+
+        // Called with nothing to do: no refusal either.
+        Tela5 tela;
+        QVERIFY(!tela.ExcluiRegistro(fx.lista, false, 0));
+        QVERIFY(!tela.NO_Delete);   // the rights were not read
     }
 
     // A delete the database refuses: rolled back, the row back in the list, the error to the
@@ -716,6 +772,41 @@ private slots:
             tela.tecla(Qt::Key_Escape);
         });
         QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+    }
+
+    // The read-only lock holds as soon as the screen is shown, also when the window is never
+    // activated (shown without activation, as a window manager may do).
+    void travaAoMostrar_data()
+    {
+        QTest::addColumn<int>("geracao");
+        QTest::newRow("5") << 5;
+        QTest::newRow("2") << 2;
+    }
+    void travaAoMostrar()
+    {
+        QFETCH(int, geracao);
+        Fixture fx;
+        fx.setRights(0, 1, 0);
+        ui::ScriptedMessages mensagens;
+        naGeracao(geracao, [&](auto &tela) {
+            tela.setAttribute(Qt::WA_ShowWithoutActivating);
+            bool abriu = false;
+            ui::whenModalOpens([&](QWidget *) {
+                abriu = true;
+                const auto fecha = qScopeGuard([&] { tela.done(QDialog::Rejected); });
+                for (ui::SpeedButton *b : tela.template findChildren<ui::SpeedButton *>())
+                    QCOMPARE(b->isEnabled(), b == tela.B_Sair);
+                QVERIFY(!tela.Grava1->isEnabled());
+                QCOMPARE(tela.gradeItens->editTriggers(), QAbstractItemView::NoEditTriggers);
+                QCOMPARE(tela.mostras, 1);
+                // Activated afterwards: nothing changes.
+                QApplication::setActiveWindow(&tela);
+                QVERIFY(!tela.B_Grava->isEnabled());
+            });
+            tela.AlteraRegistro(fx.lista);
+            QVERIFY(abriu);
+        });
+        QCOMPARE(fx.lista.state(), dbe::DataSetState::Browse);
     }
 
     // Enter moves from field to field, breaks the line in a memo, moves a classic grid's column

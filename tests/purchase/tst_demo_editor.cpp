@@ -8,11 +8,14 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 #include <memory>
 
 #include "purchase/U_Detalhe_Solicitacao_Compra_Usuario.h"
+#include "purchase/U_SolicitacaoCompraLoteDetalhe.h"
 #include "purchase/U_SolicitacaoCompraLote.h"
 #include "tests/support/FixtureDatabase.h"
 #include "tests/support/FixtureMain.h"
@@ -63,6 +66,28 @@ void sai(Editor &e)
         e.reject();
 }
 
+// Records every message box and answers it as a user who wants nothing changed: OK, or No to
+// a question.
+class MensagensAnotadas final : public ui::MessageService
+{
+public:
+    MensagensAnotadas() : m_anterior(ui::MessageService::install(this)) {}
+    ~MensagensAnotadas() override { ui::MessageService::install(m_anterior); }
+    MensagensAnotadas(const MensagensAnotadas &) = delete;
+    MensagensAnotadas &operator=(const MensagensAnotadas &) = delete;
+    QStringList textos;
+    ui::MessageButton show(ui::MessageType, const QString &text, ui::MessageButtons buttons, ui::MessageButton, QWidget *) override
+    {
+        textos << text;
+        return (buttons & int(ui::MessageButton::No)) ? ui::MessageButton::No : ui::MessageButton::Ok;
+    }
+
+private:
+    ui::MessageService *m_anterior = nullptr;
+};
+
+const QString PerguntaGravar = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+
 struct Demo
 {
     FixtureDatabase db{FixtureDatabase::Demo};
@@ -77,17 +102,40 @@ struct Demo
     }
     ~Demo() { lista.reset(); }
 
+    // The company's list with every situation ticked.
+    Lista &abreLista(int empresa)
+    {
+        lista = std::make_unique<Lista>();
+        if (!testsupport::showActive(lista.get()))
+            qWarning("list not active");
+        if (empresa != 1 && !lista->DBComboBoxEmpresa->setKeyValue(empresa))
+            qWarning("company %d not offered", empresa);
+        for (QCheckBox *box : lista->findChildren<QCheckBox *>()) {
+            if (!box->isChecked())
+                QTest::mouseClick(box, Qt::LeftButton);
+        }
+        lista->B_LocalizaClick();
+        return *lista;
+    }
+
+    // Every row of the company's list: its request number and origin.
+    QList<std::pair<int, QString>> linhasDaLista(int empresa)
+    {
+        Lista &l = abreLista(empresa);
+        QList<std::pair<int, QString>> linhas;
+        for (l.MainTable->first(); !l.MainTable->eof(); l.MainTable->next())
+            linhas.append({l.MainTable->fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asInteger(),
+                           l.MainTable->fieldByName(QStringLiteral("ORIGEM")).asString()});
+        return linhas;
+    }
+
+    QStringList solicitacoes() { return db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")); }
+
     // "Altera" on a request of the company's list; acao runs inside the editor's modal loop.
     void altera(int empresa, int numero, const std::function<void(Editor &)> &acao)
     {
-        lista = std::make_unique<Lista>();
-        QVERIFY(testsupport::showActive(lista.get()));
-        if (empresa != 1)
-            QVERIFY(lista->DBComboBoxEmpresa->setKeyValue(empresa));
         // The rejected request (D) is listed only with "Não Aprovadas" ticked.
-        if (!lista->chkNaoAprovadas->isChecked())
-            QTest::mouseClick(lista->chkNaoAprovadas, Qt::LeftButton);
-        lista->B_LocalizaClick();
+        abreLista(empresa);
         QVERIFY2(lista->MainTable->locate({QStringLiteral("NUMERO_SOLICITACAO")}, {numero}), "request not listed");
         lista->cxGridPrincipal->setFocus();
         bool abriu = false;
@@ -121,6 +169,8 @@ private slots:
     void pesquisaDeMaterial();
     void quantidadeAlteradaEGravada_data();
     void quantidadeAlteradaEGravada();
+    void abrirESairNaoPergunta();
+    void abrirESairNoLoteNaoPergunta();
 };
 
 void TstDemoEditor::oQueDigitar_data()
@@ -321,6 +371,96 @@ void TstDemoEditor::quantidadeAlteradaEGravada()
     demo.altera(empresa, numero, [](Editor &e) {
         QCOMPARE(static_cast<QLineEdit *>(porNome(&e, QStringLiteral("Qtde")))->text(), QStringLiteral("7"));
     });
+}
+
+// "Altera" on every request of the demo's lists (every company the user works in, every
+// situation ticked) and "Sair" at once: no question, no message at all, and no row changed.
+void TstDemoEditor::abrirESairNaoPergunta()
+{
+    Demo demo;
+    const QStringList antes = demo.solicitacoes();
+    int abertas = 0;
+    for (int empresa : {1, 2, 3, 5}) {
+        for (const auto &[numero, origem] : demo.linhasDaLista(empresa)) {
+            if (origem == QLatin1String("L"))
+                continue;   // a batch's request opens the batch editor
+            demo.altera(empresa, numero, [&, n = numero](Editor &e) {
+                ui::ScriptedMessages nenhuma;
+                QTest::mouseClick(e.B_Sair, Qt::LeftButton);
+                QVERIFY2(!e.isVisible(), qPrintable(QString::number(n)));
+                ++abertas;
+            });
+        }
+    }
+    QVERIFY(abertas >= 10);
+    QCOMPARE(demo.solicitacoes(), antes);
+    QVERIFY2(demo.erros.isEmpty(), qPrintable(demo.erros.join('\n')));
+}
+
+// Every request of every demo batch opened from the batch editor ("Modifica") and left with
+// "Sair": the checks of the opening may speak (a material blocked since, say), the question
+// never comes and no row changes.
+void TstDemoEditor::abrirESairNoLoteNaoPergunta()
+{
+    Demo demo;
+    const QStringList antes = demo.solicitacoes();
+    QStringList perguntas;
+    int abertas = 0;
+    for (int empresa : {1, 2, 3}) {
+        QList<QVariant> lotes;
+        Lista &l = demo.abreLista(empresa);
+        for (l.MainTable->first(); !l.MainTable->eof(); l.MainTable->next()) {
+            const QVariant id = l.MainTable->fieldByName(QStringLiteral("ID_SOLICITACAO_LOTE")).value();
+            if (!id.isNull() && !lotes.contains(id))
+                lotes << id;
+        }
+        for (const QVariant &lote : lotes) {
+            QVERIFY(l.MainTable->locate({QStringLiteral("ID_SOLICITACAO_LOTE")}, {lote}));
+            bool abriuLote = false;
+            ui::whenModalOpens([&](QWidget *janela) {
+                auto *editorLote = qobject_cast<TF_SolicitacaoCompraLoteDetalhe *>(janela);
+                const auto fechaLote = qScopeGuard([&] {
+                    if (janela->isVisible())
+                        static_cast<QDialog *>(janela)->reject();
+                });
+                QVERIFY(editorLote);
+                abriuLote = true;
+                dbe::Query &pedidos = *editorLote->Q_SolicitacaoCompra;
+                for (int linha = 1; linha <= pedidos.recordCount(); ++linha) {
+                    pedidos.setRecNo(linha);
+                    MensagensAnotadas mensagens;
+                    bool abriu = false;
+                    ui::whenModalOpens([&](QWidget *j) {
+                        auto *e = qobject_cast<Editor *>(j);
+                        const auto fecha = qScopeGuard([&] {
+                            if (j->isVisible())
+                                static_cast<QDialog *>(j)->reject();
+                        });
+                        QVERIFY(e);
+                        abriu = true;
+                        QApplication::setActiveWindow(e);
+                        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+                        QVERIFY(!e->isVisible());
+                    });
+                    // A double click: "Modifica" of an open batch, the view of a closed one.
+                    testsupport::doubleClickCell(*editorLote->cxGridSolicitacoes, linha - 1, 1);
+                    if (!abriu)
+                        ui::clearModalCallbacks();
+                    QVERIFY(abriu);
+                    ++abertas;
+                    if (mensagens.textos.contains(PerguntaGravar))
+                        perguntas << pedidos.fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asString();
+                }
+            });
+            l.B_AlteraClick();
+            if (!abriuLote)
+                ui::clearModalCallbacks();
+            QVERIFY(abriuLote);
+        }
+    }
+    QVERIFY(abertas >= 10);
+    QVERIFY2(perguntas.isEmpty(), qPrintable(perguntas.join(QLatin1Char(' '))));
+    QCOMPARE(demo.solicitacoes(), antes);
 }
 
 FIXTURE_TEST_MAIN(TstDemoEditor)

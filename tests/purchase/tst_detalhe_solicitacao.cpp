@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
@@ -267,6 +268,19 @@ private slots:
     void travasDaAlteracao();
     void recusasDosCampos_data();
     void recusasDosCampos();
+    void avisosDosCampos_data();
+    void avisosDosCampos();
+    void objetoDeCustoDeOutroUsuarioAceito();
+    void aprovadaNadaGravaNemPergunta_data();
+    void aprovadaNadaGravaNemPergunta();
+    void somenteLeituraPareceSomenteLeitura();
+    void digitadoSemSairPergunta_data();
+    void digitadoSemSairPergunta();
+    void listaSomenteValida_data();
+    void listaSomenteValida();
+    void listaRecusaCodigoInvalido();
+    void loteNaoVerificaOCabecalho();
+    void recusaAoExibirMantemAsTravasDoLote();
     void quantidadeZeroNaoGrava();
     void materialPreencheNomesEEstoque();
     void pendentesAbreOVisualizador();
@@ -512,25 +526,18 @@ void TstDetalheSolicitacao::recusasDosCampos_data()
         << "Usuário conectado não tem permissão para solicitar compra deste Material. Verificar permissão \"Solicitar Compra\" no cadastro de grupos de Família!";
     QTest::newRow("material não liberado para compra") << "DBEdit2" << "103" << 2 << 0
         << "ATENÇÃO: De acordo com a identificação deste material, ele não está liberado para compra ! ";
-    QTest::newRow("empresa sem permissão") << "DBEdit1" << "3" << 2 << 0
-                                           << "Usuário não tem Permissão para esta Empresa! - Verifique!";
     QTest::newRow("almoxarifado de outra empresa") << "DBEdit13" << "9" << 2 << 0
                                                    << "Almoxarifado inexistente ou não pertence a empresa selecionada!";
     QTest::newRow("almoxarifado sem estoque") << "DBEdit13" << "7" << 2 << 0
                                               << "Almoxarifado inexistente ou não pertence a empresa selecionada!";
-    QTest::newRow("ordem de serviço encerrada") << "edtOrdemServico" << "41" << 2 << 0
-                                                << "Ordem de Serviço Inexistente ou Encerrada!";
-    QTest::newRow("ordem de serviço de outra empresa") << "edtOrdemServico" << "42" << 2 << 0
-                                                       << "Ordem de Serviço Inexistente ou Encerrada!";
     QTest::newRow("empenho inexistente") << "DBEdit14" << "777" << 2 << 0 << "Empenho Inexistente !";
     QTest::newRow("empenho desativado") << "DBEdit14" << "501" << 2 << 0 << "Empenho Desativado!!";
     QTest::newRow("objeto de custo inexistente") << "DBEdit12" << "777" << 2 << 0 << "Objeto de Custo Inexistente !";
     QTest::newRow("objeto de custo inativo") << "DBEdit12" << "31" << 2 << 0 << "Objeto de Custo não esta Ativo!!";
-    QTest::newRow("objeto de custo de outro usuário") << "DBEdit12" << "32" << 2 << 0
-                                                      << "Usuário não tem permissão para este Objeto de Custo!";
 }
 
-// Each refusal keeps the focus on the field and writes nothing else into the row.
+// Each refusal keeps the focus on the field and writes nothing else into the row; a refused
+// material takes away the names and stock figures of the material the request had.
 void TstDetalheSolicitacao::recusasDosCampos()
 {
     QFETCH(QString, controle);
@@ -544,10 +551,17 @@ void TstDetalheSolicitacao::recusasDosCampos()
     a.altera(10, [&](Editor &e) {
         auto *edit = e.findChild<ui::DBEdit *>(controle);
         QVERIFY(edit);
-        const QStringList intocados = {"MATERIAL", "CODIGO_EMPENHO", "DESCRICAO_EMPENHO", "UNIDADE_MEDIDA", "CODIGO_OBJETO_CUSTO_ORCAMENTO"};
+        const bool material = controle == QLatin1String("DBEdit2");
+        const QStringList intocados = {"CODIGO_EMPENHO", "DESCRICAO_EMPENHO", "CODIGO_OBJETO_CUSTO_ORCAMENTO"};
+        const QStringList nomes = {"MATERIAL", "FAMILIA", "GRUPO", "UNIDADE_MEDIDA"};
         QStringList antes;
         for (const QString &c : intocados)
             antes << campo(e, c.toLatin1().constData());
+        QStringList nomesAntes;
+        for (const QString &c : nomes)
+            nomesAntes << campo(e, c.toLatin1().constData());
+        QVERIFY(!nomesAntes.contains(QString()));
+        QCOMPARE(e.stEstoqueMinimo->text(), QLocale().toString(2.0, 'f', 2));
         {
             ui::ScriptedMessages m;
             m.expect(mensagem);
@@ -560,6 +574,11 @@ void TstDetalheSolicitacao::recusasDosCampos()
             depois << campo(e, c.toLatin1().constData());
         if (controle != QLatin1String("DBEdit14") && controle != QLatin1String("DBEdit12"))
             QCOMPARE(depois, antes);
+        QStringList nomesDepois;
+        for (const QString &c : nomes)
+            nomesDepois << campo(e, c.toLatin1().constData());
+        QCOMPARE(nomesDepois, material ? QStringList(nomes.size(), QString()) : nomesAntes);
+        QCOMPARE(e.stEstoqueMinimo->text(), material ? QStringLiteral("0.00") : QLocale().toString(2.0, 'f', 2));
         // A refused field stops the save.
         {
             ui::ScriptedMessages m;
@@ -572,6 +591,365 @@ void TstDetalheSolicitacao::recusasDosCampos()
     });
     QCOMPARE(a.db.value(QStringLiteral("SELECT CODIGO_MATERIAL FROM DURVO_MAT__SOLICITACAO_COMPRA")).toInt(), 100);
     QCOMPARE(a.db.value(QStringLiteral("SELECT CODIGO_EMPRESA FROM DURVO_MAT__SOLICITACAO_COMPRA")).toInt(), 1);
+}
+
+void TstDetalheSolicitacao::avisosDosCampos_data()
+{
+    QTest::addColumn<QString>("controle");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("tipoMensagem");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("coluna");
+    QTest::newRow("empresa sem permissão") << "DBEdit1" << "3" << int(ui::MessageType::Warning)
+                                           << "Usuário não tem Permissão para esta Empresa! - Verifique!" << "CODIGO_EMPRESA";
+    QTest::newRow("ordem de serviço encerrada") << "edtOrdemServico" << "41" << int(ui::MessageType::Error)
+                                                << "Ordem de Serviço Inexistente ou Encerrada!" << "SEQUENCIAL_ORDEM_SERVICO";
+    QTest::newRow("ordem de serviço de outra empresa") << "edtOrdemServico" << "42" << int(ui::MessageType::Error)
+                                                       << "Ordem de Serviço Inexistente ou Encerrada!" << "SEQUENCIAL_ORDEM_SERVICO";
+}
+
+// The company and service-order checks only warn: the message, the name beside the code
+// emptied, the focus back; the code stays, and the request is saved with it.
+void TstDetalheSolicitacao::avisosDosCampos()
+{
+    QFETCH(QString, controle);
+    QFETCH(QString, texto);
+    QFETCH(int, tipoMensagem);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, coluna);
+    Ambiente a;
+    insereSolicitacao(a.db, {.empenho = 500, .ordemServico = 40});
+    // No warehouse: one of company 1 would be refused for another company on the save.
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_COMPRA SET CODIGO_ALMOXARIFADO = NULL"));
+    a.altera(10, [&](Editor &e) {
+        auto *edit = e.findChild<ui::DBEdit *>(controle);
+        QVERIFY(edit);
+        QWidget *nome = controle == QLatin1String("DBEdit1") ? static_cast<QWidget *>(e.DBTxtEmpresa) : e.txtOrdemServico;
+        QVERIFY(!static_cast<QLabel *>(nome)->text().isEmpty());
+        {
+            ui::ScriptedMessages m;
+            m.expect(ui::MessageType(tipoMensagem), mensagem);
+            typeAndLeave(edit, texto);
+            QVERIFY2(m.allConsumed(), qPrintable(m.pending().join('\n')));
+        }
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(campo(e, coluna.toLatin1().constData()), texto);
+        QVERIFY(static_cast<QLabel *>(nome)->text().isEmpty());
+        // Saved with the code: the focused field warns once more on the way.
+        ui::ScriptedMessages m;
+        m.expect(ui::MessageType(tipoMensagem), mensagem);
+        QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(m.allConsumed(), qPrintable(m.pending().join('\n')));
+        QVERIFY(!e.isVisible());
+    });
+    QCOMPARE(a.db.value(QStringLiteral("SELECT %1 FROM DURVO_MAT__SOLICITACAO_COMPRA").arg(coluna)).toString(), texto);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// The cost-object field checks that the code exists and is active, nothing more: a cost object
+// of someone else is typed without a word (whether the user may use it is the batch's check on
+// save), and viewing a batch's request that has one shows nothing.
+void TstDetalheSolicitacao::objetoDeCustoDeOutroUsuarioAceito()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {.empenho = 500});
+    a.altera(10, [](Editor &e) {
+        ui::ScriptedMessages nenhuma;
+        typeAndLeave(e.DBEdit12, QStringLiteral("32"));
+        QCOMPARE(campo(e, "DESC_OBJETO_CUSTO_ORCAMENTO"), QStringLiteral("DIRETORIA"));
+        QVERIFY(QApplication::focusWidget() != e.DBEdit12);
+        sai(e);
+    });
+
+    insereSolicitacao(a.db, {.numero = 11, .empenho = 500, .objetoCusto = 32});
+    ConsultaDeSolicitacao c(a.db.value(QStringLiteral("SELECT ID_SOLICITACAO_COMPRA FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = 11")));
+    Editor editor;
+    editor.vOrigem = QStringLiteral("L");
+    editor.setModoOperacao(tmVisualizacao);
+    bool abriu = false;
+    ui::ScriptedMessages nenhuma;
+    ui::whenModalOpens([&](QWidget *) {
+        abriu = true;
+        const auto fecha = qScopeGuard([&] { editor.reject(); });
+        QApplication::setActiveWindow(&editor);
+        QCOMPARE(editor.DBText4->text(), QStringLiteral("DIRETORIA"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!editor.isVisible());
+    });
+    editor.AlteraRegistro(c.consulta);
+    QVERIFY(abriu);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+void TstDetalheSolicitacao::aprovadaNadaGravaNemPergunta_data()
+{
+    QTest::addColumn<bool>("doLote");          // a closed batch's request, view only
+    QTest::addColumn<int>("planoUnificado");
+    QTest::addColumn<QString>("fecha");        // "esc", "sair", "janela"
+    // Under the unified chart account 500 fixes cost object 30: the stored 32 must stay.
+    QTest::newRow("aprovada, plano unificado, Esc") << false << 1 << "esc";
+    QTest::newRow("aprovada, plano unificado, Sair") << false << 1 << "sair";
+    QTest::newRow("aprovada, plano próprio, janela") << false << 0 << "janela";
+    QTest::newRow("lote fechado, somente visualização") << true << 1 << "esc";
+}
+
+// An approved request, and a request only viewed, are never written: opening writes nothing,
+// typing and Ctrl+S do nothing, and closing asks nothing.
+void TstDetalheSolicitacao::aprovadaNadaGravaNemPergunta()
+{
+    QFETCH(bool, doLote);
+    QFETCH(int, planoUnificado);
+    QFETCH(QString, fecha);
+    Ambiente a;
+    configura(a.db, QStringLiteral("PLANO_CONTAS_UNIFICADO"), planoUnificado);
+    insereSolicitacao(a.db, {.aprovado = QStringLiteral("S"), .empenho = 500, .objetoCusto = 32});
+    const QStringList antes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+    const auto tentaEFecha = [&](Editor &e) {
+        ui::ScriptedMessages nenhuma;
+        QCOMPARE(campo(e, "CODIGO_OBJETO_CUSTO_ORCAMENTO"), QStringLiteral("32"));
+        e.DBEdit3->setFocus();
+        QTest::keyClicks(e.DBEdit3, QStringLiteral("9"));
+        QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(e.isVisible());
+        if (fecha == QLatin1String("sair"))
+            QTest::mouseClick(e.B_Sair, Qt::LeftButton);
+        else if (fecha == QLatin1String("janela"))
+            e.close();
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!e.isVisible());
+    };
+    if (doLote) {
+        ConsultaDeSolicitacao c(a.db.value(QStringLiteral("SELECT ID_SOLICITACAO_COMPRA FROM DURVO_MAT__SOLICITACAO_COMPRA")));
+        Editor editor;
+        editor.vOrigem = QStringLiteral("L");
+        editor.setModoOperacao(tmVisualizacao);
+        bool abriu = false;
+        ui::whenModalOpens([&](QWidget *) {
+            abriu = true;
+            const auto fecha = qScopeGuard([&] { editor.reject(); });
+            QApplication::setActiveWindow(&editor);
+            tentaEFecha(editor);
+        });
+        editor.AlteraRegistro(c.consulta);
+        QVERIFY(abriu);
+        QVERIFY(!c.consulta.updatesPending());
+    } else {
+        a.altera(10, tentaEFecha);
+    }
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), antes);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// The edits of an approved request look read-only, as its switched-off memos do; an edit the
+// user may type into keeps the editable look.
+void TstDetalheSolicitacao::somenteLeituraPareceSomenteLeitura()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {.aprovado = QStringLiteral("S")});
+    insereSolicitacao(a.db, {.numero = 11});
+    const QColor editavel = QApplication::palette().color(QPalette::Base);
+    a.altera(10, [&](Editor &e) {
+        int conferidos = 0;
+        for (ui::DBEdit *edit : e.findChildren<ui::DBEdit *>()) {
+            QVERIFY2(edit->isReadOnly(), qPrintable(edit->objectName()));
+            QVERIFY2(edit->palette().color(QPalette::Base) != editavel, qPrintable(edit->objectName()));
+            ++conferidos;
+        }
+        QVERIFY(conferidos >= 10);
+        QVERIFY(!e.DBMemo1->isEnabled());
+    });
+    a.altera(11, [&](Editor &e) {
+        QVERIFY(!e.DBEdit5->isReadOnly());
+        QCOMPARE(e.DBEdit5->palette().color(QPalette::Base), editavel);
+        QVERIFY(e.DBEdit7->isReadOnly());
+        QVERIFY(e.DBEdit7->palette().color(QPalette::Base) != editavel);
+    });
+}
+
+void TstDetalheSolicitacao::digitadoSemSairPergunta_data()
+{
+    QTest::addColumn<QString>("fecha");
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("Sair") << "sair";
+    QTest::newRow("botão de fechar da janela") << "janela";
+}
+
+// A quantity typed and not left, then the editor closed: the question comes, and Sim stores it.
+void TstDetalheSolicitacao::digitadoSemSairPergunta()
+{
+    QFETCH(QString, fecha);
+    Ambiente a;
+    insereSolicitacao(a.db, {.empenho = 500});
+    a.altera(10, [&](Editor &e) {
+        e.DBEdit3->setFocus();
+        e.DBEdit3->selectAll();
+        QTest::keyClicks(e.DBEdit3, QStringLiteral("9"));
+        ui::ScriptedMessages m;
+        m.expect(ui::MessageType::Confirmation, QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::MessageButton::Yes);
+        if (fecha == QLatin1String("sair"))
+            QTest::mouseClick(e.B_Sair, Qt::LeftButton);
+        else if (fecha == QLatin1String("janela"))
+            e.close();
+        else
+            QTest::keyClick(e.DBEdit3, Qt::Key_Escape);
+        QVERIFY2(m.allConsumed(), qPrintable(m.pending().join('\n')));
+        QVERIFY(!e.isVisible());
+    });
+    QCOMPARE(a.db.value(QStringLiteral("SELECT QUANTIDADE FROM DURVO_MAT__SOLICITACAO_COMPRA")).toDouble(), 9.0);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+void TstDetalheSolicitacao::listaSomenteValida_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QVariant>("objetoCusto");
+    QTest::addColumn<QString>("unidade");
+    // A stock request keeps its account and cost object (no stock account, no warehouse's
+    // cost object written over them).
+    QTest::newRow("estoque com conta e objeto de custo") << 1 << QVariant(30) << "UN";
+    // Whether the user may use the cost object is a batch's rule.
+    QTest::newRow("objeto de custo de outro usuário") << 2 << QVariant(32) << "UN";
+    // The stored conversion unit stays (not the material's default one).
+    QTest::newRow("unidade de conversão guardada") << 2 << QVariant(30) << "CX";
+}
+
+// A request of the list changed and saved: only validated, nothing the user typed or the row
+// holds is rewritten, and no batch rule refuses it.
+void TstDetalheSolicitacao::listaSomenteValida()
+{
+    QFETCH(int, tipo);
+    QFETCH(QVariant, objetoCusto);
+    QFETCH(QString, unidade);
+    Ambiente a;
+    insereSolicitacao(a.db, {.tipo = tipo, .empenho = 500, .objetoCusto = objetoCusto});
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_COMPRA SET CODIGO_UNIDADE_MEDIDA = ?1"), {unidade});
+    a.altera(10, [](Editor &e) {
+        ui::ScriptedMessages nenhuma;
+        typeAndLeave(e.DBEdit3, QStringLiteral("7"));
+        QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(!e.isVisible(), "the save was refused");
+    });
+    const QString sql = QStringLiteral("SELECT QUANTIDADE || '|' || CODIGO_EMPENHO || '|' || CODIGO_OBJETO_CUSTO_ORCAMENTO || '|' || CODIGO_UNIDADE_MEDIDA"
+                                       " FROM DURVO_MAT__SOLICITACAO_COMPRA");
+    QCOMPARE(a.db.value(sql).toString(), QStringLiteral("7|500|%1|%2").arg(objetoCusto.toString(), unidade));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// A request of the list moved to company 2 (a branch) keeps warehouse 5 of company 1: the
+// warehouse's check refuses the save, with the focus on the warehouse, and nothing is stored.
+void TstDetalheSolicitacao::listaRecusaCodigoInvalido()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {.empenho = 500});
+    const QStringList antes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA"));
+    a.altera(10, [](Editor &e) {
+        typeAndLeave(e.DBEdit1, QStringLiteral("2"));
+        QCOMPARE(e.DBTxtEmpresa->text(), QStringLiteral("BETA COMÉRCIO"));
+        {
+            ui::ScriptedMessages m;
+            m.expect(ui::MessageType::Warning, QStringLiteral("Almoxarifado inexistente ou não pertence a empresa selecionada!"));
+            QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY2(m.allConsumed(), qPrintable(m.pending().join('\n')));
+        }
+        QVERIFY(e.isVisible());
+        QCOMPARE(QApplication::focusWidget(), e.DBEdit13);
+        sai(e);
+    });
+    QCOMPARE(a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_COMPRA")), antes);
+}
+
+// A new request of a batch whose service order was closed after the batch was made: the
+// batch's values are not the request's to check on save, so the request is stored.
+void TstDetalheSolicitacao::loteNaoVerificaOCabecalho()
+{
+    Ambiente a;
+    ConsultaDeSolicitacao c(QVariant{});
+    c.consulta.afterInsert = [](dbe::Query &q) {
+        const std::pair<const char *, QVariant> cabecalho[] = {
+            {"ANO_SOLICITACAO", g_hoje.year()}, {"NUMERO_SOLICITACAO", 77}, {"CODIGO_EMPRESA", 1}, {"TIPO", 2},
+            {"DATA", QDateTime(g_hoje, QTime(0, 0))}, {"CODIGO_FUNCIONARIO", 7}, {"CODIGO_ALMOXARIFADO", 5},
+            {"SEQUENCIAL_ORDEM_SERVICO", 41}, {"PRIORIDADE", QStringLiteral("0")}, {"ORIGEM", QStringLiteral("L")}};
+        for (const auto &[nome, v] : cabecalho)
+            q.fieldByName(QLatin1String(nome)).setValue(v);
+    };
+    Editor editor;
+    editor.vOrigem = QStringLiteral("L");
+    bool abriu = false;
+    ui::whenModalOpens([&](QWidget *) {
+        abriu = true;
+        const auto fecha = qScopeGuard([&] { editor.reject(); });
+        QApplication::setActiveWindow(&editor);
+        ui::ScriptedMessages nenhuma;
+        QVERIFY(!editor.edtOrdemServico->isEnabled());
+        typeAndLeave(editor.DBEdit2, QStringLiteral("100"));
+        typeAndLeave(editor.DBEdit3, QStringLiteral("3"));
+        typeAndLeave(editor.AdrockDBDateTimeEdit2, g_hoje.addDays(5).toString(QStringLiteral("ddMMyyyy")));
+        QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(!editor.isVisible(), "the save was refused");
+    });
+    editor.NovoRegistro(c.consulta);
+    QVERIFY(abriu);
+    QCOMPARE(a.db.value(QStringLiteral("SELECT SEQUENCIAL_ORDEM_SERVICO FROM DURVO_MAT__SOLICITACAO_COMPRA WHERE NUMERO_SOLICITACAO = 77")).toInt(), 41);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// A new batch request whose header a field check refuses or warns about when the editor is
+// shown: the batch's header stays locked and the attachment tab is the new request's (empty),
+// not the previously shown request's.
+void TstDetalheSolicitacao::recusaAoExibirMantemAsTravasDoLote()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {});
+    a.db.exec(QStringLiteral("INSERT INTO DURVO_MAT__SOLICITACAO_COMPRA_ANEXOS (ID_SOLICITACAO_COMPRA_ANEXOS, ANO_SOLICITACAO,"
+                             " NUMERO_SOLICITACAO, NOME_ARQUIVO, ANEXO, ENVIAR_FORNECEDOR, USUARIO, DATA)"
+                             " VALUES (1, ?1, 10, 'cotação.pdf', ?2, 1, 'COMPRADOR', ?3)"),
+              {g_hoje.year(), QByteArray("conteúdo"), dias(g_hoje)});
+    Editor editor;
+    editor.vOrigem = QStringLiteral("L");
+    {
+        ConsultaDeSolicitacao c(a.db.value(QStringLiteral("SELECT ID_SOLICITACAO_COMPRA FROM DURVO_MAT__SOLICITACAO_COMPRA")));
+        ui::whenModalOpens([&](QWidget *) {
+            QCOMPARE(editor.PainelAnexos->Q_Anexos->recordCount(), 1);
+            editor.reject();
+        });
+        editor.AlteraRegistro(c.consulta);
+    }
+    // Company 3: its warning, then the batch's warehouse (of company 1) is refused for it;
+    // company 1 with a requester who no longer exists: refused.
+    const std::pair<QVariant, QStringList> casos[] = {
+        {3, {QStringLiteral("Usuário não tem Permissão para esta Empresa! - Verifique!"),
+             QStringLiteral("Almoxarifado inexistente ou não pertence a empresa selecionada!")}},
+        {1, {QStringLiteral("Funcionário Inexistente !")}}};
+    for (const auto &[empresa, mensagens] : casos) {
+        ConsultaDeSolicitacao c(QVariant{});
+        const QVariant empresaDoLote = empresa;
+        c.consulta.afterInsert = [empresaDoLote](dbe::Query &q) {
+            q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(empresaDoLote);
+            q.fieldByName(QStringLiteral("TIPO")).setValue(2);
+            q.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setValue(5);
+            // Requester 999 left the company after the batch was made.
+            q.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).setValue(empresaDoLote.toInt() == 1 ? 999 : 7);
+        };
+        ui::ScriptedMessages m;
+        for (const QString &mensagem : mensagens)
+            m.expect(mensagem);
+        bool abriu = false;
+        ui::whenModalOpens([&](QWidget *) {
+            abriu = true;
+            const auto fecha = qScopeGuard([&] { editor.reject(); });
+            for (QWidget *w : std::initializer_list<QWidget *>{
+                     editor.DBEdit1, editor.b_Empresa, editor.DBEdit11, editor.b_usuario, editor.DBEdit13,
+                     editor.B_Almoxarifado, editor.edtOrdemServico, editor.btnOrdemServico, editor.AdrockDBDateTimeEdit1,
+                     editor.AdrockDBRadioGroup1, editor.DBCheckBox1, editor.DBMemo2})
+                QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+            QVERIFY(editor.DBEdit2->isEnabled());
+            QCOMPARE(editor.PainelAnexos->Q_Anexos->recordCount(), 0);
+        });
+        editor.NovoRegistro(c.consulta);
+        QVERIFY(abriu);
+        QVERIFY2(m.allConsumed(), qPrintable(m.pending().join('\n')));
+    }
 }
 
 void TstDetalheSolicitacao::quantidadeZeroNaoGrava()
