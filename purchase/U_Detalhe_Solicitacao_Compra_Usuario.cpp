@@ -699,6 +699,10 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::preparaLote()
     DBEdit2->setEnabled(insere);
     SpeedButton6->setEnabled(insere);
     AdrockDBDateTimeEdit2->setEnabled(insere);
+    // The number comes from the sequence and the header from the batch: a new request starts
+    // where the user starts, at the material (a code typed at once would replace the number).
+    if (insere)
+        FirstTabField = DBEdit2;
 }
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::pintaSomenteLeitura()

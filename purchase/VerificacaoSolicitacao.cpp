@@ -359,17 +359,6 @@ void VerificacaoSolicitacao::verificaTudo()
     });
 }
 
-void VerificacaoSolicitacao::verificaSemLote()
-{
-    decideAprovacaoSoSeGravar([this] {
-        materialEAprovacao();
-        contasEQuantidade();
-        contaInformada();
-        solicitanteInformado();
-        estoqueDoAlmoxarifado();
-    });
-}
-
 // The approval state is decided for the request as it is saved. A refusal after step 10 would
 // otherwise leave "S" and the typist as approver in the row, and the next attempt, for another
 // material perhaps, would skip step 10 and store it approved.

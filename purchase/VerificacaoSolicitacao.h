@@ -46,12 +46,9 @@ public:
     // 20) would give a request of this material and type in this warehouse; empty when none.
     static QString recusaDoAlmoxarifado(const QVariant &material, const QVariant &almoxarifado, int tipo, bool utilizaBaixa);
 
-    // Every check: a request of a batch.
+    // Every check: a request of a batch. (A request of the list only has its values validated by
+    // the request editor itself.)
     void verificaTudo();
-    // The checks that need no batch (all but the approval rules, which compare the request with
-    // the batch's other requests, and the delivery date, which is compared with the batch's
-    // date): a request saved from the request list.
-    void verificaSemLote();
 
 private:
     using Campo = RequestEditorState::Campo;

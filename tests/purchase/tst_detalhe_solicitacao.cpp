@@ -561,7 +561,7 @@ void TstDetalheSolicitacao::recusasDosCampos()
         for (const QString &c : nomes)
             nomesAntes << campo(e, c.toLatin1().constData());
         QVERIFY(!nomesAntes.contains(QString()));
-        QCOMPARE(e.stEstoqueMinimo->text(), QLocale().toString(2.0, 'f', 2));
+        QCOMPARE(e.stEstoqueMinimo->text(), QStringLiteral("2,00"));
         {
             ui::ScriptedMessages m;
             m.expect(mensagem);
@@ -578,7 +578,7 @@ void TstDetalheSolicitacao::recusasDosCampos()
         for (const QString &c : nomes)
             nomesDepois << campo(e, c.toLatin1().constData());
         QCOMPARE(nomesDepois, material ? QStringList(nomes.size(), QString()) : nomesAntes);
-        QCOMPARE(e.stEstoqueMinimo->text(), material ? QStringLiteral("0.00") : QLocale().toString(2.0, 'f', 2));
+        QCOMPARE(e.stEstoqueMinimo->text(), material ? QStringLiteral("0,00") : QStringLiteral("2,00"));
         // A refused field stops the save.
         {
             ui::ScriptedMessages m;
@@ -978,7 +978,7 @@ void TstDetalheSolicitacao::materialPreencheNomesEEstoque()
     // Another open request of the material counts as pending for this one.
     insereSolicitacao(a.db, {.numero = 11, .material = 100, .quantidade = 1234.5});
     a.altera(10, [](Editor &e) {
-        QVERIFY(e.stSolicitacoesPendentes->text() == QStringLiteral("0.00") || e.stSolicitacoesPendentes->text() == QStringLiteral("0,00"));
+        QCOMPARE(e.stSolicitacoesPendentes->text(), QStringLiteral("0,00"));
         QVERIFY(e.B_SolicitacoesPendentes->isHidden());
         typeAndLeave(e.DBEdit2, QStringLiteral("100"));
         QCOMPARE(campo(e, "MATERIAL"), QStringLiteral("PARAFUSO SEXTAVADO"));

@@ -189,6 +189,7 @@ private slots:
     void almoxarifadoQueAsSolicitacoesRecusariam_data();
     void almoxarifadoQueAsSolicitacoesRecusariam();
     void numeroDeSolicitacaoQueJaExiste();
+    void novaSolicitacaoComecaPeloMaterial();
     void cabecalhoRecusadoParaAntes_data();
     void cabecalhoRecusadoParaAntes();
     void excluiUmaSolicitacao();
@@ -1233,6 +1234,42 @@ void TstSolicitacaoLoteDetalhe::tituloDaColunaDaConta()
         QVERIFY2(titulos.contains(titulo), qPrintable(titulos.join(QStringLiteral(" | "))));
         QVERIFY(!titulos.contains(titulo == QLatin1String("Empenho") ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho")));
     });
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// "Adiciona": the new request's number comes from the sequence and its header from the batch, so
+// the first field the user fills, the material, has the focus: a code typed at once goes there.
+void TstSolicitacaoLoteDetalhe::novaSolicitacaoComecaPeloMaterial()
+{
+    Ambiente a;
+    bool abriu = false;
+    QString focoInicial, numeroAntes, numeroDepois, material;
+    a.comLote(LoteAberto, [&](Editor &editor) {
+        ui::whenModalOpens([&](QWidget *janela) {
+            auto *s = qobject_cast<TF_Detalhe_Solicitacao_Compra_Usuario *>(janela);
+            abriu = s != nullptr;
+            if (s) {
+                testsupport::showActive(s);
+                numeroAntes = s->DBEdit7->text();
+                QWidget *foco = QApplication::focusWidget();
+                focoInicial = foco ? foco->objectName() : QString();
+                if (foco) {
+                    QTest::keyClicks(foco, QStringLiteral("1002"));
+                    QTest::keyClick(foco, Qt::Key_Tab);
+                }
+                numeroDepois = s->DBEdit7->text();
+                material = s->MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asString();
+            }
+            if (editor.Q_SolicitacaoCompra->state() != dbe::DataSetState::Browse)
+                editor.Q_SolicitacaoCompra->cancel();
+            janela->close();
+        });
+        QTest::mouseClick(editor.B_Adiciona, Qt::LeftButton);
+    });
+    QVERIFY(abriu);
+    QCOMPARE(focoInicial, QStringLiteral("DBEdit2"));
+    QCOMPARE(numeroDepois, numeroAntes);
+    QCOMPARE(material, QStringLiteral("1002"));
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
