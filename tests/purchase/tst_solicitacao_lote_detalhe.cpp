@@ -328,14 +328,17 @@ void TstSolicitacaoLoteDetalhe::coresPorSituacao_data()
     QTest::addColumn<bool>("baixada");
     QTest::addColumn<int>("utilizaBaixa");
     QTest::addColumn<QColor>("cor");
-    const QColor roxo = Editor::corDaSituacao(Editor::Situacao::Aguardando);
+    // The colours the batch's situations are painted in, written out: purple, green, red, blue,
+    // black and gray.
+    const QColor roxo(0x80, 0x00, 0x80), verde(0x00, 0x80, 0x00), vermelho(0xFF, 0x00, 0x00), azul(0x00, 0x00, 0xFF),
+        preto(0x00, 0x00, 0x00), cinza(0x80, 0x80, 0x80);
     QTest::newRow("aguardando") << "P" << 0 << false << false << 1 << roxo;
-    QTest::newRow("aprovada") << "S" << 0 << false << false << 1 << Editor::corDaSituacao(Editor::Situacao::Aprovada);
-    QTest::newRow("reprovada") << "N" << 0 << false << false << 1 << Editor::corDaSituacao(Editor::Situacao::Reprovada);
-    QTest::newRow("em compra") << "S" << 77 << false << false << 1 << Editor::corDaSituacao(Editor::Situacao::EmCompra);
-    QTest::newRow("comprada") << "S" << 77 << true << false << 1 << QColor(Qt::black);
-    QTest::newRow("baixada") << "S" << 0 << false << true << 1 << Editor::corDaSituacao(Editor::Situacao::Baixada);
-    QTest::newRow("baixada sem baixa em uso") << "S" << 0 << false << true << 0 << Editor::corDaSituacao(Editor::Situacao::Aprovada);
+    QTest::newRow("aprovada") << "S" << 0 << false << false << 1 << verde;
+    QTest::newRow("reprovada") << "N" << 0 << false << false << 1 << vermelho;
+    QTest::newRow("em compra") << "S" << 77 << false << false << 1 << azul;
+    QTest::newRow("comprada") << "S" << 77 << true << false << 1 << preto;
+    QTest::newRow("baixada") << "S" << 0 << false << true << 1 << cinza;
+    QTest::newRow("baixada sem baixa em uso") << "S" << 0 << false << true << 0 << verde;
     QTest::newRow("sem aprovação") << "" << 0 << false << false << 1 << roxo;
 }
 
@@ -368,6 +371,17 @@ void TstSolicitacaoLoteDetalhe::coresPorSituacao()
         QCOMPARE(corDaLinha(editor, 1), cor);
         // The current row is white on navy whatever its situation.
         QCOMPARE(corDaLinha(editor, 0), QColor(Qt::white));
+        const QAbstractItemModel *modelo = editor.cxGridSolicitacoes->model();
+        const QVariant fundo = modelo->data(modelo->index(0, 1), Qt::BackgroundRole);
+        QCOMPARE(fundo.typeId() == QMetaType::QBrush ? fundo.value<QBrush>().color() : fundo.value<QColor>(),
+                 QColor(10, 36, 106));
+        // The legend under the grid, in the same colours ("Compradas" in the text's own black).
+        const QList<std::pair<QLabel *, QColor>> legenda{
+            {editor.lblAguardando, QColor(0x80, 0x00, 0x80)}, {editor.lblAprovadas, QColor(0x00, 0x80, 0x00)},
+            {editor.lblEmCompra, QColor(0x00, 0x00, 0xFF)},   {editor.lblReprovadas, QColor(0xFF, 0x00, 0x00)},
+            {editor.lblCompradas, QColor(0x00, 0x00, 0x00)},  {editor.lblBaixadas, QColor(0x80, 0x80, 0x80)}};
+        for (const auto &[rotulo, corDaLegenda] : legenda)
+            QCOMPARE(rotulo->palette().color(rotulo->foregroundRole()), corDaLegenda);
     });
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
