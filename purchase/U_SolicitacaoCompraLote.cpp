@@ -59,6 +59,8 @@ const double ParteDaTela = 0.95;
 // Date-time columns are as wide as this text in the grid's font, plus the cell's margins.
 const char ModeloDataHora[] = "00/00/0000 00:00:00";
 const int MargemDaCelula = 16;
+// The list's status parameters, one per status box ("S": ticked).
+const char *const ParametrosSituacao[] = {"aguardando", "aprovada", "nao_aprovada", "em_compra", "comprada", "INCOMPLETA", "baixada"};
 // Rows read past the previous position when standing again on a row after a search.
 const int LinhasAlemDaPosicao = 256;
 
@@ -405,7 +407,7 @@ void TF_SolicitacaoCompraLote::FormCreate()
     // Until the first search the list asks for no company at all, so opening it shows nothing.
     for (const char *nome : {"codigo_empresa", "data_inicial", "data_final", "utiliza_baixa"})
         MainTable->paramByName(QLatin1String(nome)).clear();
-    for (const char *nome : {"aguardando", "aprovada", "nao_aprovada", "em_compra", "comprada", "INCOMPLETA", "baixada"})
+    for (const char *nome : ParametrosSituacao)
         MainTable->paramByName(QLatin1String(nome)).setAsString(QStringLiteral("N"));
 }
 
@@ -715,7 +717,7 @@ void TF_SolicitacaoCompraLote::mostraLoteNovo(const QVariant &lote)
         if (param->isSet() && linha.findParam(param->name()))
             linha.paramByName(param->name()).setValue(param->value());
     }
-    for (const char *nome : {"aguardando", "aprovada", "nao_aprovada", "em_compra", "comprada", "INCOMPLETA", "baixada"})
+    for (const char *nome : ParametrosSituacao)
         linha.paramByName(QLatin1String(nome)).setAsString(QStringLiteral("S"));
     linha.paramByName(QStringLiteral("id_lote_procurado")).setAsFloat(lote.toDouble());
     linha.open();
