@@ -466,6 +466,10 @@ void TstSolicitacaoCompraLote::estadoInicialEComandos()
     QCOMPARE(tela.chkAprovadas->palette().color(QPalette::WindowText), Verde);
     QCOMPARE(tela.chkNaoAprovadas->palette().color(QPalette::WindowText), Vermelho);
     QCOMPARE(tela.chkEmCompras->palette().color(QPalette::WindowText), Azul);
+    QCOMPARE(tela.chkCompradas->palette().color(QPalette::WindowText), Preto);
+    QCOMPARE(tela.chkIncompletas->palette().color(QPalette::WindowText), Preto);
+    QCOMPARE(tela.chkBaixadas->palette().color(QPalette::WindowText), Cinza);
+    QVERIFY(!tela.chkBaixadas->isVisible());      // write-offs not in use: no row is gray
 
     QVERIFY(tela.B_Filtro->isHidden());
     QVERIFY(tela.B_Print->isHidden());
