@@ -33,7 +33,9 @@ const char *const TodasEmpresas = R"SQL(:codigo_empresa = 0
                    AND %1.codigo_empresa IN (SELECT e0.codigo_empresa FROM durvo_fis.empresa e0)
                    AND %2 BETWEEN :data_inicial AND :data_final + 0.99999)SQL";
 
-// Single requests (no batch, origin "C" or "P") with at least one ticked situation.
+// Single requests (no batch, origin "C" or "P") with at least one ticked situation. A single
+// request is one request: its counters (0 or 1) and its situation follow the same rules as the
+// requests of a batch (%2, %3), so a box lists single requests and batches alike.
 const char *const Avulsas = R"SQL(
                 SELECT NULL id_solicitacao_lote,
                        v.codigo_empresa,
@@ -67,19 +69,7 @@ const char *const Avulsas = R"SQL(
                        v.uso_interno,
                        v.prioridade,
                        1 quantidade_solicitacao,
-                       CASE WHEN v.aprovado = 'P' AND v.data_aprovacao IS NULL
-                            THEN 1 ELSE 0 END aguardando_aprovacao,
-                       CASE WHEN v.aprovado = 'S' AND NVL(v.numero_processo, 0) = 0
-                                 AND v.data_aprovacao IS NOT NULL
-                            THEN 1 ELSE 0 END aprovadas,
-                       CASE WHEN v.aprovado = 'N' AND v.data_baixa IS NULL
-                            THEN 1 ELSE 0 END reprovadas,
-                       CASE WHEN NVL(v.numero_processo, 0) <> 0 AND NVL(v.ordem_compra, 0) = 0
-                            THEN 1 ELSE 0 END em_compras,
-                       CASE WHEN NVL(v.ordem_compra, 0) > 0
-                            THEN 1 ELSE 0 END compradas,
-                       CASE WHEN :utiliza_baixa = 1 AND v.data_baixa IS NOT NULL
-                            THEN 1 ELSE 0 END baixadas,
+%2,
                        v.id_solicitacao_compra + 0 id_solicitacao_compra,
                        NULL situacao_fechamento
                   FROM durvo_mat.v_solicitacao_compra_usuario v
@@ -89,12 +79,7 @@ const char *const Avulsas = R"SQL(
                  WHERE %1
                    AND v.id_solicitacao_lote IS NULL
                    AND v.origem IN ('C', 'P')
-                   AND (   (:aguardando = 'S' AND v.aprovado = 'P' AND v.data_aprovacao IS NULL)
-                        OR (:aprovada = 'S' AND v.aprovado = 'S' AND NVL(v.numero_processo, 0) = 0
-                            AND v.data_aprovacao IS NOT NULL)
-                        OR (:nao_aprovada = 'S' AND v.aprovado = 'N' AND v.data_baixa IS NULL)
-                        OR (:em_compra = 'S' AND NVL(v.numero_processo, 0) <> 0 AND NVL(v.ordem_compra, 0) = 0)
-                        OR (:comprada = 'S' AND NVL(v.ordem_compra, 0) > 0)))SQL";
+                   AND (%3))SQL";
 
 // Batches with at least one ticked situation of their representative request (or "Incompletas").
 // The representative is the batch's first visible request (lowest year and number), found through
@@ -168,15 +153,16 @@ const char *const Lotes = R"SQL(
                    AND (%2
                         OR (:INCOMPLETA = 'S' AND NVL(rep.aprovado, 'I') = 'I')))SQL";
 
-// The batch counter rules over one request of a batch, each a condition on the request's
-// columns (%1 stands for its alias, %2 for its purchase order): the one definition that the
-// list's counters, the counters of Q_SolicitacaoRelacionada and the status filter of the
-// representative request all use.
+// The situation rules over one request, each a condition on the request's columns (%1 stands
+// for its alias, %2 for its purchase order): the one definition that the list's counters, the
+// counters of Q_SolicitacaoRelacionada, the status filter of a single request and of a batch's
+// representative request all use. They are the row colours' rules, so each status box lists the
+// rows painted in its colour.
 // "Not written off": write-offs not in use, or in use and the request has no write-off date.
 struct RegraLote
 {
     const char *contador;     // the counter's column
-    const char *parametro;    // the status filter's parameter; null: no filter
+    const char *parametro;    // the status filter's parameter ("S": its box is ticked)
     const char *condicao;
 };
 
@@ -188,7 +174,7 @@ const RegraLote RegrasLote[] = {
     {"em_compras", "em_compra",
      "NVL(%1.numero_processo, 0) <> 0 AND NVL(%2, 0) = 0 AND NVL(%1.aprovado, 'I') <> 'N' AND " NAO_BAIXADA},
     {"compradas", "comprada", "NVL(%2, 0) > 0 AND " NAO_BAIXADA},
-    {"baixadas", nullptr, ":utiliza_baixa = 1 AND %1.data_baixa IS NOT NULL"},
+    {"baixadas", "baixada", ":utiliza_baixa = 1 AND %1.data_baixa IS NOT NULL"},
 };
 #undef NAO_BAIXADA
 
@@ -210,6 +196,16 @@ QString filtroSituacao(const char *alias, const char *ordemCompra)
             partes << QStringLiteral("(:%1 = 'S' AND %2)").arg(QLatin1String(regra.parametro), condicao(regra, alias, ordemCompra));
     }
     return partes.join(QStringLiteral("\n                        OR "));
+}
+
+// The counters of a single request row: 1 where the rule holds for the request, else 0.
+QString contadoresDaSolicitacao()
+{
+    QStringList colunas;
+    for (const RegraLote &regra : RegrasLote)
+        colunas << QStringLiteral("                       CASE WHEN %1 THEN 1 ELSE 0 END %2")
+                       .arg(condicao(regra, "v"), QLatin1String(regra.contador));
+    return colunas.join(QStringLiteral(",\n"));
 }
 
 // The counters of a batch row, each counted over the batch's requests as the grid fetches the row.
@@ -248,14 +244,17 @@ QString materiaisDoLote()
             ELSE lista.materiais END materiais)SQL").arg(MateriaisNoLote);
 }
 
-// What only batch rows need and no filter reads: their materials and counters. The database
-// computes them per row as the rows are fetched. The criteria filter adds its WHERE clause
-// between the marker lines. The list's order belongs to the statement itself, after the ORDER BY
+// What only batch rows need: their materials and counters, computed per row as the rows are
+// fetched. The whole row is an inline view under the statement's own WHERE and ORDER BY, so the
+// criteria filter (between the marker lines) compares what the row shows, a batch's materials
+// and counters included; the database merges that view into the statement, so an unfiltered
+// list costs the same. The list's order belongs to the statement itself, after the ORDER BY
 // marker (the database keeps no order of an inline view): the filter's WHERE keeps it and a
 // click on a column title replaces it.
 const char *const Lista = R"SQL(
 SELECT /*prg# 2073*/
-       lista.id_solicitacao_lote, lista.codigo_empresa, lista.chave_solicitacao, lista.ano_solicitacao,
+%7
+  FROM (SELECT lista.id_solicitacao_lote, lista.codigo_empresa, lista.chave_solicitacao, lista.ano_solicitacao,
        lista.numero_solicitacao, lista.data_solicitacao, lista.descricao, lista.origem, lista.desc_origem,
        lista.tipo, lista.desc_tipo,
 %5,
@@ -269,11 +268,30 @@ SELECT /*prg# 2073*/
   FROM (%1
         UNION ALL%2
         UNION ALL%3
-        UNION ALL%4) lista
+        UNION ALL%4) lista) linha
 /* Clausula WHERE */
 /* Clausula ORDER BY */
-ORDER BY lista.numero_solicitacao DESC
+ORDER BY linha.numero_solicitacao DESC
 )SQL";
+
+// The list's columns, in order: the outer query names each one (the engine types the columns of
+// the statement's own select list, dates included).
+const char *const ColunasDaLista[] = {
+    "id_solicitacao_lote", "codigo_empresa", "chave_solicitacao", "ano_solicitacao", "numero_solicitacao",
+    "data_solicitacao", "descricao", "origem", "desc_origem", "tipo", "desc_tipo", "materiais", "data_fechamento",
+    "usuario_fechamento", "data_aprovacao", "usuario_aprovacao", "data_criacao", "usuario_criacao", "ordem_compra",
+    "aprovado", "data_baixa", "numero_processo", "razao_social", "descricao_empresa", "codigo_almoxarifado",
+    "descricao_almoxarifado", "codigo_funcionario", "nome_funcionario", "sequencial_ordem_servico", "uso_interno",
+    "prioridade", "quantidade_solicitacao", "aguardando_aprovacao", "aprovadas", "reprovadas", "em_compras",
+    "compradas", "baixadas", "id_solicitacao_compra", "situacao_fechamento"};
+
+QString colunasDaLinha()
+{
+    QStringList colunas;
+    for (const char *coluna : ColunasDaLista)
+        colunas << QStringLiteral("linha.") + QLatin1String(coluna);
+    return QStringLiteral("       ") + colunas.join(QStringLiteral(",\n       "));
+}
 
 } // namespace
 
@@ -287,13 +305,24 @@ QStringList lista()
     const auto empresa = [](const char *texto, const char *tabela, const char *data) {
         return QString::fromUtf8(texto).arg(QLatin1String(tabela), QLatin1String(data));
     };
+    const QString contadoresAvulsa = contadoresDaSolicitacao();
+    const QString situacaoDaAvulsa = filtroSituacao("v", nullptr);
     const QString sql = QString::fromUtf8(Lista).arg(
-        avulsas.arg(empresa(EmpresaUnica, "v", "v.data")),
-        avulsas.arg(empresa(TodasEmpresas, "v", "v.data")),
+        avulsas.arg(empresa(EmpresaUnica, "v", "v.data"), contadoresAvulsa, situacaoDaAvulsa),
+        avulsas.arg(empresa(TodasEmpresas, "v", "v.data"), contadoresAvulsa, situacaoDaAvulsa),
         lotes.arg(empresa(EmpresaUnica, "sl", "sl.data_solicitacao"), situacaoDoRepresentante),
         lotes.arg(empresa(TodasEmpresas, "sl", "sl.data_solicitacao"), situacaoDoRepresentante),
-        materiaisDoLote(), contadoresDaLista());
+        materiaisDoLote(), contadoresDaLista(), colunasDaLinha());
     return linhas(sql.toUtf8().constData());
+}
+
+QStringList linhaDoLote()
+{
+    QStringList sql = lista();
+    const qsizetype marcador = sql.indexOf(QStringLiteral("/* Clausula WHERE */"));
+    Q_ASSERT(marcador > 0);
+    sql.erase(sql.begin() + marcador, sql.end());
+    return sql << QStringLiteral("WHERE linha.id_solicitacao_lote = :id_lote_procurado");
 }
 
 QStringList empresas()

@@ -9,8 +9,12 @@ namespace SolicitacaoCompraLoteSql {
 // The list: single requests (no batch, origin "C" or "P") and batches of one company and
 // period, filtered by status, newest number first. Parameters: codigo_empresa (0 = every
 // company, null = none), data_inicial, data_final, utiliza_baixa, and "S"/"N" for aguardando,
-// aprovada, nao_aprovada, em_compra, comprada and INCOMPLETA.
+// aprovada, nao_aprovada, em_compra, comprada, INCOMPLETA and baixada. The criteria filter's
+// WHERE applies to the rows as the list shows them.
 QStringList lista();
+
+// The list's row of one batch (the list's parameters and id_lote_procurado).
+QStringList linhaDoLote();
 
 // Companies the user may access, shown as "( 05) NAME".
 QStringList empresas();

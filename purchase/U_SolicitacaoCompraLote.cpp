@@ -1,13 +1,24 @@
 #include "purchase/U_SolicitacaoCompraLote.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "purchase/Editors.h"
@@ -16,6 +27,7 @@
 #include "purchase/U_SolicitacaoCompraLoteDetalhe.h"
 #include "data/Utilities.h"
 #include "engine/Errors.h"
+#include "framework/FilterCriteria.h"
 #include "ui/Actions.h"
 #include "ui/DataControls.h"
 #include "ui/DataGrid.h"
@@ -39,6 +51,18 @@ namespace {
 const char SequenciaLote[] = "DURVO_MAT.SQ_SOLICITACAO_LOTE";
 const int FetchDaGrade = 64;      // rows the grid asks for at a time while scrolling
 const char ParametroUtilizaBaixa[] = "Utiliza_Baixa_Solicit_Compra";
+// Where the workbench remembers the size the user gave it.
+const char ArquivoJanelas[] = "solicitacao_compra/janelas.ini";
+const char ChaveTamanho[] = "SolicitacaoCompra/tamanho";
+// Share of the screen's free area the workbench takes when no size was remembered.
+const double ParteDaTela = 0.95;
+// Date-time columns are as wide as this text in the grid's font, plus the cell's margins.
+const char ModeloDataHora[] = "00/00/0000 00:00:00";
+const int MargemDaCelula = 16;
+// The list's status parameters, one per status box ("S": ticked).
+const char *const ParametrosSituacao[] = {"aguardando", "aprovada", "nao_aprovada", "em_compra", "comprada", "INCOMPLETA", "baixada"};
+// Rows read past the previous position when standing again on a row after a search.
+const int LinhasAlemDaPosicao = 256;
 
 
 // Grid layout: bands, then the columns of each band in order.
@@ -51,7 +75,7 @@ struct ColunaGrade
     Banda banda;
     bool visivel;
     bool numerica;
-    int largura;
+    int largura;      // pixels; -1: a date and time, as wide as its text in the grid's font
 };
 
 const ColunaGrade ColunasGrade[] = {
@@ -68,9 +92,9 @@ const ColunaGrade ColunasGrade[] = {
     {"NUMERO_PROCESSO", nullptr, BandaSolicitacao, false, true, 0},
     {"ORDEM_COMPRA", nullptr, BandaSolicitacao, false, true, 0},
     {"DATA_BAIXA", nullptr, BandaSolicitacao, false, false, 0},
-    {"DATA_FECHAMENTO", "Data", BandaFechamento, true, false, 120},
+    {"DATA_FECHAMENTO", "Data", BandaFechamento, true, false, -1},
     {"USUARIO_FECHAMENTO", "Usuário", BandaFechamento, true, false, 95},
-    {"DATA_APROVACAO", "Data", BandaAprovacao, true, false, 120},
+    {"DATA_APROVACAO", "Data", BandaAprovacao, true, false, -1},
     {"USUARIO_APROVACAO", "Usuário", BandaAprovacao, true, false, 95},
     {"QUANTIDADE_SOLICITACAO", "Qtde", BandaRelacionadas, true, true, 45},
     {"AGUARDANDO_APROVACAO", "Ag. Aprovação", BandaRelacionadas, true, true, 90},
@@ -132,7 +156,7 @@ TF_SolicitacaoCompraLote::TF_SolicitacaoCompraLote(QWidget *parent)
     createComponents();
     bindHandlers();
     setCaptions();
-    resize(1000, 600);
+    ajustaAoMonitor();
     ui::guard([this] { FormCreate(); });
 }
 
@@ -155,7 +179,8 @@ void TF_SolicitacaoCompraLote::createComponents()
     auto *empresa = new QHBoxLayout(GroupBoxEmpresa);
     DBComboBoxEmpresa = new ui::DBLookupComboBox(GroupBoxEmpresa);
     DBComboBoxEmpresa->setObjectName(QStringLiteral("DBComboBoxEmpresa"));
-    DBComboBoxEmpresa->setMinimumWidth(280);
+    // As wide as the longest company name offered, so every name shows whole.
+    DBComboBoxEmpresa->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     empresa->addWidget(DBComboBoxEmpresa);
     parametros->addWidget(GroupBoxEmpresa, 2);
 
@@ -193,15 +218,34 @@ void TF_SolicitacaoCompraLote::createComponents()
     chkEmCompras = caixa("chkEmCompras", CorEmCompra, true);
     chkCompradas = caixa("chkCompradas", CorComprada, false);
     chkIncompletas = caixa("chkIncompletas", CorIncompleta, false);
+    chkBaixadas = caixa("chkBaixadas", CorBaixada, false);
+    chkBaixadas->hide();
     situacao->addWidget(chkAguardaAprovacao, 0, 0);
     situacao->addWidget(chkAprovadas, 0, 1);
     situacao->addWidget(chkNaoAprovadas, 0, 2);
     situacao->addWidget(chkEmCompras, 1, 0);
     situacao->addWidget(chkCompradas, 1, 1);
     situacao->addWidget(chkIncompletas, 1, 2);
+    situacao->addWidget(chkBaixadas, 0, 3);
     parametros->addWidget(GroupBoxSituacao, 3);
 
     ClientLayout->addWidget(PnlParametros);
+
+    PnlFiltroAtivo = new QWidget(ClientArea);
+    PnlFiltroAtivo->setObjectName(QStringLiteral("PnlFiltroAtivo"));
+    auto *filtroAtivo = new QHBoxLayout(PnlFiltroAtivo);
+    filtroAtivo->setContentsMargins(0, 0, 0, 0);
+    LabelFiltroAtivo = new QLabel(PnlFiltroAtivo);
+    LabelFiltroAtivo->setObjectName(QStringLiteral("LabelFiltroAtivo"));
+    LabelFiltroAtivo->setTextFormat(Qt::PlainText);
+    LabelFiltroAtivo->setWordWrap(true);
+    B_LimpaFiltro = new QPushButton(PnlFiltroAtivo);
+    B_LimpaFiltro->setObjectName(QStringLiteral("B_LimpaFiltro"));
+    B_LimpaFiltro->setAutoDefault(false);
+    filtroAtivo->addWidget(LabelFiltroAtivo, 1);
+    filtroAtivo->addWidget(B_LimpaFiltro);
+    PnlFiltroAtivo->hide();
+    ClientLayout->addWidget(PnlFiltroAtivo);
 
     // The toolbar of this screen has no filter or print button; the filter stays in the menu.
     B_Filtro->hide();
@@ -263,6 +307,11 @@ void TF_SolicitacaoCompraLote::createGrid()
         coluna.visible = c.visivel;
         coluna.alignment = (c.numerica ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         coluna.width = c.largura;
+        if (c.largura < 0) {
+            // Measured in the font the grid's style gives its cells.
+            const QFont fonte = ui::GridStyle::windowsStandard().contentFont;
+            coluna.width = QFontMetrics(fonte).horizontalAdvance(QLatin1String(ModeloDataHora)) + MargemDaCelula;
+        }
         coluna.multiLine = coluna.fieldName == QLatin1String(Coluna::Materiais);
         if (coluna.fieldName == QLatin1String("DATA_SOLICITACAO"))
             coluna.displayFormat = QStringLiteral("dd/MM/yyyy");
@@ -287,7 +336,7 @@ void TF_SolicitacaoCompraLote::bindHandlers()
     // A status box searches like "Localiza". The box itself has the focus then (a click or Space
     // gave it), so there is no exit to run and the focus stays on it for the next key.
     for (QCheckBox *box : {chkAguardaAprovacao, chkAprovadas, chkNaoAprovadas, chkEmCompras, chkCompradas,
-                           chkIncompletas}) {
+                           chkIncompletas, chkBaixadas}) {
         connect(box, &QCheckBox::clicked, this, [this, box] {
             ui::guard([this, box] {
                 if (box->hasFocus())
@@ -303,6 +352,15 @@ void TF_SolicitacaoCompraLote::bindHandlers()
     edtDataFinal->onExit = [this] { edtDataFinalExit(); };
     connect(cxGridPrincipal, &ui::DataGrid::cellDoubleClicked, this,
             [this] { ui::guard([this] { cxGridPrincipalDBBandedTableView1CellDblClick(); }); });
+    // Enter on a row opens it, as a double click does.
+    for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *atalho = new QShortcut(QKeySequence(tecla), cxGridPrincipal, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(atalho, &QShortcut::activated, this,
+                [this] { ui::guard([this] { cxGridPrincipalDBBandedTableView1CellDblClick(); }); });
+    }
+    connect(cxGridPrincipal, &ui::DataGrid::headerClicked, this,
+            [this](int column) { ui::guard([this, column] { cxGridPrincipalDBBandedTableView1HeaderClick(column); }); });
+    connect(B_LimpaFiltro, &QPushButton::clicked, this, [this] { ui::guard([this] { B_LimpaFiltroClick(); }); });
     MainTable->afterInsert = [this](dbe::Query &) { MainTableAfterInsert(); };
     MainTable->beforePost = [this](dbe::Query &) { MainTableBeforePost(); };
 }
@@ -324,6 +382,8 @@ void TF_SolicitacaoCompraLote::setCaptions()
     chkEmCompras->setText(QStringLiteral("Em Compras"));
     chkCompradas->setText(QStringLiteral("Compradas"));
     chkIncompletas->setText(QStringLiteral("Incompletas"));
+    chkBaixadas->setText(QStringLiteral("Baixadas"));
+    B_LimpaFiltro->setText(QStringLiteral("Li&mpar filtro"));
     ExecutarConsultaF91->setText(QStringLiteral("Executar Consulta F9"));
 
     cxGridPrincipal->setBands({{QStringLiteral("Solicitação Compra")}, {QStringLiteral("Fechamento")}, {QStringLiteral("Aprovação")},
@@ -347,7 +407,7 @@ void TF_SolicitacaoCompraLote::FormCreate()
     // Until the first search the list asks for no company at all, so opening it shows nothing.
     for (const char *nome : {"codigo_empresa", "data_inicial", "data_final", "utiliza_baixa"})
         MainTable->paramByName(QLatin1String(nome)).clear();
-    for (const char *nome : {"aguardando", "aprovada", "nao_aprovada", "em_compra", "comprada", "INCOMPLETA"})
+    for (const char *nome : ParametrosSituacao)
         MainTable->paramByName(QLatin1String(nome)).setAsString(QStringLiteral("N"));
 }
 
@@ -364,11 +424,19 @@ void TF_SolicitacaoCompraLote::FormShow()
         DBComboBoxEmpresa->setKeyValue(Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     }
 
+    // Every company's whole name: the box at least as wide as the longest one offered.
+    DBComboBoxEmpresa->setMinimumWidth(DBComboBoxEmpresa->sizeHint().width());
+
     edtDataFinal->setDate(DataHoraServidor().date());
     edtDataInicial->setDate(DataHoraServidor().addDays(-30).date());
 
     utiliza_baixa = ParametroConfig(QLatin1String(ParametroUtilizaBaixa));
-    cxGridPrincipal->setColumnVisible(QLatin1String(Coluna::Baixadas), !vazio(utiliza_baixa) && utiliza_baixa.toDouble() == 1);
+    const bool baixaEmUso = !vazio(utiliza_baixa) && utiliza_baixa.toDouble() == 1;
+    cxGridPrincipal->setColumnVisible(QLatin1String(Coluna::Baixadas), baixaEmUso);
+    // Written-off rows are gray only while write-offs are in use: then they have their box.
+    chkBaixadas->setVisible(baixaEmUso);
+    if (!baixaEmUso)
+        chkBaixadas->setChecked(false);
 
     B_LocalizaClick();
 }
@@ -415,8 +483,12 @@ void TF_SolicitacaoCompraLote::pesquisa()
 {
     // The period counts as searched before anything can fail: a failed search is reported once,
     // and leaving a date editor tries again only after its date changed.
-    m_dataInicialPesquisada = edtDataInicial->date();
-    m_dataFinalPesquisada = edtDataFinal->date();
+    // An impossible date being corrected leaves the period searched before as it was.
+    auto periodo = [](const ui::DateEdit *editor, const QDate &anterior) {
+        return editor->isEmpty() || editor->date().isValid() ? editor->date() : anterior;
+    };
+    m_dataInicialPesquisada = periodo(edtDataInicial, m_dataInicialPesquisada);
+    m_dataFinalPesquisada = periodo(edtDataFinal, m_dataFinalPesquisada);
     MainTable->close();
 
     const int baixa = utilizaBaixaInteiro();
@@ -444,6 +516,7 @@ void TF_SolicitacaoCompraLote::pesquisa()
     situacao("em_compra", chkEmCompras);
     situacao("comprada", chkCompradas);
     situacao("INCOMPLETA", chkIncompletas);
+    situacao("baixada", chkBaixadas);
 
     MainTable->open();
 }
@@ -459,10 +532,23 @@ void TF_SolicitacaoCompraLote::DBComboBoxEmpresaCloseUp()
     MainTable->open();
 }
 
-void TF_SolicitacaoCompraLote::dataEditorExit(ui::DateEdit *editor)
+void TF_SolicitacaoCompraLote::dataEditorExit(ui::DateEdit *editor, const QDate &pesquisada)
 {
-    if (editor->isEmpty() || !editor->date().isValid())
+    if (editor->isEmpty()) {
         editor->setDate(DataHoraServidor().date());
+    } else if (!editor->date().isValid()) {
+        // Said once, as the editors say it, with the focus back on the date to correct it; left
+        // again unchanged, the date searched before comes back and the focus goes on.
+        if (m_editorRecusado != editor || m_dataRecusada != editor->text() || pesquisada.isNull()) {
+            m_editorRecusado = editor;
+            m_dataRecusada = editor->text();
+            editor->selectAll();
+            throw dbe::Error(QStringLiteral("'%1' não é uma data válida").arg(editor->text()));
+        }
+        editor->setDate(pesquisada);
+    }
+    if (m_editorRecusado == editor)
+        m_editorRecusado = nullptr;
     // A changed period is searched for at once, as a changed company or status is. The focus
     // stays where the user moved it: a search that fails is the search's failure, not the
     // date's, so it is reported and the editor lets the focus go.
@@ -473,12 +559,12 @@ void TF_SolicitacaoCompraLote::dataEditorExit(ui::DateEdit *editor)
 
 void TF_SolicitacaoCompraLote::edtDataInicialExit()
 {
-    dataEditorExit(edtDataInicial);
+    dataEditorExit(edtDataInicial, m_dataInicialPesquisada);
 }
 
 void TF_SolicitacaoCompraLote::edtDataFinalExit()
 {
-    dataEditorExit(edtDataFinal);
+    dataEditorExit(edtDataFinal, m_dataFinalPesquisada);
 }
 
 // --- MainTable ---------------------------------------------------------------------------------
@@ -516,6 +602,7 @@ void TF_SolicitacaoCompraLote::MainTableAfterInsert()
         }
 
         MainTable->fieldByName(QStringLiteral("ID_SOLICITACAO_LOTE")).setAsFloat(ProximoSequencial(QLatin1String(SequenciaLote)));
+        m_loteInserido = MainTable->fieldByName(QStringLiteral("ID_SOLICITACAO_LOTE")).value();
 
         const QVariant escolhida = empresaEscolhida();
         const QVariant empresa = numero(escolhida) != 0 ? escolhida : EmpresaPadrao();
@@ -608,8 +695,44 @@ void TF_SolicitacaoCompraLote::MainTableBeforePost()
 void TF_SolicitacaoCompraLote::B_NovoClick()
 {
     TF_EntryGrid5::B_NovoClick();
+    m_loteInserido.clear();
     F_SolicitacaoCompraLoteDetalhe->NovoRegistro(*MainTable);
     B_LocalizaClick();
+    mostraLoteNovo(m_loteInserido);
+}
+
+void TF_SolicitacaoCompraLote::mostraLoteNovo(const QVariant &lote)
+{
+    if (vazio(lote))
+        return;
+    const ChaveLinha chave{lote, QVariant()};
+    if (posicionaEm(chave, 0))
+        return;
+    // Not listed: find its situation as the list decides it, with every box ticked, for the
+    // same company and period, and tick its box. A batch that was not saved is not found.
+    dbe::Query linha;
+    linha.setDatabaseName(QStringLiteral("Data_Base"));
+    linha.setSql(SolicitacaoCompraLoteSql::linhaDoLote());
+    for (const dbe::Param *param : MainTable->params()) {
+        if (param->isSet() && linha.findParam(param->name()))
+            linha.paramByName(param->name()).setValue(param->value());
+    }
+    for (const char *nome : ParametrosSituacao)
+        linha.paramByName(QLatin1String(nome)).setAsString(QStringLiteral("S"));
+    linha.paramByName(QStringLiteral("id_lote_procurado")).setAsFloat(lote.toDouble());
+    linha.open();
+    if (linha.isEmpty())
+        return;
+    const Situacao situacao = situacaoDaLinha(linha.fieldByName(QLatin1String(Coluna::Aprovado)).asString(),
+                                              numero(linha.fieldByName(QLatin1String(Coluna::NumeroProcesso)).value()),
+                                              numero(linha.fieldByName(QLatin1String(Coluna::OrdemCompra)).value()),
+                                              !linha.fieldByName(QLatin1String(Coluna::DataBaixa)).isNull(), utiliza_baixa);
+    QCheckBox *caixa = caixaDaSituacao(situacao);
+    if (!caixa || caixa->isChecked() || !caixa->isVisibleTo(this))
+        return;
+    caixa->setChecked(true);
+    pesquisa();
+    posicionaEm(chave, 0);
 }
 
 void TF_SolicitacaoCompraLote::B_AlteraClick()
@@ -634,6 +757,12 @@ void TF_SolicitacaoCompraLote::entregaAoEditor(const std::function<void(purchase
 {
     if (!MainTable->isActive() || MainTable->isEmpty())
         return;
+    mantemPosicao([&] { entregaAoEditorDaLinha(avulsa, lote); });
+}
+
+void TF_SolicitacaoCompraLote::entregaAoEditorDaLinha(const std::function<void(purchase::SolicitacaoEditor &)> &avulsa,
+                                                      const std::function<void(purchase::LoteEditor &)> &lote)
+{
     if (MainTable->fieldByName(QLatin1String(Coluna::Origem)).asString() != QLatin1String("L")) {
         abreSolicitacaoPadrao();
         // Released when this block ends, also when the editor fails. A registered editor
@@ -656,43 +785,253 @@ void TF_SolicitacaoCompraLote::cxGridPrincipalDBBandedTableView1CellDblClick()
 
 // --- row colours -------------------------------------------------------------------------------
 
+TF_SolicitacaoCompraLote::Situacao TF_SolicitacaoCompraLote::situacaoDaLinha(const QString &aprovado, double numeroProcesso,
+                                                                             double ordemCompra, bool baixada,
+                                                                             const QVariant &utilizaBaixa)
+{
+    // A setting that is not a number is neither 0 nor 1.
+    const double baixa = vazio(utilizaBaixa) ? -1 : utilizaBaixa.toDouble();
+    const bool naoBaixada = baixa == 0 || (baixa == 1 && !baixada);
+    if (aprovado == QLatin1String("P") && naoBaixada)
+        return Situacao::Aguardando;
+    if (aprovado == QLatin1String("S") && numeroProcesso == 0 && naoBaixada)
+        return Situacao::Aprovada;
+    if (aprovado == QLatin1String("N") && naoBaixada)
+        return Situacao::Reprovada;
+    if (numeroProcesso != 0 && ordemCompra == 0 && aprovado != QLatin1String("N") && naoBaixada)
+        return Situacao::EmCompra;
+    if (ordemCompra > 0 && naoBaixada)
+        return Situacao::Comprada;
+    if (baixa == 1 && baixada)
+        return Situacao::Baixada;
+    if (aprovado == QLatin1String("I"))
+        return Situacao::Incompleta;
+    return Situacao::Outra;
+}
+
+QColor TF_SolicitacaoCompraLote::corDaSituacao(Situacao situacao)
+{
+    switch (situacao) {
+    case Situacao::Aguardando: return CorAguardando;
+    case Situacao::Aprovada: return CorAprovada;
+    case Situacao::Reprovada: return CorReprovada;
+    case Situacao::EmCompra: return CorEmCompra;
+    case Situacao::Comprada: return CorComprada;
+    case Situacao::Baixada: return CorBaixada;
+    case Situacao::Incompleta: return CorIncompleta;
+    case Situacao::Outra: break;
+    }
+    return CorAguardando;
+}
+
+QCheckBox *TF_SolicitacaoCompraLote::caixaDaSituacao(Situacao situacao) const
+{
+    switch (situacao) {
+    case Situacao::Aguardando: return chkAguardaAprovacao;
+    case Situacao::Aprovada: return chkAprovadas;
+    case Situacao::Reprovada: return chkNaoAprovadas;
+    case Situacao::EmCompra: return chkEmCompras;
+    case Situacao::Comprada: return chkCompradas;
+    case Situacao::Baixada: return chkBaixadas;
+    case Situacao::Incompleta: return chkIncompletas;
+    case Situacao::Outra: break;
+    }
+    return nullptr;
+}
+
 std::optional<ui::CellColors> TF_SolicitacaoCompraLote::cxGridPrincipalDBBandedTableView1CustomDrawCell(int row, int column)
 {
     Q_UNUSED(column);
+    // The row being edited or inserted is drawn as the grid draws it; the others keep their
+    // colours while an editor is open.
     const dbe::DataSetState estado = MainTable->state();
-    if (estado == dbe::DataSetState::Edit || estado == dbe::DataSetState::Insert)
+    if ((estado == dbe::DataSetState::Edit || estado == dbe::DataSetState::Insert) && row == MainTable->recNo() - 1)
         return std::nullopt;
 
     const ui::DataSetModel *modelo = cxGridPrincipal->dataModel();
-    const QString aprovado = modelo->value(row, QLatin1String(Coluna::Aprovado)).toString();
-    const double numeroProcesso = numero(modelo->value(row, QLatin1String(Coluna::NumeroProcesso)));
-    const double ordemCompra = numero(modelo->value(row, QLatin1String(Coluna::OrdemCompra)));
-    const bool baixada = !vazio(modelo->value(row, QLatin1String(Coluna::DataBaixa)));
-    // A setting that is not a number is neither 0 nor 1.
-    const double baixa = vazio(utiliza_baixa) ? -1 : utiliza_baixa.toDouble();
-    const bool naoBaixada = baixa == 0 || (baixa == 1 && !baixada);
-
     ui::CellColors cores;
-    if (aprovado == QLatin1String("P") && naoBaixada)
-        cores.text = CorAguardando;
-    else if (aprovado == QLatin1String("S") && numeroProcesso == 0 && naoBaixada)
-        cores.text = CorAprovada;
-    else if (aprovado == QLatin1String("N") && naoBaixada)
-        cores.text = CorReprovada;
-    else if (numeroProcesso != 0 && ordemCompra == 0 && aprovado != QLatin1String("N") && naoBaixada)
-        cores.text = CorEmCompra;
-    else if (ordemCompra > 0 && naoBaixada)
-        cores.text = CorComprada;
-    else if (baixa == 1 && baixada)
-        cores.text = CorBaixada;
-    else if (aprovado == QLatin1String("I"))
-        cores.text = CorIncompleta;
-    else
-        cores.text = CorAguardando;
-
+    cores.text = corDaSituacao(situacaoDaLinha(modelo->value(row, QLatin1String(Coluna::Aprovado)).toString(),
+                                               numero(modelo->value(row, QLatin1String(Coluna::NumeroProcesso))),
+                                               numero(modelo->value(row, QLatin1String(Coluna::OrdemCompra))),
+                                               !vazio(modelo->value(row, QLatin1String(Coluna::DataBaixa))), utiliza_baixa));
     if (cxGridPrincipal->isRowSelected(row)) {
         cores.text = CorSelecaoTexto;
         cores.background = CorSelecaoFundo;
     }
     return cores;
+}
+
+// --- keeping the place, ordering, the criteria filter --------------------------------------------
+
+TF_SolicitacaoCompraLote::ChaveLinha TF_SolicitacaoCompraLote::chaveAtual() const
+{
+    if (!MainTable->isActive() || MainTable->isEmpty())
+        return {};
+    const dbe::Field &lote = MainTable->fieldByName(QLatin1String(Coluna::IdSolicitacaoLote));
+    const dbe::Field &solicitacao = MainTable->fieldByName(QLatin1String(Coluna::IdSolicitacaoCompra));
+    if (!lote.isNull())
+        return {lote.value(), QVariant()};
+    if (!solicitacao.isNull())
+        return {QVariant(), solicitacao.value()};
+    return {};
+}
+
+bool TF_SolicitacaoCompraLote::posicionaEm(const ChaveLinha &chave, int alem)
+{
+    if (!chave.valida() || !MainTable->isActive())
+        return false;
+    const QStringList nomes = MainTable->fieldNames();
+    auto indice = [&nomes](const char *nome) {
+        for (int i = 0; i < nomes.size(); ++i) {
+            if (nomes.at(i).compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    };
+    const bool lote = chave.lote.isValid();
+    const int coluna = indice(lote ? Coluna::IdSolicitacaoLote : Coluna::IdSolicitacaoCompra);
+    if (coluna < 0)
+        return false;
+    const double procurada = (lote ? chave.lote : chave.solicitacao).toDouble();
+    const int limite = std::max(alem, 0) + LinhasAlemDaPosicao;
+    for (int linha = 0;; ++linha) {
+        while (linha >= MainTable->fetchedRowCount() && MainTable->canFetchMore() && linha < limite)
+            MainTable->fetchMore();
+        if (linha >= MainTable->fetchedRowCount() || linha >= limite)
+            return false;
+        const QVariant valor = MainTable->rowValue(linha, coluna);
+        if (!vazio(valor) && valor.toDouble() == procurada) {
+            MainTable->setRecNo(linha + 1);
+            return true;
+        }
+    }
+}
+
+void TF_SolicitacaoCompraLote::mantemPosicao(const std::function<void()> &acao)
+{
+    const ChaveLinha chave = chaveAtual();
+    const int registro = MainTable->isActive() ? MainTable->recNo() : 0;
+    // The search takes the focus away (so that exits run); the user's place keeps it.
+    QPointer<QWidget> focado = QApplication::focusWidget();
+    if (focado && !isAncestorOf(focado))
+        focado.clear();
+    const auto devolveFoco = qScopeGuard([&focado] {
+        if (focado && focado->isVisible() && focado->isEnabled() && !QApplication::focusWidget())
+            focado->setFocus(Qt::OtherFocusReason);
+    });
+    acao();
+    if (posicionaEm(chave, registro) || registro <= 1 || !MainTable->isActive() || MainTable->isEmpty())
+        return;
+    // The row is gone (deleted, or no longer listed): its neighbour takes its place.
+    while (MainTable->fetchedRowCount() < registro && MainTable->canFetchMore())
+        MainTable->fetchMore();
+    MainTable->setRecNo(std::min(registro, MainTable->fetchedRowCount()));
+}
+
+void TF_SolicitacaoCompraLote::cxGridPrincipalDBBandedTableView1HeaderClick(int column)
+{
+    if (column < 0 || column >= cxGridPrincipal->dataModel()->columnCount())
+        return;
+    mantemPosicao([this, column] {
+        // The clicked column becomes the focused one, which the ordering reads.
+        cxGridPrincipal->setFocusedColumn(column);
+        CliqueTituloCxGrid(cxGridPrincipal, column);
+    });
+}
+
+void TF_SolicitacaoCompraLote::B_FiltroClick()
+{
+    mantemPosicao([this] { TF_EntryGrid5::B_FiltroClick(); });
+    atualizaFiltroAtivo();
+}
+
+void TF_SolicitacaoCompraLote::B_LimpaFiltroClick()
+{
+    // What the filter does when every criterion is deleted and OK pressed: the statement
+    // without criteria, its ordering kept.
+    const framework::FilterStatement partes = framework::splitFilterStatement(MainTable->sql());
+    Q_Criterio_Filtro2->close();
+    Q_Criterio_Filtro2->open();
+    mantemPosicao([&] {
+        MainTable->setSql(partes.head + QStringList{QLatin1String(framework::WhereMarker)} + partes.tail);
+        pesquisa();
+    });
+    atualizaFiltroAtivo();
+    cxGridPrincipal->setFocus();
+}
+
+void TF_SolicitacaoCompraLote::atualizaFiltroAtivo()
+{
+    QStringList criterios;
+    if (Q_Criterio_Filtro2->isActive() && !Q_Criterio_Filtro2->isEmpty()) {
+        const ui::DataSetModel *modelo = cxGridPrincipal->dataModel();
+        // The column as the grid titles it (with its band when another column has that title).
+        auto titulo = [modelo](const QString &campo) {
+            const int coluna = modelo->columnOf(campo.trimmed());
+            if (coluna < 0 || modelo->column(coluna).caption.isEmpty())
+                return campo.trimmed();
+            const ui::GridColumn &c = modelo->column(coluna);
+            int mesmoTitulo = 0;
+            for (const ui::GridColumn &outra : modelo->columns())
+                mesmoTitulo += outra.caption == c.caption ? 1 : 0;
+            if (mesmoTitulo > 1 && c.band >= 0 && c.band < modelo->bands().size())
+                return QStringLiteral("%1 (%2)").arg(c.caption, modelo->bands().at(c.band).caption);
+            return c.caption;
+        };
+        Q_Criterio_Filtro2->first();
+        while (!Q_Criterio_Filtro2->eof()) {
+            // Fields by position, as the criteria set is copied: connector, column, comparison, values.
+            const QString conector = Q_Criterio_Filtro2->field(0).asString().trimmed();
+            const QString operador = Q_Criterio_Filtro2->field(2).asString().trimmed();
+            QString texto = titulo(Q_Criterio_Filtro2->field(1).asString()) + QLatin1Char(' ') + operador;
+            if (operador != QLatin1String("NULO"))
+                texto += QStringLiteral(" \"%1\"").arg(Q_Criterio_Filtro2->field(3).asString().trimmed());
+            if (operador == QLatin1String("ENTRE"))
+                texto += QStringLiteral(" E \"%1\"").arg(Q_Criterio_Filtro2->field(4).asString().trimmed());
+            if (!criterios.isEmpty())
+                texto = (conector.isEmpty() ? QStringLiteral("E") : conector) + QLatin1Char(' ') + texto;
+            criterios << texto;
+            Q_Criterio_Filtro2->next();
+        }
+    }
+    LabelFiltroAtivo->setText(criterios.isEmpty() ? QString()
+                                                  : QStringLiteral("Filtro ativo: %1 (Ctrl+F altera)").arg(criterios.join(QLatin1Char(' '))));
+    B_LimpaFiltro->setAccessibleDescription(LabelFiltroAtivo->text());
+    PnlFiltroAtivo->setVisible(!criterios.isEmpty());
+}
+
+// --- window size -----------------------------------------------------------------------------
+
+namespace {
+
+QString arquivoJanelas()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QLatin1String(ArquivoJanelas));
+}
+
+} // namespace
+
+void TF_SolicitacaoCompraLote::ajustaAoMonitor()
+{
+    QScreen *tela = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!tela)
+        return;
+    const QRect area = tela->availableGeometry();
+    const QSize lembrado = QSettings(arquivoJanelas(), QSettings::IniFormat).value(QLatin1String(ChaveTamanho)).toSize();
+    QSize tamanho = lembrado.isValid() && !lembrado.isEmpty() ? lembrado
+                                                              : QSize(int(area.width() * ParteDaTela), int(area.height() * ParteDaTela));
+    tamanho = tamanho.boundedTo(area.size()).expandedTo(minimumSizeHint());
+    resize(tamanho);
+    move(area.center() - QPoint(tamanho.width() / 2, tamanho.height() / 2));
+}
+
+void TF_SolicitacaoCompraLote::guardaTamanho() const
+{
+    QSettings(arquivoJanelas(), QSettings::IniFormat).setValue(QLatin1String(ChaveTamanho), size());
+}
+
+void TF_SolicitacaoCompraLote::FormClose(QCloseEvent *event)
+{
+    TF_EntryGrid5::FormClose(event);
+    guardaTamanho();
 }

@@ -13,6 +13,7 @@ class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 
 namespace ui {
 class DataSource;
@@ -51,6 +52,13 @@ public:
         static constexpr const char *IdSolicitacaoLote = "ID_SOLICITACAO_LOTE";
     };
 
+    // The situation of a row, decided from its approval state, process, purchase order and
+    // write-off by the first rule that applies; each has its colour and its status box.
+    enum class Situacao { Aguardando, Aprovada, Reprovada, EmCompra, Comprada, Baixada, Incompleta, Outra };
+    static Situacao situacaoDaLinha(const QString &aprovado, double numeroProcesso, double ordemCompra, bool baixada,
+                                    const QVariant &utilizaBaixa);
+    static QColor corDaSituacao(Situacao situacao);
+
     // Text colours of the situations; the status check boxes use them as the legend.
     static const QColor CorAguardando;      // purple
     static const QColor CorAprovada;        // green
@@ -78,6 +86,11 @@ public:
     QCheckBox *chkEmCompras = nullptr;
     QCheckBox *chkCompradas = nullptr;
     QCheckBox *chkIncompletas = nullptr;
+    QCheckBox *chkBaixadas = nullptr;       // gray; shown only when write-offs are in use
+    // The criteria filter in force, and how to clear it; hidden while no criterion applies.
+    QWidget *PnlFiltroAtivo = nullptr;
+    QLabel *LabelFiltroAtivo = nullptr;
+    QPushButton *B_LimpaFiltro = nullptr;
     // The banded view cxGridPrincipalDBBandedTableView1 of the grid cxGridPrincipal.
     ui::DataGrid *cxGridPrincipal = nullptr;
     QAction *ExecutarConsultaF91 = nullptr;    // "Executar Consulta F9": no action
@@ -102,7 +115,13 @@ public:
     void B_LocalizaClick() override;
     void B_AlteraClick() override;
     void B_ExcluiClick() override;
+    void B_FiltroClick() override;
+    void FormClose(QCloseEvent *event) override;
     virtual void B_NovoClick();
+    // Forgets the criteria filter: the list shows every row of the company, period and boxes.
+    virtual void B_LimpaFiltroClick();
+    // A click on a column title orders the list by that column (again: the other way round).
+    virtual void cxGridPrincipalDBBandedTableView1HeaderClick(int column);
     virtual void cxGridPrincipalDBBandedTableView1CellDblClick();
     // Colours of one cell of the grid; nothing while a row is being edited.
     virtual std::optional<ui::CellColors> cxGridPrincipalDBBandedTableView1CustomDrawCell(int row, int column);
@@ -129,12 +148,39 @@ private:
     // told it is not available.
     void entregaAoEditor(const std::function<void(purchase::SolicitacaoEditor &)> &avulsa,
                          const std::function<void(purchase::LoteEditor &)> &lote);
-    void dataEditorExit(ui::DateEdit *editor);
+    void entregaAoEditorDaLinha(const std::function<void(purchase::SolicitacaoEditor &)> &avulsa,
+                                const std::function<void(purchase::LoteEditor &)> &lote);
+    void dataEditorExit(ui::DateEdit *editor, const QDate &pesquisada);
+    // The status box that lists a situation; null for none.
+    QCheckBox *caixaDaSituacao(Situacao situacao) const;
+    // The row that identifies a list row: its batch key and its request key (one of them null).
+    struct ChaveLinha
+    {
+        QVariant lote;
+        QVariant solicitacao;
+        bool valida() const { return lote.isValid() || solicitacao.isValid(); }
+    };
+    ChaveLinha chaveAtual() const;
+    // Makes the row with this key current, reading on only as far as the rows read before plus
+    // some; false when it is not listed there.
+    bool posicionaEm(const ChaveLinha &chave, int alem);
+    // Runs action (which searches again) and stands again on the row that was current.
+    void mantemPosicao(const std::function<void()> &acao);
+    // After "Novo": the batch saved is listed (ticking the status box it needs) and current.
+    void mostraLoteNovo(const QVariant &lote);
+    void atualizaFiltroAtivo();
+    void ajustaAoMonitor();
+    void guardaTamanho() const;
 
     std::unique_ptr<purchase::LoteEditor> F_SolicitacaoCompraLoteDetalhe;
     // Dates of the last search, so leaving a date editor searches again only after a change.
     QDate m_dataInicialPesquisada;
     QDate m_dataFinalPesquisada;
     bool m_localizando = false;
+    // An impossible date typed in a date editor, already refused once: leaving it again puts
+    // the searched date back instead of holding the focus.
+    const ui::DateEdit *m_editorRecusado = nullptr;
+    QString m_dataRecusada;
+    QVariant m_loteInserido;     // key of the last batch row inserted into the list
 };
 

@@ -197,6 +197,10 @@ QString DataSetModel::displayText(int row, int column) const
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (!columnInfo.multiLine)
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // A break that ends the text starts no line: shown, it would be an empty last line that the
+    // row's height leaves out, and the view would mark the line before it as cut.
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     return text;
 }
 

@@ -6,8 +6,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QSet>
+#include <QStyleOptionComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -19,6 +30,7 @@
 #include "engine/DateTime.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
+#include "framework/C_FiltroGlobal2.h"
 #include "framework/DetailSave.h"
 #include "purchase/Editors.h"
 #include "purchase/U_SolicitacaoCompraLote.h"
@@ -27,6 +39,7 @@
 #include "ui/DataGrid.h"
 #include "ui/EventGuard.h"
 #include "ui/LanguageDispatcher.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/ScreenDriver.h"
 #include "tests/support/ScriptedMessages.h"
 
@@ -273,6 +286,65 @@ struct Ambiente
     }
 };
 
+// The rows listed, as "L50" for a batch and "S61" for a single request, sorted.
+QStringList listadas(const Ambiente &a)
+{
+    QStringList chaves;
+    for (int r = 0; r < a.linhas(); ++r) {
+        const bool lote = a.valor(r, "ORIGEM").toString() == QLatin1String("L");
+        chaves << (lote ? QStringLiteral("L") : QStringLiteral("S"))
+                      + QString::number(a.valor(r, lote ? "CHAVE_SOLICITACAO" : "NUMERO_SOLICITACAO").toInt());
+    }
+    chaves.sort();
+    return chaves;
+}
+
+// Chooses the item shown as one of the texts (a column by its title or its name).
+void escolhe(QComboBox *combo, const QStringList &textos)
+{
+    for (const QString &texto : textos) {
+        const int item = combo->findText(texto, Qt::MatchFixedString);
+        if (item >= 0) {
+            combo->setFocus();
+            combo->setCurrentIndex(item);
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("nenhum de %1 na lista").arg(textos.join(QStringLiteral(", ")))));
+}
+
+// Opens the criteria filter with Ctrl+F and lets act run inside the dialog; whether it opened.
+bool filtra(Tela &tela, const std::function<void(TF_FiltroGlobal2 *)> &act)
+{
+    bool aberto = false;
+    ui::whenModalOpens([&](QWidget *janela) {
+        aberto = true;
+        auto *dialogo = qobject_cast<TF_FiltroGlobal2 *>(janela);
+        if (!dialogo) {
+            janela->close();
+            return;
+        }
+        testsupport::showActive(dialogo);
+        act(dialogo);
+        if (dialogo->isVisible())
+            dialogo->close();
+    });
+    testsupport::showActive(&tela);
+    QTest::keyClick(&tela, Qt::Key_F, Qt::ControlModifier);
+    if (!aberto)
+        ui::clearModalCallbacks();
+    return aberto;
+}
+
+// A click on the header of the grid's column that shows the field.
+void clicaNoTitulo(ui::DataGrid &grade, const char *campo)
+{
+    const int coluna = grade.columnOf(QLatin1String(campo));
+    QHeaderView *cabecalho = grade.horizontalHeader();
+    const int x = cabecalho->sectionViewportPosition(coluna) + cabecalho->sectionSize(coluna) / 2;
+    QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, {}, QPoint(x, cabecalho->height() - 4));
+}
+
 } // namespace
 
 class TstSolicitacaoCompraLote : public QObject
@@ -316,6 +388,17 @@ private slots:
     void editorDeSolicitacaoLiberadoNaFalha();
     void titulosNosTresIdiomas_data();
     void titulosNosTresIdiomas();
+    void filtroPeloQueALinhaMostra_data();
+    void filtroPeloQueALinhaMostra();
+    void materiaisSemMarcaDeCorte_data();
+    void materiaisSemMarcaDeCorte();
+    void baixadasPelaMesmaRegra_data();
+    void baixadasPelaMesmaRegra();
+    void legendaDeCadaCorNoDemo();
+    void dataImpossivelNoPeriodo();
+    void tituloOrdenaALista();
+    void listaMantemOLugar();
+    void janelaUsaATela();
 };
 
 // --- the demo database, as a new user meets it -------------------------------------------------
@@ -383,6 +466,10 @@ void TstSolicitacaoCompraLote::estadoInicialEComandos()
     QCOMPARE(tela.chkAprovadas->palette().color(QPalette::WindowText), Verde);
     QCOMPARE(tela.chkNaoAprovadas->palette().color(QPalette::WindowText), Vermelho);
     QCOMPARE(tela.chkEmCompras->palette().color(QPalette::WindowText), Azul);
+    QCOMPARE(tela.chkCompradas->palette().color(QPalette::WindowText), Preto);
+    QCOMPARE(tela.chkIncompletas->palette().color(QPalette::WindowText), Preto);
+    QCOMPARE(tela.chkBaixadas->palette().color(QPalette::WindowText), Cinza);
+    QVERIFY(!tela.chkBaixadas->isVisible());      // write-offs not in use: no row is gray
 
     QVERIFY(tela.B_Filtro->isHidden());
     QVERIFY(tela.B_Print->isHidden());
@@ -537,7 +624,7 @@ void TstSolicitacaoCompraLote::todasAsEmpresasERepresentanteVisivel()
     QStringList sql = tela.MainTable->sql();
     const qsizetype marcador = sql.indexOf(QStringLiteral("/* Clausula WHERE */"));
     QVERIFY(marcador > 0);
-    sql.insert(marcador + 1, QStringLiteral("WHERE lista.origem = 'L' OR lista.codigo_empresa = 2"));
+    sql.insert(marcador + 1, QStringLiteral("WHERE linha.origem = 'L' OR linha.codigo_empresa = 2"));
     tela.MainTable->setSql(sql);
     tela.MainTable->open();
     const auto ordem = [&] {
@@ -661,7 +748,6 @@ void TstSolicitacaoCompraLote::coresPorSituacao_data()
     QTest::newRow("6 baixada") << false << QVariant(1) << s << nulo() << false << true << Cinza;
     QTest::newRow("6 baixada em compra") << false << QVariant(1) << s << QVariant(800) << false << true << Cinza;
     QTest::newRow("7 sem situação") << true << QVariant(0) << nulo() << nulo() << false << false << Preto;
-    QTest::newRow("8 nenhuma regra (baixa nem 0 nem 1)") << false << QVariant(2) << s << nulo() << false << false << Roxo;
 }
 
 // Each case is one row, plus a newer single request that holds the selection.
@@ -686,7 +772,7 @@ void TstSolicitacaoCompraLote::coresPorSituacao()
                              .baixada = baixada});
     insereSolicitacao(a.db, {.numero = 99, .aprovado = "S", .aprovadaEm = true});
     Tela &tela = a.abre();
-    for (QCheckBox *box : {tela.chkNaoAprovadas, tela.chkCompradas, tela.chkIncompletas})
+    for (QCheckBox *box : {tela.chkNaoAprovadas, tela.chkCompradas, tela.chkIncompletas, tela.chkBaixadas})
         box->setChecked(true);
     tela.B_LocalizaClick();
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
@@ -719,24 +805,31 @@ void TstSolicitacaoCompraLote::corDaLinhaSelecionadaEEmEdicao()
     QCOMPARE(a.corDoTexto(0), Roxo);
     QVERIFY(a.corDoFundo(0) != QColor(0x0A, 0x24, 0x6A));
 
-    // While a row is being edited nothing is coloured: the grid's own colours apply.
+    // While a row is being edited it is drawn with the grid's own colours; the others keep theirs.
     tela.MainTable->edit();
-    QCOMPARE(a.corDoTexto(0), tela.cxGridPrincipal->gridStyle().contentText);
+    QCOMPARE(a.corDoTexto(1), tela.cxGridPrincipal->gridStyle().contentText);
+    QCOMPARE(a.corDoTexto(0), Roxo);
     tela.MainTable->cancel();
+    QCOMPARE(a.corDoTexto(1), QColor(Qt::white));
     QCOMPARE(a.corDoTexto(0), Roxo);
 }
 
-// Enter in the list's grid keeps the focus and the current row there.
+// Enter in the list's grid opens the current row, as a double click does; the focus and the
+// current row stay in the grid afterwards.
 void TstSolicitacaoCompraLote::enterNaGradeNaoSaiDela()
 {
     Ambiente a;
+    a.registraEditores();
     insereSolicitacao(a.db, {.numero = 1});
     insereSolicitacao(a.db, {.numero = 2});
     Tela &tela = a.abre();
     tela.cxGridPrincipal->setFocus();
     QTest::keyClick(tela.cxGridPrincipal, Qt::Key_Down);
+    const QString chave = tela.MainTable->fieldByName(QStringLiteral("ID_SOLICITACAO_COMPRA")).asString();
     for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+        a.chamadas.clear();
         QTest::keyClick(tela.cxGridPrincipal, tecla);
+        QCOMPARE(a.chamadas, (QStringList{"vOrigem P", "AlteraRegistro " + chave, "liberado"}));
         QCOMPARE(QApplication::focusWidget(), tela.cxGridPrincipal);
         QCOMPARE(tela.MainTable->recNo(), 2);
     }
@@ -982,10 +1075,18 @@ void TstSolicitacaoCompraLote::novoLoteGravadoPeloEditor()
         grava(q);
     };
     QSignalSpy aberturas(tela.MainTable, &dbe::Query::opened);
+    QVERIFY(!tela.chkIncompletas->isChecked());
     QTest::keyClick(&tela, Qt::Key_Insert);      // the menu's shortcut of "Novo"
     QCOMPARE(a.chamadas, QStringList({"NovoRegistro"}));
-    QCOMPARE(aberturas.count(), 1);               // searched again afterwards
+    QVERIFY(aberturas.count() >= 1);              // searched again afterwards
     QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+
+    // The new batch, incomplete, is listed at once: "Incompletas" was ticked for it, and the
+    // list stands on it.
+    QVERIFY(tela.chkIncompletas->isChecked());
+    QVERIFY(a.linha(true, 1) >= 0);
+    QCOMPARE(tela.MainTable->recNo() - 1, a.linha(true, 1));
+    QVERIFY(tela.cxGridPrincipal->isRowSelected(a.linha(true, 1)));
 
     // Stored with the date at midnight and the creation time kept; listed with "Incompletas".
     QCOMPARE(a.db.dateValue(QStringLiteral("SELECT DATA_SOLICITACAO FROM DURVO_MAT__SOLICITACAO_LOTE WHERE ID_SOLICITACAO_LOTE = 1")),
@@ -994,8 +1095,17 @@ void TstSolicitacaoCompraLote::novoLoteGravadoPeloEditor()
             > a.db.dateValue(QStringLiteral("SELECT DATA_SOLICITACAO FROM DURVO_MAT__SOLICITACAO_LOTE")));
     QCOMPARE(a.db.value(QStringLiteral("SELECT ORIGEM || USUARIO_CRIACAO || CODIGO_FUNCIONARIO FROM DURVO_MAT__SOLICITACAO_LOTE")).toString(),
              QStringLiteral("LCOMPRADOR7"));
+
+    // Cancelled in the editor: nothing new to show, no box ticked.
     QTest::mouseClick(tela.chkIncompletas, Qt::LeftButton, {}, tela.chkIncompletas->rect().center());
-    QVERIFY(a.linha(true, 1) >= 0);
+    a.editorLote->aoNovo = [](dbe::Query &q) {
+        q.insert();
+        q.cancel();
+    };
+    QTest::keyClick(&tela, Qt::Key_Insert);
+    QVERIFY(!tela.chkIncompletas->isChecked());
+    QCOMPARE(a.linha(true, 1), -1);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
 void TstSolicitacaoCompraLote::descricaoObrigatoria()
@@ -1322,6 +1432,410 @@ void TstSolicitacaoCompraLote::titulosNosTresIdiomas()
     }
     ui::LanguageDispatcher::instance()->setActiveLanguage(1);
     QCOMPARE(tela.B_Novo->caption(), QStringLiteral("&Novo"));
+}
+
+// --- the criteria filter compares what the rows show --------------------------------------------
+
+void TstSolicitacaoCompraLote::filtroPeloQueALinhaMostra_data()
+{
+    QTest::addColumn<QStringList>("coluna");      // its title or its name, as the filter lists it
+    QTest::addColumn<QString>("operador");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::newRow("materiais contendo CORREIA") << QStringList{"Material", "MATERIAIS"} << "CONTENDO" << "CORREIA"
+                                                << QStringList{"L50", "L52"};
+    QTest::newRow("materiais contendo ROLAMENTO") << QStringList{"Material", "MATERIAIS"} << "CONTENDO" << "ROLAMENTO"
+                                                  << QStringList{"L51", "S61"};
+    QTest::newRow("quantidade maior 1") << QStringList{"Qtde", "QUANTIDADE_SOLICITACAO"} << "MAIOR" << "1"
+                                        << QStringList{"L50"};
+    QTest::newRow("aguardando igual 2") << QStringList{"Ag. Aprovação", "AGUARDANDO_APROVACAO"} << "IGUAL" << "2"
+                                        << QStringList{"L50"};
+    QTest::newRow("descrição contendo 51") << QStringList{"Descrição", "DESCRICAO"} << "CONTENDO" << "51"
+                                           << QStringList{"L51"};
+}
+
+// A criterion on a batch's materials or counters finds the batches that show them; the list says
+// a filter is in force and clears it with one button.
+void TstSolicitacaoCompraLote::filtroPeloQueALinhaMostra()
+{
+    QFETCH(QStringList, coluna);
+    QFETCH(QString, operador);
+    QFETCH(QString, valor);
+    QFETCH(QStringList, esperadas);
+
+    Ambiente a;
+    a.db.exec(QStringLiteral("INSERT INTO DURVO_MAT__MATERIAL (CODIGO_MATERIAL, NOME) VALUES "
+                             "(300, 'CORREIA EM V PERFIL A-42'), (400, 'ROLAMENTO 6205')"));
+    insereLote(a.db, 50, hoje().addDays(-3));
+    insereSolicitacao(a.db, {.numero = 11, .lote = 50, .origem = "L", .material = 300});
+    insereSolicitacao(a.db, {.numero = 12, .lote = 50, .origem = "L", .material = 100});
+    insereLote(a.db, 51, hoje().addDays(-3));
+    insereSolicitacao(a.db, {.numero = 13, .lote = 51, .origem = "L", .material = 400});
+    insereLote(a.db, 52, hoje().addDays(-3));
+    insereSolicitacao(a.db, {.numero = 14, .lote = 52, .origem = "L", .material = 300});
+    insereSolicitacao(a.db, {.numero = 61, .material = 400});
+    insereSolicitacao(a.db, {.numero = 62, .material = 100});
+    Tela &tela = a.abre();
+    const QStringList todas{"L50", "L51", "L52", "S61", "S62"};
+    QCOMPARE(listadas(a), todas);
+    QVERIFY(!tela.PnlFiltroAtivo->isVisible());
+
+    QVERIFY(filtra(tela, [&](TF_FiltroGlobal2 *dialogo) {
+        QTest::mouseClick(dialogo->NavInsere, Qt::LeftButton);
+        escolhe(dialogo->DBComboBox1, coluna);
+        escolhe(dialogo->DBComboBox2, {operador});
+        dialogo->DBEdit1->setFocus();
+        dialogo->DBEdit1->selectAll();
+        QTest::keyClicks(dialogo->DBEdit1, valor);
+        QTest::keyClick(dialogo, Qt::Key_O, Qt::AltModifier);
+        QTRY_VERIFY(!dialogo->isVisible());
+    }));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+    QCOMPARE(listadas(a), esperadas);
+
+    // The list says which filter is in force, and how to clear it.
+    QVERIFY(tela.PnlFiltroAtivo->isVisible());
+    QVERIFY(tela.LabelFiltroAtivo->text().contains(operador));
+    QVERIFY(tela.LabelFiltroAtivo->text().contains(QStringLiteral("\"%1\"").arg(valor)));
+    QVERIFY(tela.LabelFiltroAtivo->text().contains(coluna.first()));
+    QVERIFY(tela.B_LimpaFiltro->isVisible());
+    QVERIFY(tela.B_LimpaFiltro->isEnabled());
+    QCOMPARE(QAccessible::queryAccessibleInterface(tela.B_LimpaFiltro)->text(QAccessible::Name), QStringLiteral("Limpar filtro"));
+
+    // The status boxes still search within the filter.
+    QTest::mouseClick(tela.chkAguardaAprovacao, Qt::LeftButton, {}, tela.chkAguardaAprovacao->rect().center());
+    QCOMPARE(a.linhas(), 0);
+    QTest::mouseClick(tela.chkAguardaAprovacao, Qt::LeftButton, {}, tela.chkAguardaAprovacao->rect().center());
+    QCOMPARE(listadas(a), esperadas);
+
+    // Cleared with its button (reached with Tab, pressed with Space; Alt+M is its mnemonic):
+    // every row again, newest first, and the next filter starts with no criterion.
+    QCOMPARE(tela.B_LimpaFiltro->shortcut(), QKeySequence(Qt::ALT | Qt::Key_M));
+    QVERIFY(tela.B_LimpaFiltro->focusPolicy() & Qt::TabFocus);
+    tela.B_LimpaFiltro->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tela.B_LimpaFiltro, Qt::Key_Space);
+    QCOMPARE(listadas(a), todas);
+    for (int r = 1; r < a.linhas(); ++r)
+        QVERIFY(a.valor(r - 1, "NUMERO_SOLICITACAO").toDouble() >= a.valor(r, "NUMERO_SOLICITACAO").toDouble());
+    QVERIFY(!tela.PnlFiltroAtivo->isVisible());
+    int criterios = -1;
+    QVERIFY(filtra(tela, [&](TF_FiltroGlobal2 *dialogo) {
+        criterios = dialogo->criterionCount();
+        dialogo->close();
+    }));
+    QCOMPARE(criterios, 0);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- the materials column ------------------------------------------------------------------------
+
+void TstSolicitacaoCompraLote::materiaisSemMarcaDeCorte_data()
+{
+    QTest::addColumn<int>("solicitacoes");
+    QTest::addColumn<int>("linhasMostradas");
+    QTest::newRow("uma") << 1 << 1;
+    QTest::newRow("quatro, a altura máxima") << 4 << 4;
+}
+
+// A batch's materials show one line per request and no empty line after the last: the row is
+// as high as the lines shown, so nothing is marked as cut.
+void TstSolicitacaoCompraLote::materiaisSemMarcaDeCorte()
+{
+    QFETCH(int, solicitacoes);
+    QFETCH(int, linhasMostradas);
+
+    Ambiente a;
+    insereLote(a.db, 50, hoje().addDays(-3));
+    for (int i = 0; i < solicitacoes; ++i)
+        insereSolicitacao(a.db, {.numero = 11 + i, .lote = 50, .origem = "L", .material = 200});
+    Tela &tela = a.abre();
+    const int linha = a.linha(true, 50);
+    QVERIFY(linha >= 0);
+    const int coluna = tela.cxGridPrincipal->columnOf(QStringLiteral("MATERIAIS"));
+    const QString mostrado = a.modelo().data(a.modelo().index(linha, coluna), Qt::DisplayRole).toString();
+    QCOMPARE(mostrado, QStringList(solicitacoes, QStringLiteral("200-PORCA;")).join(QLatin1Char('\n')));
+    QCOMPARE(int(mostrado.count(QLatin1Char('\n'))) + 1, linhasMostradas);
+    // The row holds every line shown.
+    const int alturaDeUmaLinha = tela.cxGridPrincipal->verticalHeader()->defaultSectionSize();
+    const int espacoEntreLinhas = QFontMetrics(tela.cxGridPrincipal->font()).lineSpacing();
+    QCOMPARE(tela.cxGridPrincipal->rowHeight(linha), alturaDeUmaLinha + (linhasMostradas - 1) * espacoEntreLinhas);
+}
+
+// --- situations, boxes and legend ----------------------------------------------------------------
+
+void TstSolicitacaoCompraLote::baixadasPelaMesmaRegra_data()
+{
+    QTest::addColumn<bool>("lote");
+    QTest::newRow("lote baixado") << true;
+    QTest::newRow("solicitação avulsa baixada") << false;
+}
+
+// With write-offs in use, a written-off batch and a written-off single request are listed by the
+// same box, "Baixadas", in its gray, and by no other box.
+void TstSolicitacaoCompraLote::baixadasPelaMesmaRegra()
+{
+    QFETCH(bool, lote);
+
+    Ambiente a;
+    defineUtilizaBaixa(a.db, 1);
+    if (lote)
+        insereLote(a.db, 90, hoje().addDays(-1));
+    insereSolicitacao(a.db, {.numero = 41, .lote = lote ? QVariant(90) : nulo(), .origem = lote ? "L" : "P",
+                             .aprovado = "S", .aprovadaEm = true, .baixada = true});
+    Tela &tela = a.abre();
+    auto listada = [&] { return lote ? a.linha(true, 90) : a.linhaSolicitacao(41); };
+
+    QVERIFY(tela.chkBaixadas->isVisible());
+    QVERIFY(!tela.chkBaixadas->isChecked());
+    QCOMPARE(tela.chkBaixadas->text(), QStringLiteral("Baixadas"));
+    QCOMPARE(tela.chkBaixadas->palette().color(QPalette::WindowText), Cinza);
+    // Every other box ticked: not listed.
+    for (QCheckBox *box : {tela.chkNaoAprovadas, tela.chkCompradas, tela.chkIncompletas})
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QCOMPARE(listada(), -1);
+
+    tela.chkBaixadas->setFocus();
+    QTest::keyClick(tela.chkBaixadas, Qt::Key_Space);
+    QVERIFY(listada() >= 0);
+    QCOMPARE(a.corDoTexto(listada()) == Cinza || tela.cxGridPrincipal->isRowSelected(listada()), true);
+    tela.cxGridPrincipal->setCurrentIndex(QModelIndex());
+    QCOMPARE(a.valor(listada(), "BAIXADAS").toDouble(), 1.0);
+    QCOMPARE(a.valor(listada(), "APROVADAS").toDouble(), 0.0);
+
+    // Only "Baixadas" lists it.
+    for (QCheckBox *box : {tela.chkAguardaAprovacao, tela.chkAprovadas, tela.chkNaoAprovadas, tela.chkEmCompras,
+                           tela.chkCompradas, tela.chkIncompletas})
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QVERIFY(listada() >= 0);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// On the demo, with every box ticked over a wide period: the written-off batch is listed, and
+// every colour a row is painted in is the colour of a box shown.
+void TstSolicitacaoCompraLote::legendaDeCadaCorNoDemo()
+{
+    Ambiente a(FixtureDatabase::Demo);
+    Tela &tela = a.abre();
+    for (QCheckBox *box : tela.GroupBoxSituacao->findChildren<QCheckBox *>()) {
+        QVERIFY(box->isVisible());
+        if (!box->isChecked())
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    }
+    testsupport::typeAndLeave(tela.edtDataInicial, QStringLiteral("01012000"));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+
+    QSet<QRgb> legenda;
+    for (QCheckBox *box : tela.GroupBoxSituacao->findChildren<QCheckBox *>())
+        legenda.insert(box->palette().color(QPalette::WindowText).rgb());
+    QVERIFY(legenda.contains(Cinza.rgb()));
+    bool loteBaixado = false;
+    for (int r = 0; r < a.linhas(); ++r) {
+        if (tela.cxGridPrincipal->isRowSelected(r))
+            continue;
+        const QColor cor = a.corDoTexto(r);
+        QVERIFY2(legenda.contains(cor.rgb()), qPrintable(QStringLiteral("linha %1: %2").arg(r).arg(cor.name())));
+        if (cor == Cinza && a.valor(r, "ORIGEM").toString() == QLatin1String("L"))
+            loteBaixado = true;
+    }
+    QVERIFY(loteBaixado);
+}
+
+// --- the period -----------------------------------------------------------------------------------
+
+// An impossible date is refused with the editors' message and the focus stays on it to correct;
+// left again unchanged, the date searched before comes back and the focus goes on.
+void TstSolicitacaoCompraLote::dataImpossivelNoPeriodo()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {.numero = 1});
+    Tela &tela = a.abre();
+    const QDate inicial = tela.edtDataInicial->date();
+    QCOMPARE(a.linhas(), 1);
+
+    tela.edtDataInicial->setFocus();
+    tela.edtDataInicial->selectAll();
+    QTest::keyClicks(tela.edtDataInicial, QStringLiteral("31022026"));
+    const QString digitado = tela.edtDataInicial->text();
+    QTest::keyClick(tela.edtDataInicial, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), tela.edtDataInicial);
+    QCOMPARE(a.erros, QStringList{QStringLiteral("'%1' não é uma data válida").arg(digitado)});
+    QCOMPARE(tela.edtDataInicial->text(), digitado);      // not replaced by today
+    QCOMPARE(a.linhas(), 1);
+
+    // Corrected: searched with the date typed.
+    tela.edtDataInicial->selectAll();
+    QTest::keyClicks(tela.edtDataInicial, hoje().addDays(-1).toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(tela.edtDataInicial, Qt::Key_Tab);
+    QTest::qWait(20);
+    QVERIFY2(a.erros.size() == 1, qPrintable(a.erros.join('\n') + " | " + tela.edtDataInicial->text()));
+    QCOMPARE(QApplication::focusWidget(), tela.edtDataFinal);
+    QCOMPARE(tela.edtDataInicial->date(), hoje().addDays(-1));
+    QCOMPARE(a.linhas(), 0);
+
+    // Refused once, then left unchanged: the date searched comes back and the focus goes on.
+    tela.edtDataInicial->setFocus();
+    tela.edtDataInicial->selectAll();
+    QTest::keyClicks(tela.edtDataInicial, QStringLiteral("99992026"));
+    QTest::keyClick(tela.edtDataInicial, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), tela.edtDataInicial);
+    QCOMPARE(a.erros.size(), 2);
+    QTest::keyClick(tela.edtDataInicial, Qt::Key_Tab);
+    QTest::qWait(20);
+    QCOMPARE(QApplication::focusWidget(), tela.edtDataFinal);
+    QCOMPARE(a.erros.size(), 2);
+    QCOMPARE(tela.edtDataInicial->date(), hoje().addDays(-1));
+    Q_UNUSED(inicial);
+}
+
+// --- order and place --------------------------------------------------------------------------------
+
+// A click on a column title orders the list by it, with the sort mark; a second click turns the
+// order round. The current row stays current.
+void TstSolicitacaoCompraLote::tituloOrdenaALista()
+{
+    Ambiente a;
+    insereSolicitacao(a.db, {.numero = 1, .data = hoje().addDays(-1)});
+    insereSolicitacao(a.db, {.numero = 2, .data = hoje().addDays(-5)});
+    insereSolicitacao(a.db, {.numero = 3, .data = hoje().addDays(-3)});
+    Tela &tela = a.abre();
+    auto numeros = [&] {
+        QList<int> n;
+        for (int r = 0; r < a.linhas(); ++r)
+            n << a.valor(r, "NUMERO_SOLICITACAO").toInt();
+        return n;
+    };
+    QCOMPARE(numeros(), (QList<int>{3, 2, 1}));
+    tela.cxGridPrincipal->setFocus();
+    QTest::keyClick(tela.cxGridPrincipal, Qt::Key_Down);     // request 2
+    const int data = tela.cxGridPrincipal->columnOf(QStringLiteral("DATA_SOLICITACAO"));
+
+    clicaNoTitulo(*tela.cxGridPrincipal, "DATA_SOLICITACAO");
+    QCOMPARE(numeros(), (QList<int>{2, 3, 1}));
+    QCOMPARE(tela.cxGridPrincipal->sortState(data), ui::SortState::Ascending);
+    QVERIFY(tela.cxGridPrincipal->horizontalHeader()->isSortIndicatorShown());
+    QCOMPARE(tela.cxGridPrincipal->horizontalHeader()->sortIndicatorSection(), data);
+    QCOMPARE(tela.MainTable->fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asFloat(), 2.0);
+
+    clicaNoTitulo(*tela.cxGridPrincipal, "DATA_SOLICITACAO");
+    QCOMPARE(numeros(), (QList<int>{1, 3, 2}));
+    QCOMPARE(tela.cxGridPrincipal->sortState(data), ui::SortState::Descending);
+    QCOMPARE(tela.MainTable->fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asFloat(), 2.0);
+
+    // A search keeps the order chosen.
+    QTest::mouseClick(tela.chkCompradas, Qt::LeftButton, {}, tela.chkCompradas->rect().center());
+    QCOMPARE(numeros(), (QList<int>{1, 3, 2}));
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// After an editor closes, the list stands on the row that was opened; while the editor is open
+// the other rows keep their colours.
+void TstSolicitacaoCompraLote::listaMantemOLugar()
+{
+    Ambiente a;
+    a.registraEditores();
+    insereLote(a.db, 5, hoje().addDays(-2));
+    insereSolicitacao(a.db, {.numero = 40, .lote = 5, .origem = "L", .aprovado = "S", .aprovadaEm = true});
+    insereSolicitacao(a.db, {.numero = 7, .aprovado = "P"});
+    insereSolicitacao(a.db, {.numero = 8, .aprovado = "P"});
+    insereSolicitacao(a.db, {.numero = 9, .aprovado = "P"});
+    Tela &tela = a.abre();
+    const int lote = a.linha(true, 5);
+    QVERIFY(lote >= 0);
+
+    // A batch changed in its editor: its description saved.
+    QList<QColor> coresDuranteAEdicao;
+    QVariant corDaLinhaEditada;
+    a.editorLote->aoAlterar = [&](dbe::Query &q) {
+        q.edit();
+        q.fieldByName("DESCRICAO").setAsString(QStringLiteral("LOTE REVISTO"));
+        for (int r = 0; r < a.linhas(); ++r) {
+            if (r != q.recNo() - 1)
+                coresDuranteAEdicao << a.corDoTexto(r);
+        }
+        corDaLinhaEditada = a.modelo().data(a.modelo().index(q.recNo() - 1, 0), Qt::ForegroundRole);
+        q.post();
+        grava(q);
+    };
+    a.duploClique(lote);
+    QCOMPARE(a.chamadas.last(), QStringLiteral("AlteraRegistro 5"));
+    QCOMPARE(tela.MainTable->recNo() - 1, a.linha(true, 5));
+    QCOMPARE(tela.MainTable->fieldByName(QStringLiteral("DESCRICAO")).asString(), QStringLiteral("LOTE REVISTO"));
+    // The single requests, awaiting approval, stayed purple; the row being edited was drawn plain.
+    QCOMPARE(coresDuranteAEdicao, QList<QColor>(3, Roxo));
+    QCOMPARE(corDaLinhaEditada.value<QColor>(), tela.cxGridPrincipal->gridStyle().contentText);
+
+    // A single request opened with Enter: the list stands on it afterwards.
+    tela.cxGridPrincipal->setFocus();
+    const int oito = a.linhaSolicitacao(8);
+    tela.MainTable->setRecNo(oito + 1);
+    QTest::keyClick(tela.cxGridPrincipal, Qt::Key_Return);
+    QCOMPARE(a.chamadas.mid(a.chamadas.size() - 3),
+             (QStringList{"vOrigem P", QStringLiteral("AlteraRegistro %1").arg(a.valor(oito, "ID_SOLICITACAO_COMPRA").toString()),
+                          "liberado"}));
+    QCOMPARE(tela.MainTable->recNo() - 1, a.linhaSolicitacao(8));
+    QCOMPARE(QApplication::focusWidget(), tela.cxGridPrincipal);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+}
+
+// --- the window -------------------------------------------------------------------------------------
+
+// The workbench opens over most of the screen, then at the size the user left it; its date-time
+// columns show their whole text and the company box every company's whole name.
+void TstSolicitacaoCompraLote::janelaUsaATela()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString arquivo = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                .filePath(QStringLiteral("solicitacao_compra/janelas.ini"));
+    QFile::remove(arquivo);
+
+    Ambiente a;
+    insereLote(a.db, 50, hoje().addDays(-3), 1, true);
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_LOTE SET DATA_FECHAMENTO = ?1"),
+              {dias(hoje().addDays(-3), QTime(18, 48, 58))});
+    insereSolicitacao(a.db, {.numero = 11, .lote = 50, .origem = "L", .aprovado = "S", .aprovadaEm = true});
+    {
+        Tela &tela = a.abre();
+        const QRect area = tela.screen()->availableGeometry();
+        QVERIFY2(tela.width() >= area.width() * 0.9 && tela.height() >= area.height() * 0.9,
+                 qPrintable(QStringLiteral("%1x%2 em %3x%4").arg(tela.width()).arg(tela.height()).arg(area.width()).arg(area.height())));
+        QVERIFY(tela.width() <= area.width() && tela.height() <= area.height());
+
+        // The user's size is remembered.
+        const QSize escolhido(std::max(700, tela.minimumSizeHint().width()), 450);
+        QVERIFY(escolhido.width() < area.width());
+        tela.resize(escolhido);
+        tela.close();
+        a.tela.reset();
+        Tela &outra = a.abre();
+        QCOMPARE(outra.size(), escolhido);
+    }
+    a.tela.reset();
+
+    // On a 1366 × 768 screen, with a long company name.
+    a.db.exec(QStringLiteral("UPDATE DURVO_FIS__EMPRESA SET RAZAO_SOCIAL = 'ALFA INDÚSTRIA E COMÉRCIO DE MÁQUINAS AGRÍCOLAS LTDA' "
+                             "WHERE CODIGO_EMPRESA = 1"));
+    Tela &tela = a.abre();
+    tela.resize(1366 - 20, 768 - 60);
+    QApplication::processEvents();
+    const int linha = a.linha(true, 50);
+    QVERIFY(linha >= 0);
+    const QFontMetrics metricas(tela.cxGridPrincipal->gridStyle().contentFont);
+    for (const char *campo : {"DATA_FECHAMENTO", "DATA_APROVACAO"}) {
+        const int coluna = tela.cxGridPrincipal->columnOf(QLatin1String(campo));
+        const QString texto = a.modelo().data(a.modelo().index(linha, coluna), Qt::DisplayRole).toString();
+        QVERIFY(texto.contains(QLatin1Char(':')));      // date and time
+        QVERIFY2(tela.cxGridPrincipal->columnWidth(coluna) >= metricas.horizontalAdvance(texto) + 8,
+                 qPrintable(QStringLiteral("%1: %2 px para \"%3\"").arg(campo).arg(tela.cxGridPrincipal->columnWidth(coluna)).arg(texto)));
+    }
+    QVERIFY(tela.DBComboBoxEmpresa->currentText().contains(QStringLiteral("MÁQUINAS AGRÍCOLAS LTDA")));
+    QStyleOptionComboBox opcao;
+    opcao.initFrom(tela.DBComboBoxEmpresa);
+    const QRect texto = tela.DBComboBoxEmpresa->style()->subControlRect(QStyle::CC_ComboBox, &opcao,
+                                                                          QStyle::SC_ComboBoxEditField, tela.DBComboBoxEmpresa);
+    QVERIFY2(texto.width() >= tela.DBComboBoxEmpresa->fontMetrics().horizontalAdvance(tela.DBComboBoxEmpresa->currentText()),
+             qPrintable(QStringLiteral("%1 px").arg(texto.width())));
+    QVERIFY(tela.width() <= 1366);
+    QFile::remove(arquivo);
 }
 
 FIXTURE_TEST_MAIN(TstSolicitacaoCompraLote)

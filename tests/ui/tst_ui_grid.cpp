@@ -378,7 +378,7 @@ private slots:
     }
 
     // A batch's materials are joined with ";" + CR: a lone CR breaks the line as LF and CRLF do,
-    // in the text shown and in the row's height.
+    // in the text shown and in the row's height; a break that ends the text starts no line.
     void lineBreaksOfEveryKind_data()
     {
         QTest::addColumn<QByteArray>("obs");
@@ -386,7 +386,7 @@ private slots:
         QTest::addColumn<QString>("singleLine");
         QTest::newRow("LF") << QByteArray("'a;' || char(10) || 'b;'") << "a;\nb;" << "a; b;";
         QTest::newRow("CRLF") << QByteArray("'a;' || char(13) || char(10) || 'b;'") << "a;\nb;" << "a; b;";
-        QTest::newRow("lone CR") << QByteArray("'a;' || char(13) || 'b;' || char(13)") << "a;\nb;\n" << "a; b; ";
+        QTest::newRow("lone CR") << QByteArray("'a;' || char(13) || 'b;' || char(13)") << "a;\nb;" << "a; b; ";
     }
     void lineBreaksOfEveryKind()
     {
