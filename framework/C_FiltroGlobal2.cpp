@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <algorithm>
+#include <functional>
+#include <QHash>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -454,6 +456,7 @@ QList<std::pair<QString, QString>> TF_FiltroGlobal2::fieldChoices(const QWidget 
     const auto chosen = [&choices](const QString &field) {
         return std::any_of(choices.cbegin(), choices.cend(), [&field](const auto &c) { return c.second == field; });
     };
+    QHash<QString, QString> bands;   // field name -> its band's caption
     const QList<ui::DataGrid *> grids = list ? list->findChildren<ui::DataGrid *>() : QList<ui::DataGrid *>();
     for (const ui::DataGrid *grid : grids) {
         if (grid->query() != &MTable)
@@ -469,21 +472,30 @@ QList<std::pair<QString, QString>> TF_FiltroGlobal2::fieldChoices(const QWidget 
                 return f.compare(gridField, Qt::CaseInsensitive) == 0;
             });
             const QString title = grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().simplified();
-            if (field != fields.cend() && !chosen(*field))
+            if (field != fields.cend() && !chosen(*field)) {
                 choices.append({title.isEmpty() ? *field : title, *field});
+                bands.insert(*field, grid->model()->headerData(column, Qt::Horizontal, ui::DataSetModel::BandRole)
+                                         .toString().simplified());
+            }
         }
     }
     for (const QString &field : std::as_const(fields)) {
         if (!chosen(field))
             choices.append({field, field});
     }
-    for (auto &[title, field] : choices) {
-        const bool shared = std::count_if(choices.cbegin(), choices.cend(), [&title](const auto &c) {
-                                return c.first.compare(title, Qt::CaseInsensitive) == 0;
-                            }) > 1;
-        if (shared && title != field)
-            title += QStringLiteral(" (%1)").arg(field);
-    }
+    // A title two columns share ("Data" of the request, of the closing, of the approval) says
+    // whose it is: its band's caption, else the field's name.
+    const auto disambiguate = [&choices](const std::function<QString(const QString &field)> &whose) {
+        QStringList titles;
+        for (const auto &choice : std::as_const(choices))
+            titles << choice.first.toUpper();
+        for (auto &[title, field] : choices) {
+            if (titles.count(title.toUpper()) > 1 && title != field && !whose(field).isEmpty())
+                title += QStringLiteral(" (%1)").arg(whose(field));
+        }
+    };
+    disambiguate([&bands](const QString &field) { return bands.value(field); });
+    disambiguate([](const QString &field) { return field; });
     return choices;
 }
 

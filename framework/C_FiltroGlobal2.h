@@ -101,7 +101,8 @@ public:
 
     // The columns the user chooses from: the title the list shows for each (its grids over the
     // list query, left to right), then the fields no grid shows, by their names. A title two
-    // columns share gets the field's name after it. Each item's data is the field's name.
+    // columns share gets its band's caption after it (else the field's name). Each item's data
+    // is the field's name.
     static QList<std::pair<QString, QString>> fieldChoices(const QWidget *list, dbe::Query &MTable);
 
 protected:

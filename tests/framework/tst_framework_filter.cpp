@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -587,16 +588,32 @@ private slots:
         const QString order = rows.sql().last();
 
         bool opened = false;
+        QHash<QString, QString> titles;   // field name -> the text the column box shows
         ui::whenModalOpens([&](QWidget *window) {
             opened = true;
             auto *dialog = qobject_cast<TF_FiltroGlobal2 *>(window);
             QVERIFY(dialog);
             QVERIFY(showActive(dialog));
             fill(dialog, {criterion(QStringLiteral("|ORIGEM|IGUAL|L"))});
+            for (int i = 0; i < dialog->DBComboBox1->count(); ++i)
+                titles.insert(dialog->DBComboBox1->itemData(i).toString(), dialog->DBComboBox1->itemText(i));
             pressOk(dialog);
         });
         QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(opened);
+        // The list's titles, each once: the dates of the request, of the closing and of the
+        // approval say whose they are (their band's caption).
+        QCOMPARE(QSet<QString>(titles.cbegin(), titles.cend()).size(), titles.size());
+        QVERIFY(titles.contains(QStringLiteral("MATERIAIS")));
+        QVERIFY(titles.value(QStringLiteral("MATERIAIS")) != QStringLiteral("MATERIAIS"));
+        for (const char *field : {"DATA_FECHAMENTO", "DATA_APROVACAO"}) {
+            const int column = list.cxGridPrincipal->columnOf(QLatin1String(field));
+            const QAbstractItemModel *model = list.cxGridPrincipal->model();
+            const QString shown = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
+                + QStringLiteral(" (")
+                + model->headerData(column, Qt::Horizontal, ui::DataSetModel::BandRole).toString() + QLatin1Char(')');
+            QCOMPARE(titles.value(QLatin1String(field)), shown);
+        }
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         QCOMPARE(origins(), QStringList(batches, QStringLiteral("L")));
         QCOMPARE(rows.sql().last(), order);
