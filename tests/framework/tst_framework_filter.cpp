@@ -594,7 +594,8 @@ private slots:
             auto *dialog = qobject_cast<TF_FiltroGlobal2 *>(window);
             QVERIFY(dialog);
             QVERIFY(showActive(dialog));
-            fill(dialog, {criterion(QStringLiteral("|ORIGEM|IGUAL|L"))});
+            // Typed in small letters: the origin is found whatever the case.
+            fill(dialog, {criterion(QStringLiteral("|ORIGEM|IGUAL|l"))});
             for (int i = 0; i < dialog->DBComboBox1->count(); ++i)
                 titles.insert(dialog->DBComboBox1->itemData(i).toString(), dialog->DBComboBox1->itemText(i));
             pressOk(dialog);
