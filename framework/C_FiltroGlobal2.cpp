@@ -1,6 +1,9 @@
 #include "framework/C_FiltroGlobal2.h"
 
 #include <QAction>
+#include <algorithm>
+#include <functional>
+#include <QHash>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -14,6 +17,7 @@
 #include "engine/Errors.h"
 #include "framework/ToolbarStrip.h"
 #include "ui/Actions.h"
+#include "ui/DataGrid.h"
 #include "ui/DataSource.h"
 #include "ui/EventGuard.h"
 #include "ui/MessageService.h"
@@ -45,6 +49,11 @@ void setEditable(QLineEdit *edit, bool editable)
 void selectText(QComboBox *combo, const QString &text)
 {
     combo->setCurrentIndex(combo->findText(text.trimmed()));
+}
+
+void selectData(QComboBox *combo, const QString &data)
+{
+    combo->setCurrentIndex(combo->findData(data.trimmed()));
 }
 
 } // namespace
@@ -223,7 +232,8 @@ void TF_FiltroGlobal2::addRow(int row)
     e.conector->addItems(framework::filterConnectors());
     e.conector->setFixedWidth(ConnectorWidth);
     e.campo = new QComboBox(panel);
-    e.campo->addItems(m_campos);
+    for (const auto &[title, field] : std::as_const(m_campos))
+        e.campo->addItem(title, field);
     e.campo->setFixedWidth(FieldWidth);
     e.operador = new QComboBox(panel);
     e.operador->addItems(framework::filterOperators());
@@ -237,15 +247,15 @@ void TF_FiltroGlobal2::addRow(int row)
         w->installEventFilter(this);
     }
     selectText(e.conector, Q_Criterio->fieldByName(QLatin1String(Conector)).asString());
-    selectText(e.campo, Q_Criterio->fieldByName(QLatin1String(Campo)).asString());
+    selectData(e.campo, Q_Criterio->fieldByName(QLatin1String(Campo)).asString());
     selectText(e.operador, Q_Criterio->fieldByName(QLatin1String(Operador)).asString());
     e.valor1->setText(Q_Criterio->fieldByName(QLatin1String(Valor1)).asString());
     e.valor2->setText(Q_Criterio->fieldByName(QLatin1String(Valor2)).asString());
 
     connect(e.conector, &QComboBox::currentTextChanged, this,
             [this, row](const QString &text) { writeValue(row, Conector, text); });
-    connect(e.campo, &QComboBox::currentTextChanged, this,
-            [this, row](const QString &text) { writeValue(row, Campo, text); });
+    connect(e.campo, &QComboBox::currentIndexChanged, this,
+            [this, row, campo = e.campo](int index) { writeValue(row, Campo, campo->itemData(index).toString()); });
     connect(e.operador, &QComboBox::currentTextChanged, this, [this, row](const QString &text) {
         writeValue(row, Operador, text);
         if (m_loading)
@@ -437,16 +447,89 @@ bool TF_FiltroGlobal2::TestaCriterio(dbe::Query &candidate)
     return opens;
 }
 
+QList<std::pair<QString, QString>> TF_FiltroGlobal2::fieldChoices(const QWidget *list, dbe::Query &MTable)
+{
+    QStringList fields;
+    for (int i = 0; i < MTable.fieldCount(); ++i)
+        fields << MTable.field(i).fieldName();
+    QList<std::pair<QString, QString>> choices;
+    const auto chosen = [&choices](const QString &field) {
+        return std::any_of(choices.cbegin(), choices.cend(), [&field](const auto &c) { return c.second == field; });
+    };
+    QHash<QString, QString> bands;   // field name -> its band's caption
+    const QList<ui::DataGrid *> grids = list ? list->findChildren<ui::DataGrid *>() : QList<ui::DataGrid *>();
+    for (const ui::DataGrid *grid : grids) {
+        if (grid->query() != &MTable)
+            continue;
+        const QHeaderView *header = grid->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            if (grid->isColumnHidden(column))
+                continue;
+            // The grid names its fields in any case; the criterion keeps the query's spelling.
+            const QString gridField = grid->dataModel()->column(column).fieldName;
+            const auto field = std::find_if(fields.cbegin(), fields.cend(), [&gridField](const QString &f) {
+                return f.compare(gridField, Qt::CaseInsensitive) == 0;
+            });
+            const QString title = grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().simplified();
+            if (field != fields.cend() && !chosen(*field)) {
+                choices.append({title.isEmpty() ? *field : title, *field});
+                bands.insert(*field, grid->model()->headerData(column, Qt::Horizontal, ui::DataSetModel::BandRole)
+                                         .toString().simplified());
+            }
+        }
+    }
+    for (const QString &field : std::as_const(fields)) {
+        if (!chosen(field))
+            choices.append({field, field});
+    }
+    // A title two columns share ("Data" of the request, of the closing, of the approval) says
+    // whose it is: its band's caption, else the field's name.
+    const auto disambiguate = [&choices](const std::function<QString(const QString &field)> &whose) {
+        QStringList titles;
+        for (const auto &choice : std::as_const(choices))
+            titles << choice.first.toUpper();
+        for (auto &[title, field] : choices) {
+            if (titles.count(title.toUpper()) > 1 && title != field && !whose(field).isEmpty())
+                title += QStringLiteral(" (%1)").arg(whose(field));
+        }
+    };
+    disambiguate([&bands](const QString &field) { return bands.value(field); });
+    disambiguate([](const QString &field) { return field; });
+    return choices;
+}
+
+void TF_FiltroGlobal2::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Reopened on a refused value: the focus goes to it, its text selected.
+    if (QWidget *box = valueBox(m_focusRow, m_focusValue)) {
+        makeCurrent(m_focusRow);
+        box->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(box))
+            edit->selectAll();
+    }
+    m_focusRow = -1;
+    m_focusValue = 0;
+}
+
+QWidget *TF_FiltroGlobal2::valueBox(int row, int value) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return nullptr;
+    const CriterionEditors &e = m_rows.at(row);
+    return value == 2 ? e.valor2 : value == 1 ? static_cast<QWidget *>(e.valor1) : e.campo;
+}
+
 void TF_FiltroGlobal2::Filtro(dbe::Query &MTable)
 {
     m_columns.clear();
-    m_campos.clear();
     for (int i = 0; i < MTable.fieldCount(); ++i) {
         const dbe::Field &field = MTable.field(i);
         m_columns.append({field.fieldName(), field.dataType()});
-        m_campos << field.fieldName();
     }
-    m_campoDefault = m_campos.value(0);
+    m_campos = fieldChoices(parentWidget(), MTable);
+    m_campoDefault = MTable.fieldCount() > 0 ? MTable.field(0).fieldName() : QString();
     // The list's own parameters (the criteria of the last filter are rewritten anyway).
     m_parametersValues.clear();
     for (const dbe::Param *param : MTable.params()) {
@@ -466,20 +549,38 @@ void TF_FiltroGlobal2::Filtro(dbe::Query &MTable)
     Q_Criterio->first();
     OK = false;
     rebuildRows();
-    if (exec() != QDialog::Accepted)
-        return;
+    // A refused value or statement opens the dialog again on what was typed, so the user
+    // corrects it instead of typing every criterion again; Cancel leaves everything as it was.
+    m_focusRow = -1;
+    while (exec() == QDialog::Accepted) {
+        if (applyCriteria(MTable, previous)) {
+            OK = true;
+            return;
+        }
+    }
+}
 
+bool TF_FiltroGlobal2::applyCriteria(dbe::Query &MTable, const QStringList &previous)
+{
     const framework::FilterStatement parts = framework::splitFilterStatement(previous);
     const framework::CriteriaClause clause = framework::criteriaClause(criteria(), m_columns);
+    m_focusRow = clause.failedCriterion;
+    m_focusValue = clause.failedValue;
     if (clause.error == framework::CriteriaError::InvalidDate) {
         ui::showMessage(ui::MessageType::Error,
                         tr("Data Inválida!") + QStringLiteral("\n\r") + tr("Formato válido : DD/MM/AAAA"),
                         int(ui::MessageButton::Ok), ui::MessageButton::Ok, this);
-        return;
+        return false;
+    }
+    if (clause.error == framework::CriteriaError::InvalidNumber) {
+        ui::showMessage(ui::MessageType::Error,
+                        tr("Número Inválido!") + QStringLiteral("\n\r") + tr("Formato válido : 1.234,56"),
+                        int(ui::MessageButton::Ok), ui::MessageButton::Ok, this);
+        return false;
     }
     if (clause.error != framework::CriteriaError::None) {
         showCriteriaError();
-        return;
+        return false;
     }
     const QStringList filtered = parts.head + clause.lines;
     QryTeste->setSql(filtered + QStringList{clause.lines.isEmpty() ? QStringLiteral("WHERE 1 = 0")
@@ -487,7 +588,7 @@ void TF_FiltroGlobal2::Filtro(dbe::Query &MTable)
     applyParameters(*QryTeste, clause);
     if (!TestaCriterio(*QryTeste)) {
         showCriteriaError();
-        return;
+        return false;
     }
     // The test fetches no row, so a value the database converts row by row may only fail now:
     // the list then goes back to its previous statement and rows.
@@ -506,7 +607,7 @@ void TF_FiltroGlobal2::Filtro(dbe::Query &MTable)
             MTable.paramByName(name).setValue(value);
         MTable.open();
         showCriteriaError();
-        return;
+        return false;
     }
-    OK = true;
+    return true;
 }

@@ -99,8 +99,15 @@ public:
     void NavInsereClick();
     void NavExcluiClick();
 
+    // The columns the user chooses from: the title the list shows for each (its grids over the
+    // list query, left to right), then the fields no grid shows, by their names. A title two
+    // columns share gets its band's caption after it (else the field's name). Each item's data
+    // is the field's name.
+    static QList<std::pair<QString, QString>> fieldChoices(const QWidget *list, dbe::Query &MTable);
+
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     virtual void retranslateUi();
 
@@ -115,8 +122,15 @@ private:
     QList<framework::Criterion> criteria();
     void showCriteriaError();
 
+    // Applies the accepted criteria to MTable; false, with the message shown, when a value or
+    // the new statement is refused (the dialog then opens again on what was typed).
+    bool applyCriteria(dbe::Query &MTable, const QStringList &previous);
+    QWidget *valueBox(int row, int value) const;
+
     QString m_campoDefault;
-    QStringList m_campos;
+    QList<std::pair<QString, QString>> m_campos;   // title shown, field name
+    int m_focusRow = -1;                           // the refused value, focused on reopening
+    int m_focusValue = 0;
     QList<framework::FilterColumn> m_columns;
     QList<std::pair<QString, QVariant>> m_parametersValues;   // the list's parameters while running
     QList<CriterionEditors> m_rows;

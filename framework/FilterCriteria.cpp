@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <optional>
 
 #include "engine/Query.h"
@@ -60,19 +61,10 @@ QVariant midnight(const QDate &date)
     return QDateTime(date, QTime(0, 0));
 }
 
-// A number is bound as a number, so a numeric column compares as a number whatever the statement
-// makes of its type. It reads the Brazilian way ("1.500,5"), or else with a decimal point ("20.5");
-// other text goes as text and the database converts it (or refuses it).
-QVariant numberOrText(const QString &text)
-{
-    bool ok = false;
-    double value = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(text, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(text, &ok);
-    return ok ? QVariant(value) : QVariant(text);
-}
-
-// The value of one element for a comparison that is no LIKE; nullopt for an invalid date.
+// The value of one element for a comparison that is no LIKE; nullopt for an invalid date or
+// number. A number is bound as a number, so a numeric column compares as a number whatever the
+// statement makes of its type (and every database reads it alike); an empty value binds null. Text
+// is bound upper-cased, for the upper-cased column.
 std::optional<QVariant> boundValue(const QString &text, ValueKind kind)
 {
     switch (kind) {
@@ -81,11 +73,15 @@ std::optional<QVariant> boundValue(const QString &text, ValueKind kind)
             return midnight(*date);
         return std::nullopt;
     case ValueKind::Number:
-        return numberOrText(text);
+        if (text.isEmpty())
+            return QVariant();
+        if (const auto number = parseSessionNumber(text))
+            return QVariant(*number);
+        return std::nullopt;
     case ValueKind::Text:
         break;
     }
-    return QVariant(text);
+    return QVariant(text.toUpper());
 }
 
 QString withoutQuotes(QString element)
@@ -186,26 +182,45 @@ std::optional<Comparison> comparisonOf(const QString &operador)
 
 // The comparison of a column that is no date, or nullopt with the error to report.
 std::optional<QString> comparison(const QString &column, ValueKind kind, const Criterion &criterion,
-                                  CriterionWriter &writer, CriteriaError &error)
+                                  CriterionWriter &writer, CriteriaError &error, int &failedValue)
 {
     if (criterion.operador == Nulo)
         return QStringLiteral("%1 IS NULL").arg(column);
     if (kind == ValueKind::Date) {
         auto text = dateComparison(column, criterion, writer);
-        if (!text)
+        if (!text) {
             error = CriteriaError::InvalidDate;
+            // The second box when the first one holds a date.
+            failedValue = criterion.operador == Entre && parseDate(criterion.valor1.trimmed()) ? 2 : 1;
+        }
         return text;
     }
+    // Text compares without regard to case; the values are upper-cased when bound.
+    const QString compared = kind == ValueKind::Text ? QStringLiteral("UPPER(%1)").arg(column) : column;
+    const auto refuse = [&error, &failedValue](int value) {
+        error = CriteriaError::InvalidNumber;
+        failedValue = value;
+        return std::optional<QString>();
+    };
     if (criterion.operador == Dentro) {
         QStringList refs;
-        for (const QString &element : criterion.valor1.split(QLatin1Char(',')))
-            refs << writer.bind(*boundValue(withoutQuotes(element), kind));
-        return QStringLiteral("%1 IN (%2)").arg(column, refs.join(QStringLiteral(", ")));
+        for (const QString &element : criterion.valor1.split(QLatin1Char(','))) {
+            const auto value = boundValue(withoutQuotes(element), kind);
+            if (!value)
+                return refuse(1);
+            refs << writer.bind(*value);
+        }
+        return QStringLiteral("%1 IN (%2)").arg(compared, refs.join(QStringLiteral(", ")));
     }
     if (criterion.operador == Entre) {
-        const QString from = writer.bind(*boundValue(criterion.valor1.trimmed(), kind));
-        return QStringLiteral("%1 BETWEEN %2 AND %3")
-            .arg(column, from, writer.bind(*boundValue(criterion.valor2.trimmed(), kind)));
+        const auto from = boundValue(criterion.valor1.trimmed(), kind);
+        if (!from)
+            return refuse(1);
+        const auto to = boundValue(criterion.valor2.trimmed(), kind);
+        if (!to)
+            return refuse(2);
+        const QString fromRef = writer.bind(*from);
+        return QStringLiteral("%1 BETWEEN %2 AND %3").arg(compared, fromRef, writer.bind(*to));
     }
     const auto known = comparisonOf(criterion.operador);
     if (!known) {
@@ -214,9 +229,14 @@ std::optional<QString> comparison(const QString &column, ValueKind kind, const C
     }
     const QString value = criterion.valor1.trimmed();
     const bool like = QLatin1String(known->sql) == QLatin1String("LIKE");
-    const QVariant bound = like ? QVariant(QLatin1String(known->prefix) + value + QLatin1String(known->suffix))
-                                : *boundValue(value, kind);
-    return QStringLiteral("%1 %2 %3").arg(column, QLatin1String(known->sql), writer.bind(bound));
+    // A LIKE compares text: on a number column the database reads the number as its text.
+    const auto bound = like ? std::optional<QVariant>(QLatin1String(known->prefix)
+                                                      + (kind == ValueKind::Text ? value.toUpper() : value)
+                                                      + QLatin1String(known->suffix))
+                            : boundValue(value, kind);
+    if (!bound)
+        return refuse(1);
+    return QStringLiteral("%1 %2 %3").arg(compared, QLatin1String(known->sql), writer.bind(*bound));
 }
 
 } // namespace
@@ -230,6 +250,20 @@ void makeCriteriaSet(dbe::Query &query, dbe::UpdateSql &update)
     update.insertSql = {QStringLiteral("/* inserido para permitir inserir */")};
     update.deleteSql = {QStringLiteral("/* inserido para permitir excluir */")};
     query.setUpdateObject(&update);
+}
+
+std::optional<double> parseSessionNumber(const QString &text)
+{
+    static const QRegularExpression sessionNumber(
+        QStringLiteral(R"(^[+-]?(?:(?:\d{1,3}(?:\.\d{3})+|\d+)(?:,\d+)?|,\d+)$)"));
+    if (!sessionNumber.match(text).hasMatch())
+        return std::nullopt;
+    QString plain = text;
+    plain.remove(QLatin1Char('.'));
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(plain, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 QStringList filterOperators()
@@ -259,12 +293,16 @@ CriteriaClause criteriaClause(const QList<Criterion> &criteria, const QList<Filt
                                          [&name](const FilterColumn &c) { return c.name == name; });
         if (column == columns.cend()) {
             clause.error = CriteriaError::InvalidCriterion;
+            clause.failedCriterion = i;
             return clause;
         }
         CriterionWriter writer(i + 1, clause.values);
-        const auto text = comparison(quotedName(name), kindOf(column->type), criterion, writer, clause.error);
-        if (!text)
+        const auto text = comparison(quotedName(name), kindOf(column->type), criterion, writer, clause.error,
+                                     clause.failedValue);
+        if (!text) {
+            clause.failedCriterion = i;
             return clause;
+        }
         if (i == 0)
             clause.lines << QString::fromLatin1(WhereMarker) << QStringLiteral("WHERE ");
         const QString connector = i == 0 ? QString()

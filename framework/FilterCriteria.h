@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 #include <utility>
 
 #include "engine/Field.h"
@@ -40,14 +41,21 @@ QStringList filterOperators();
 // The connector names.
 QStringList filterConnectors();
 
-enum class CriteriaError { None, InvalidDate, InvalidCriterion };
+enum class CriteriaError { None, InvalidDate, InvalidNumber, InvalidCriterion };
 
 struct CriteriaClause
 {
     QStringList lines;                             // WHERE marker, "WHERE ", one line per criterion
     QList<std::pair<QString, QVariant>> values;    // parameter name and bound value, in order
     CriteriaError error = CriteriaError::None;
+    int failedCriterion = -1;                      // 0-based criterion the error is about
+    int failedValue = 0;                           // its value box: 1 (VALOR1) or 2 (VALOR2)
 };
+
+// A number as the session writes it: decimal comma, and dots only between groups of three digits
+// ("1.500,5", "1500,5", "1.500", "-2"). A decimal point is no decimal point: "1.5" is no number,
+// so "1.5" and "1.500" never read as two kinds of number. nullopt for anything else.
+std::optional<double> parseSessionNumber(const QString &text);
 
 // A column of the list statement: its name and type.
 struct FilterColumn
@@ -58,8 +66,11 @@ struct FilterColumn
 
 // Builds the clause of the criteria over the statement's columns. A criterion on a column the
 // statement does not return, or with an unknown comparison, is InvalidCriterion; a date column
-// with a value that is no "dd/mm/yyyy" date is InvalidDate. Dates compare whole days: "IGUAL",
-// "ENTRE" (the last day included) and the other comparisons take every time of the days named.
+// with a value that is no "dd/mm/yyyy" date is InvalidDate; a number column with a value that is
+// no number (parseSessionNumber; an empty value stays empty) is InvalidNumber. Dates compare whole
+// days: "IGUAL", "ENTRE" (the last day included) and the other comparisons take every time of the
+// days named. Text columns compare without regard to case: the column upper-cased in the SQL,
+// the values bound upper-cased.
 CriteriaClause criteriaClause(const QList<Criterion> &criteria, const QList<FilterColumn> &columns);
 
 // A statement split at its filter markers: the lines before the last WHERE marker (the marker and

@@ -20,12 +20,9 @@
 #include "ui/EventGuard.h"
 #include "ui/MessageService.h"
 
-using lookup::columnExpression;
-using lookup::Predicate;
 using lookup::quoteIdentifier;
 using lookup::SearchParam;
 using lookup::setWhereLine;
-using lookup::valueInCase;
 using lookup::wrapStatement;
 
 const QColor TF_PesquisaGlobal5Report::FocusedText = QColor(Qt::white);
@@ -205,6 +202,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::openAndShow()
     Query->clearSql();
     Query->params();
     Query->setSql(wrapStatement(parametrosPesquisa.Sql, QString()));
+    forgetUserWidths();
     openQuery();
 
     const QStringList fields = Query->fieldNames();
@@ -273,9 +271,9 @@ void TF_PesquisaGlobal5Report::configureGrid(const QStringList &fields, int show
     if (shownFields >= FittedColumnsFrom) {
         header->setMinimumSectionSize(m_defaultMinimumSectionSize);
         header->setSectionResizeMode(QHeaderView::Interactive);
-        DBGrid1->resizeColumnsToContents();
-        if (header->sectionSize(firstDataColumn()) < FirstDataColumnMinWidth)
-            header->resizeSection(firstDataColumn(), FirstDataColumnMinWidth);
+        // Fitted to the content only: the grid's width is not shared out.
+        setFillsWidth(false);
+        fitColumns();
     } else {
         // Stretched columns share the width: the floor holds for each of them.
         header->setMinimumSectionSize(std::max(m_defaultMinimumSectionSize, FirstDataColumnMinWidth));
@@ -351,15 +349,11 @@ void TF_PesquisaGlobal5Report::runSearch(bool acceptsSingleHit)
     }
     QStringList lines = wrapStatement(parametrosPesquisa.Sql, QString());
     QStringList conditions;
-    std::optional<Predicate> typed;
+    std::optional<SearchCondition> typed;
     // An empty text narrows nothing: a condition on it would drop the rows whose column is null.
     if (!Word_Search->text().trimmed().isEmpty()) {
-        const QString column = ComboBox1->currentText();
-        if (!isResultColumn(column))
-            throw dbe::Error(tr("Escolha a coluna da pesquisa."));
-        typed = Predicado(ComboBox2->currentText(), Word_Search->text());
-        conditions << columnExpression(caseMode(), column, isTextColumn(column)) + QLatin1Char(' ')
-                + typed->comparison;
+        typed = searchCondition();
+        conditions << typed->text;
     }
     const QString activity = activityCondition();
     if (!activity.isEmpty())
@@ -373,7 +367,7 @@ void TF_PesquisaGlobal5Report::runSearch(bool acceptsSingleHit)
     Query->close();
     Query->setSql(lines);
     if (typed)
-        Query->paramByName(SearchParam).setAsString(valueInCase(caseMode(), typed->value));
+        Query->paramByName(SearchParam).setAsString(typed->value);
     openQuery();
 
     if (!acceptsSingleHit || Query->isEmpty())
@@ -426,6 +420,22 @@ void TF_PesquisaGlobal5Report::changeTicks(TickChange change)
     Query->setRecNo(current);
 }
 
+void TF_PesquisaGlobal5Report::DBGrid1DblClick()
+{
+    // On a row or on the blank area under the rows alike: with rows, the current one is ticked
+    // and accepted; an empty result leaves the dialog open.
+    if (!Query->isActive() || Query->isEmpty())
+        return;
+    if (m_multiple)
+        setTick(1);
+    ui::clickButton(B_OK);
+}
+
+int TF_PesquisaGlobal5Report::minimumColumnWidth(int column) const
+{
+    return column == firstDataColumn() ? FirstDataColumnMinWidth : 0;
+}
+
 void TF_PesquisaGlobal5Report::b_SelecionarTodosClick()
 {
     changeTicks(TickChange::Tick);
@@ -448,10 +458,6 @@ bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
         ui::guard([this] { toggleCurrentTick(); });
         return true;
     }
-    // A double click ticks its row before the plain lookup's double click accepts.
-    if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick && m_multiple
-        && Query->isActive() && !Query->isEmpty())
-        ui::guard([this] { setTick(1); });
     return TF_PesquisaGlobal5::eventFilter(watched, event);
 }
 

@@ -73,6 +73,9 @@ protected:
     // The search of this dialog also filters by activity and leaves out an empty text (Enter,
     // F3 and the menus click the search button).
     void B_LocalizaClick() override { runSearch(true); }
+    // With rows, ticks the current one (multiple selection) and accepts it.
+    void DBGrid1DblClick() override;
+    int minimumColumnWidth(int column) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void retranslateUi() override;
 

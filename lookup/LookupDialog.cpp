@@ -9,10 +9,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/Errors.h"
 #include "engine/Query.h"
@@ -30,6 +35,10 @@ constexpr int TopStripHeight = 5;
 constexpr int SearchPanelHeight = 54;
 const QSize ToolButtonSize(70, 26);
 const QString RowIdColumn = QStringLiteral("ROWID");
+// A column fitted to its content never gets wider than this (a long description scrolls).
+constexpr int MaxFittedColumnWidth = 480;
+// On showing, the dialog widens to show its columns, up to this share of the screen's width.
+constexpr double MaxScreenShare = 0.9;
 
 // The hourglass while the database works; the ordinary cursor comes back also on error.
 class WaitCursor
@@ -84,6 +93,14 @@ LookupDialog::LookupDialog(QWidget *parent, Generation generation)
     layout->addWidget(DBGrid1, 1);
     connect(DBGrid1, &ui::DataGrid::cellDoubleClicked, this, [this](int, int) { ui::guard([this] { DBGrid1DblClick(); }); });
     connect(DBGrid1, &ui::DataGrid::headerClicked, this, [this](int column) { ui::guard([this, column] { DBGrid1TitleClick(column); }); });
+    // The blank area under the rows is the viewport's: DataGrid reports double clicks on cells only.
+    DBGrid1->viewport()->installEventFilter(this);
+    // A width the user drags stays; the widths the dialog sets are not the user's.
+    DBGrid1->horizontalHeader()->viewport()->installEventFilter(this);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (m_userResizing && !m_fitting)
+            m_userWidths.insert(DBGrid1->dataModel()->column(column).fieldName, width);
+    });
 
     buildMenus();
     resize(560, 400);
@@ -295,6 +312,7 @@ QVariant LookupDialog::openLookup(const QString &SQL, int ResultField, int Defau
     Query->setSql(wrapStatement(SQL, OrderField));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         Query->paramByName(it.key()).setValue(it.value());
+    forgetUserWidths();
     openQuery();
 
     noteColumnTypes();
@@ -333,6 +351,67 @@ void LookupDialog::openQuery()
 {
     const WaitCursor wait;
     Query->open();
+    fitColumns();
+}
+
+int LookupDialog::minimumColumnWidth(int) const
+{
+    return 0;
+}
+
+void LookupDialog::fitColumns()
+{
+    if (m_fitting)
+        return;
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
+    QHeaderView *header = DBGrid1->horizontalHeader();
+    const ui::DataSetModel *model = DBGrid1->dataModel();
+    QList<int> shown;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (DBGrid1->isColumnHidden(column))
+            continue;
+        if (header->sectionResizeMode(column) != QHeaderView::Interactive)
+            return;
+        shown << column;
+    }
+    if (shown.isEmpty())
+        return;
+    // The rows of the first screenful tell the content's width (sizeHintForColumn is public in
+    // QAbstractItemView only).
+    const QAbstractItemView *view = DBGrid1;
+    QHash<int, int> widths;
+    int total = 0;
+    int widest = -1;
+    for (const int column : std::as_const(shown)) {
+        const QString name = model->column(column).fieldName;
+        int width = 0;
+        if (m_userWidths.contains(name)) {
+            width = m_userWidths.value(name);
+        } else {
+            width = std::min(std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column)),
+                             MaxFittedColumnWidth);
+            width = std::max(width, minimumColumnWidth(column));
+            if (widest < 0 || width > widths.value(widest))
+                widest = column;
+        }
+        widths.insert(column, width);
+        total += width;
+    }
+    if (m_mayGrow && isVisible()) {
+        // Shown too narrow for its columns: the dialog widens, within the screen.
+        m_mayGrow = false;
+        const int missing = total - DBGrid1->viewport()->width();
+        if (missing > 0 && screen()) {
+            const int limit = int(screen()->availableGeometry().width() * MaxScreenShare);
+            resize(std::min(width() + missing, std::max(limit, width())), height());
+        }
+    }
+    // Room left: the widest fitted column takes it, so nothing stays empty at the right.
+    const int room = DBGrid1->viewport()->width() - total;
+    if (m_fillsWidth && room > 0 && widest >= 0)
+        widths[widest] += room;
+    for (const int column : std::as_const(shown))
+        header->resizeSection(column, widths.value(column));
 }
 
 void LookupDialog::QueryAfterOpen()
@@ -349,8 +428,12 @@ void LookupDialog::QueryAfterOpen()
 void LookupDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // The layout has its sizes now: the rows on screen tell the columns' widths.
+        m_mayGrow = true;
+        ui::guard([this] { fitColumns(); });
         ui::guard([this] { FormShow(); });
+    }
 }
 
 void LookupDialog::FormShow()
@@ -379,18 +462,35 @@ CaseMode LookupDialog::caseMode() const
 
 void LookupDialog::noteColumnTypes()
 {
-    m_textColumns.clear();
+    m_columnKinds.clear();
     const QStringList names = Query->fieldNames();
     for (const QString &name : names) {
-        const dbe::FieldType type = Query->fieldByName(name).dataType();
-        m_textColumns.insert(name, type != dbe::FieldType::Float && type != dbe::FieldType::Integer
-                                       && type != dbe::FieldType::DateTime);
+        switch (Query->fieldByName(name).dataType()) {
+        case dbe::FieldType::Float:
+        case dbe::FieldType::Integer:
+            m_columnKinds.insert(name, ColumnKind::Number);
+            break;
+        case dbe::FieldType::DateTime:
+            m_columnKinds.insert(name, ColumnKind::Date);
+            break;
+        default:
+            m_columnKinds.insert(name, ColumnKind::Text);
+            break;
+        }
     }
 }
 
-bool LookupDialog::isTextColumn(const QString &column) const
+LookupDialog::SearchCondition LookupDialog::searchCondition() const
 {
-    return m_textColumns.value(column, true);
+    const QString column = ComboBox1->currentText();
+    if (!isResultColumn(column))
+        throw dbe::Error(tr("Escolha a coluna da pesquisa."));
+    const CaseMode mode = caseMode();
+    const QString comparison = ComboBox2->currentText();
+    const Predicate predicate = Predicado(comparison, Word_Search->text());
+    return {columnExpression(mode, column, m_columnKinds.value(column), comparison) + QLatin1Char(' ')
+                + predicate.comparison,
+            valueInCase(mode, predicate.value)};
 }
 
 Predicate LookupDialog::Predicado(const QString &operador, const QString &valor) const
@@ -410,16 +510,11 @@ void LookupDialog::B_PesquisaClick()
 
 void LookupDialog::search()
 {
-    const QString column = ComboBox1->currentText();
-    if (!m_textColumns.contains(column))
-        throw dbe::Error(tr("Escolha a coluna da pesquisa."));
-    const CaseMode mode = caseMode();
-    const Predicate predicate = Predicado(ComboBox2->currentText(), Word_Search->text());
+    const SearchCondition condition = searchCondition();
     QStringList lines = Query->sql();
-    setWhereLine(lines, columnExpression(mode, column, isTextColumn(column)) + QLatin1Char(' ')
-                                    + predicate.comparison);
+    setWhereLine(lines, condition.text);
     Query->setSql(lines);
-    Query->paramByName(SearchParam).setAsString(valueInCase(mode, predicate.value));
+    Query->paramByName(SearchParam).setAsString(condition.value);
     openQuery();
 
     // One row found is the row the user wants: accept it at once.
@@ -502,6 +597,24 @@ void LookupDialog::Word_SearchKeyDown(QKeyEvent *event)
 
 bool LookupDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    // The search panel's controls send events before the grid exists.
+    if (DBGrid1 && watched == DBGrid1->viewport()) {
+        if (event->type() == QEvent::Resize)
+            ui::guard([this] { fitColumns(); });
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && !DBGrid1->indexAt(mouse->position().toPoint()).isValid()) {
+                ui::guard([this] { DBGrid1DblClick(); });
+                return true;
+            }
+        }
+    }
+    if (DBGrid1 && watched == DBGrid1->horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_userResizing = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_userResizing = false;
+    }
     const bool searchesOnEnter = watched == Word_Search
         || (m_generation.searchOnPanel && Panel1->isAncestorOf(qobject_cast<QWidget *>(watched)));
     const bool isKey = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;

@@ -83,7 +83,9 @@ public:
     void B_CancelaClick();
     virtual void B_LocalizaClick();
     virtual void B_PesquisaClick();
-    void DBGrid1DblClick();
+    // A double click on the grid, on a row or on the blank area under the rows, accepts the
+    // current row.
+    virtual void DBGrid1DblClick();
     virtual void DBGrid1TitleClick(int column);
     void Pesquisar1Click();
     void OK1Click();
@@ -123,13 +125,30 @@ protected:
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     virtual void retranslateUi();
-    // Opens the query with the hourglass cursor shown.
+    // Opens the query with the hourglass cursor shown, then fits the columns.
     void openQuery();
-    // Notes, after opening, which result columns hold text (compared in the chosen case) and
-    // which numbers and dates (compared by their own order).
+    // Notes, after opening, which result columns hold text (compared in the chosen case), which
+    // numbers (by value) and which date-times (by day).
     void noteColumnTypes();
-    bool isTextColumn(const QString &column) const;
-    bool isResultColumn(const QString &column) const { return m_textColumns.contains(column); }
+    bool isResultColumn(const QString &column) const { return m_columnKinds.contains(column); }
+
+    // The condition the search panel asks for (column, comparison, case mode, typed value) and
+    // the value to bind to SearchParam. Throws when the column is none of the result's.
+    struct SearchCondition
+    {
+        QString text;
+        QString value;
+    };
+    SearchCondition searchCondition() const;
+
+    // Column widths: each visible column fits its content (up to a limit) and, when the columns
+    // leave room, the widest one takes the rest of the grid's width. A width the user set by
+    // dragging stays through searches and title clicks until the next opening. Columns in a
+    // stretching resize mode are left to the header.
+    void fitColumns();
+    void forgetUserWidths() { m_userWidths.clear(); }
+    void setFillsWidth(bool fills) { m_fillsWidth = fills; }
+    virtual int minimumColumnWidth(int column) const;
 
 private:
     void search();
@@ -141,7 +160,12 @@ private:
     QLabel *m_valueLabel = nullptr;
     Generation m_generation;
     QAbstractButton *m_searchButton = nullptr;
-    QHash<QString, bool> m_textColumns;
+    QHash<QString, ColumnKind> m_columnKinds;
+    QHash<QString, int> m_userWidths;   // by field name, set by dragging a title's edge
+    bool m_fitting = false;
+    bool m_userResizing = false;
+    bool m_fillsWidth = true;
+    bool m_mayGrow = false;             // on showing, the dialog may widen to show its columns
     int m_tag = 0;
 };
 

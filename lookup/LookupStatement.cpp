@@ -172,6 +172,12 @@ QStringList wrapStatement(const QString &statement, const QString &orderField)
     return lines;
 }
 
+bool isLikeComparison(const QString &comparisonName)
+{
+    return comparisonName == QLatin1String("Contendo") || comparisonName == QLatin1String("Iniciado")
+        || comparisonName == QLatin1String("Finalizado");
+}
+
 Predicate predicate(const QString &comparisonName, const QString &value)
 {
     const QString v = trimControl(value);
@@ -190,10 +196,12 @@ Predicate predicate(const QString &comparisonName, const QString &value)
     throw dbe::Error(QCoreApplication::translate("lookup::LookupDialog", "Comparação desconhecida: %1").arg(comparisonName));
 }
 
-QString columnExpression(CaseMode mode, const QString &column, bool isText)
+QString columnExpression(CaseMode mode, const QString &column, ColumnKind kind, const QString &comparisonName)
 {
     const QString quoted = quoteIdentifier(column);
-    if (!isText)
+    if (kind == ColumnKind::Date)
+        return isLikeComparison(comparisonName) ? quoted : QStringLiteral("TRUNC(") + quoted + QLatin1Char(')');
+    if (kind == ColumnKind::Number)
         return quoted;
     switch (mode) {
     case CaseMode::Upper:

@@ -33,10 +33,17 @@ QStringList wrapStatement(const QString &statement, const QString &orderField);
 // and the value to bind, trimmed of blanks and control characters; a "%" or "_" in the value
 // keeps its LIKE meaning. Throws dbe::Error for an unknown name.
 Predicate predicate(const QString &comparisonName, const QString &value);
+// Whether the comparison is one of the LIKE ones ("Contendo", "Iniciado", "Finalizado").
+bool isLikeComparison(const QString &comparisonName);
 
-// The searched column as the case mode compares it. Only text is compared in one case: numbers
-// and dates keep their own order ("9" < "10").
-QString columnExpression(CaseMode mode, const QString &column, bool isText);
+// What a result column holds, which decides how a search compares it.
+enum class ColumnKind { Text, Number, Date };
+
+// The searched column as the comparison sees it. Only text is compared in one case: numbers keep
+// their own order ("9" < "10"). A date-time is compared by its day with "=", "<>", "<", "<=", ">"
+// and ">=" (TRUNC of the column), so "= 12/05/2025" finds every time of that day and "<=" takes
+// the whole day; with the LIKE comparisons it reads as its text ("dd/mm/yyyy").
+QString columnExpression(CaseMode mode, const QString &column, ColumnKind kind, const QString &comparisonName);
 QString valueInCase(CaseMode mode, const QString &value);
 
 // Replaces the previous search condition (if any) by "WHERE" + condition, just before the

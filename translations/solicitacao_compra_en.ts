@@ -298,6 +298,14 @@
         <source>Formato válido : DD/MM/AAAA</source>
         <translation>Valid format : DD/MM/YYYY</translation>
     </message>
+    <message>
+        <source>Número Inválido!</source>
+        <translation>Invalid Number!</translation>
+    </message>
+    <message>
+        <source>Formato válido : 1.234,56</source>
+        <translation>Valid format : 1.234,56</translation>
+    </message>
 </context>
 <context>
     <name>TF_Global_Form5</name>

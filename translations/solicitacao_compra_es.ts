@@ -298,6 +298,14 @@
         <source>Formato válido : DD/MM/AAAA</source>
         <translation>Formato válido : DD/MM/AAAA</translation>
     </message>
+    <message>
+        <source>Número Inválido!</source>
+        <translation>¡Número Inválido!</translation>
+    </message>
+    <message>
+        <source>Formato válido : 1.234,56</source>
+        <translation>Formato válido : 1.234,56</translation>
+    </message>
 </context>
 <context>
     <name>TF_Global_Form5</name>

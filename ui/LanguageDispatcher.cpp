@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
+#include <algorithm>
 
 namespace ui {
 
@@ -22,6 +24,24 @@ QString suffixOf(int language)
     case LanguageDispatcher::English: return QStringLiteral("_en.qm");
     default: return {};
     }
+}
+
+// Qt's own texts (the file dialog's "Look in", "File name", "Cancel", standard buttons) come from
+// Qt's catalogue of the language; English is Qt's own.
+QString qtCatalogueOf(int language)
+{
+    switch (language) {
+    case LanguageDispatcher::Portuguese: return QStringLiteral("qtbase_pt_BR");
+    case LanguageDispatcher::Spanish: return QStringLiteral("qtbase_es");
+    default: return {};
+    }
+}
+
+// Qt's translations folder, else a "translations" folder beside the executable.
+QStringList qtCatalogueFolders()
+{
+    return {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
 }
 
 QString unescape(const QString &text)
@@ -66,7 +86,9 @@ LanguageDispatcher *LanguageDispatcher::instance()
 void LanguageDispatcher::removeTranslators()
 {
     for (QTranslator *translator : std::as_const(m_translators)) {
-        QCoreApplication::removeTranslator(translator);
+        // A dispatcher the application owns goes after the application object itself.
+        if (QCoreApplication::instance())
+            QCoreApplication::removeTranslator(translator);
         delete translator;
     }
     m_translators.clear();
@@ -77,15 +99,30 @@ void LanguageDispatcher::setActiveLanguage(int language)
 {
     if (language < Portuguese || language > English)
         language = Portuguese;
-    if (language == m_active)
+    // Qt's own texts follow the language too, Portuguese ones included: the first choice of the
+    // starting language installs them (nothing is installed before a language is chosen).
+    if (language == m_active && !m_translators.isEmpty())
         return;
 
     removeTranslators();
     m_active = language;
+    if (const QString catalogue = qtCatalogueOf(language); !catalogue.isEmpty()) {
+        auto *translator = new QTranslator;
+        const QStringList folders = qtCatalogueFolders();
+        const bool loaded = std::any_of(folders.cbegin(), folders.cend(),
+                                        [&](const QString &folder) { return translator->load(catalogue, folder); });
+        if (loaded && QCoreApplication::installTranslator(translator)) {
+            m_translators.append(translator);
+        } else {
+            qWarning("Qt's translation %s could not be loaded", qPrintable(catalogue));
+            delete translator;
+        }
+    }
     const QString suffix = suffixOf(language);
     if (!suffix.isEmpty()) {
         const QDir folder(QString::fromLatin1(TranslationFolder));
         const QStringList files = folder.entryList({QLatin1Char('*') + suffix}, QDir::Files, QDir::Name);
+        const qsizetype firstFile = m_translators.size();   // after Qt's own
         for (const QString &file : files) {
             auto *translator = new QTranslator;
             if (translator->load(folder.filePath(file)) && QCoreApplication::installTranslator(translator)) {
@@ -95,7 +132,7 @@ void LanguageDispatcher::setActiveLanguage(int language)
                 delete translator;
             }
         }
-        m_translator = m_translators.value(0);
+        m_translator = m_translators.value(firstFile);
     }
     // Installing or removing a translator posts LanguageChange to every window; delivering them
     // now means every open form speaks the new language when this call returns. The signal is

@@ -77,11 +77,12 @@ Figures runFilter(sqlite3 *handle, int days, const Criterion &criterion, bool pl
         if (!dialog)
             return;
         dialog->NavInsere->click();
-        dialog->DBComboBox1->setCurrentIndex(dialog->DBComboBox1->findText(criterion.column));
+        // The box shows the list's titles; each item carries its field's name.
+        dialog->DBComboBox1->setCurrentIndex(dialog->DBComboBox1->findData(criterion.column));
         dialog->DBComboBox2->setCurrentIndex(dialog->DBComboBox2->findText(criterion.comparison));
         dialog->DBEdit1->setFocus();
         QTest::keyClicks(dialog->DBEdit1, criterion.value);
-        filled = dialog->DBComboBox1->currentText() == criterion.column
+        filled = dialog->DBComboBox1->currentData().toString() == criterion.column
             && dialog->DBComboBox2->currentText() == criterion.comparison;
         timer.start();
         ui::clickButton(dialog->B_OK);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -29,6 +30,7 @@ namespace {
 const QString Table = QStringLiteral("DURVO_MAT__TESTE_FILTRO");
 const QString InvalidDate = QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA");
 const QString CriteriaRefused = QStringLiteral("Erro no Critério de Seleção!");
+const QString InvalidNumber = QStringLiteral("Número Inválido!\n\rFormato válido : 1.234,56");
 
 const QStringList PlainStatement{QStringLiteral("SELECT ID, NOME, VALOR, DATA FROM DURVO_MAT.TESTE_FILTRO"),
                                  QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"),
@@ -61,7 +63,11 @@ public:
     {
         setWindowTitle(QStringLiteral("Lista"));
         ClientLayout->addWidget(grade);
-        grade->setColumns({{QStringLiteral("ID"), QStringLiteral("Chave")}, {QStringLiteral("NOME"), QStringLiteral("Nome")}});
+        // The list's titles, in its own order; the filter offers these instead of the names.
+        grade->setColumns({{QStringLiteral("NOME"), QStringLiteral("Nome")},
+                           {QStringLiteral("ID"), QStringLiteral("Chave")},
+                           {QStringLiteral("VALOR"), QStringLiteral("Valor")},
+                           {QStringLiteral("DATA"), QStringLiteral("Data")}});
         grade->setDataSource(DS_MainTable);
         MainTable->setSql(sql);
         if (dbe::Param *ultimo = MainTable->findParam(QStringLiteral("ultimo")))
@@ -184,7 +190,10 @@ class TestFilter : public QObject
     Q_OBJECT
 
 private slots:
-    void ctrlFOpensTheFilterOverTheListColumns()
+    // A dialog a failed case left expected never answers the next case's.
+    void init() { ui::clearModalCallbacks(); }
+
+    void ctrlFOpensTheFilterOverTheListTitles()
     {
         FilterFixture fx;
         fx.add(1, QStringLiteral("A"), 10);
@@ -193,7 +202,7 @@ private slots:
         QStringList captions, names;
         const bool opened = runFilter(screen, [&](TF_FiltroGlobal2 *dialog) {
             captions << dialog->windowTitle();
-            fill(dialog, {criterion(QStringLiteral("|NOME|IGUAL|x"))});
+            fill(dialog, {criterion(QStringLiteral("|Nome|IGUAL|x"))});
             QComboBox *campo = dialog->DBComboBox1;
             for (int i = 0; i < campo->count(); ++i)
                 names << campo->itemText(i);
@@ -214,7 +223,8 @@ private slots:
         });
         QVERIFY(opened);
         QCOMPARE(captions, QStringList{QStringLiteral("Filtro")});
-        QCOMPARE(names, (QStringList{"ID", "NOME", "VALOR", "DATA"}));
+        // The list's column titles, as the list shows them, left to right.
+        QCOMPARE(names, (QStringList{"Nome", "Chave", "Valor", "Data"}));
         QVERIFY(screen.F_FiltroGlobal2 == nullptr);   // released after the filter
         QCOMPARE(screen.MainTable->sql(), PlainStatement);
         QVERIFY(screen.Q_Criterio_Filtro2->isEmpty());   // cancelled: nothing kept
@@ -248,15 +258,15 @@ private slots:
         QVERIFY(showActive(&screen));
         const QStringList before = fx.db.tableRows(Table);
         QVERIFY(runFilter(screen, [&](TF_FiltroGlobal2 *dialog) {
-            fill(dialog, {criterion(QStringLiteral("|NOME|IGUAL"))});
+            fill(dialog, {criterion(QStringLiteral("|Nome|IGUAL"))});
             type(dialog->DBEdit1, value);
             pressOk(dialog);
         }));
         QVERIFY2(fx.reportedErrors.isEmpty(), qPrintable(fx.reportedErrors.join('\n')));
         QCOMPARE(screen.MainTable->sql(),
-                 (QStringList{PlainStatement.at(0), "/* Clausula WHERE */", "WHERE ", "  \"NOME\" = :CRITERIO_1_1",
+                 (QStringList{PlainStatement.at(0), "/* Clausula WHERE */", "WHERE ", "  UPPER(\"NOME\") = :CRITERIO_1_1",
                               "/* Clausula ORDER BY */", "ORDER BY ID"}));
-        QCOMPARE(screen.MainTable->paramByName(QStringLiteral("CRITERIO_1_1")).value(), QVariant(value));
+        QCOMPARE(screen.MainTable->paramByName(QStringLiteral("CRITERIO_1_1")).value(), QVariant(value.toUpper()));
         const QList<int> expected = value.size() > 40 ? QList<int>{2} : QList<int>{2, 5};
         QCOMPARE(screen.ids(), expected);
         QCOMPARE(fx.db.tableRows(Table), before);
@@ -269,33 +279,41 @@ private slots:
         QTest::addColumn<QList<int>>("ids");
         const QStringList plain = PlainStatement;
         const QStringList wrapped = WrappedStatement;
-        QTest::newRow("IGUAL number") << plain << QStringList{"|VALOR|IGUAL|20"} << QList<int>{2};
-        QTest::newRow("IGUAL number, wrapped list") << wrapped << QStringList{"|VALOR|IGUAL|20"} << QList<int>{2};
-        QTest::newRow("MAIOR number, wrapped list") << wrapped << QStringList{"|VALOR|MAIOR|20"} << QList<int>{4, 3};
-        QTest::newRow("IGUAL number, union list") << UnionStatement << QStringList{"|VALOR|IGUAL|20"} << QList<int>{2};
-        QTest::newRow("MAIOR number, union list") << UnionStatement << QStringList{"|VALOR|MAIOR|25"} << QList<int>{3, 4};
-        QTest::newRow("DENTRO numbers, union list") << UnionStatement << QStringList{"|VALOR|DENTRO|10,40"} << QList<int>{1, 4};
-        QTest::newRow("IGUAL number, decimal comma") << plain << QStringList{"|VALOR|IGUAL|20,0"} << QList<int>{2};
-        QTest::newRow("IGUAL number, decimal point") << plain << QStringList{"|VALOR|IGUAL|20.0"} << QList<int>{2};
-        QTest::newRow("MAIOR number, thousands") << plain << QStringList{"|VALOR|MAIOR|1.000"} << QList<int>{};
-        QTest::newRow("DENTRO numbers") << plain << QStringList{"|VALOR|DENTRO|10, 30,'40'"} << QList<int>{1, 3, 4};
-        QTest::newRow("DENTRO texts") << plain << QStringList{"|NOME|DENTRO|'Beta', Gama"} << QList<int>{2, 3};
-        QTest::newRow("ENTRE numbers") << plain << QStringList{"|VALOR|ENTRE|20|30"} << QList<int>{2, 3};
-        QTest::newRow("CONTENDO") << plain << QStringList{"|NOME|CONTENDO|am"} << QList<int>{3};
-        QTest::newRow("INICIADO") << plain << QStringList{"|NOME|INICIADO|Al"} << QList<int>{1};
-        QTest::newRow("FINALIZADO") << plain << QStringList{"|NOME|FINALIZADO|ta"} << QList<int>{2, 4};
-        QTest::newRow("DIFERENTE") << plain << QStringList{"|NOME|DIFERENTE|Beta"} << QList<int>{1, 3, 4};
-        QTest::newRow("MENOR IGUAL") << plain << QStringList{"|VALOR|MENOR IGUAL|20"} << QList<int>{1, 2};
-        QTest::newRow("NULO") << plain << QStringList{"|DATA|NULO"} << QList<int>{4};
+        QTest::newRow("IGUAL number") << plain << QStringList{"|Valor|IGUAL|20"} << QList<int>{2};
+        QTest::newRow("IGUAL number, wrapped list") << wrapped << QStringList{"|Valor|IGUAL|20"} << QList<int>{2};
+        QTest::newRow("MAIOR number, wrapped list") << wrapped << QStringList{"|Valor|MAIOR|20"} << QList<int>{4, 3};
+        QTest::newRow("IGUAL number, union list") << UnionStatement << QStringList{"|Valor|IGUAL|20"} << QList<int>{2};
+        QTest::newRow("MAIOR number, union list") << UnionStatement << QStringList{"|Valor|MAIOR|25"} << QList<int>{3, 4};
+        QTest::newRow("DENTRO numbers, union list") << UnionStatement << QStringList{"|Valor|DENTRO|10,40"} << QList<int>{1, 4};
+        QTest::newRow("IGUAL number, decimal comma") << plain << QStringList{"|Valor|IGUAL|20,0"} << QList<int>{2};
+        QTest::newRow("MAIOR number, thousands") << plain << QStringList{"|Valor|MAIOR|1.000"} << QList<int>{};
+        QTest::newRow("MENOR number, thousands and decimals") << plain << QStringList{"|Valor|MENOR|1.000,5"}
+                                                               << QList<int>{1, 2, 3, 4};
+        QTest::newRow("ENTRE numbers, decimal comma") << plain << QStringList{"|Valor|ENTRE|19,5|30,0"} << QList<int>{2, 3};
+        // Names and descriptions whatever the case typed or stored.
+        QTest::newRow("IGUAL text, other case") << plain << QStringList{"|Nome|IGUAL|bETA"} << QList<int>{2};
+        QTest::newRow("CONTENDO text, other case") << plain << QStringList{"|Nome|CONTENDO|AM"} << QList<int>{3};
+        QTest::newRow("INICIADO text, other case") << plain << QStringList{"|Nome|INICIADO|aL"} << QList<int>{1};
+        QTest::newRow("DENTRO texts, other case") << plain << QStringList{"|Nome|DENTRO|'beta', GAMA"} << QList<int>{2, 3};
+        QTest::newRow("DIFERENTE text, other case") << plain << QStringList{"|Nome|DIFERENTE|beta"} << QList<int>{1, 3, 4};
+        QTest::newRow("DENTRO numbers") << plain << QStringList{"|Valor|DENTRO|10, 30,'40'"} << QList<int>{1, 3, 4};
+        QTest::newRow("DENTRO texts") << plain << QStringList{"|Nome|DENTRO|'Beta', Gama"} << QList<int>{2, 3};
+        QTest::newRow("ENTRE numbers") << plain << QStringList{"|Valor|ENTRE|20|30"} << QList<int>{2, 3};
+        QTest::newRow("CONTENDO") << plain << QStringList{"|Nome|CONTENDO|am"} << QList<int>{3};
+        QTest::newRow("INICIADO") << plain << QStringList{"|Nome|INICIADO|Al"} << QList<int>{1};
+        QTest::newRow("FINALIZADO") << plain << QStringList{"|Nome|FINALIZADO|ta"} << QList<int>{2, 4};
+        QTest::newRow("DIFERENTE") << plain << QStringList{"|Nome|DIFERENTE|Beta"} << QList<int>{1, 3, 4};
+        QTest::newRow("MENOR IGUAL") << plain << QStringList{"|Valor|MENOR IGUAL|20"} << QList<int>{1, 2};
+        QTest::newRow("NULO") << plain << QStringList{"|Data|NULO"} << QList<int>{4};
         QTest::newRow("E binds before OU")
-            << plain << QStringList{"|VALOR|MAIOR|30", "OU|NOME|IGUAL|Alfa", "E|VALOR|IGUAL|99"} << QList<int>{4};
-        QTest::newRow("OU") << plain << QStringList{"|NOME|IGUAL|Alfa", "OU|NOME|IGUAL|Gama"} << QList<int>{1, 3};
+            << plain << QStringList{"|Valor|MAIOR|30", "OU|Nome|IGUAL|Alfa", "E|Valor|IGUAL|99"} << QList<int>{4};
+        QTest::newRow("OU") << plain << QStringList{"|Nome|IGUAL|Alfa", "OU|Nome|IGUAL|Gama"} << QList<int>{1, 3};
         QTest::newRow("ENTRE dates, whole last day")
-            << plain << QStringList{"|DATA|ENTRE|01/03/2024|31/03/2024"} << QList<int>{1, 2};
-        QTest::newRow("IGUAL date, whole day") << plain << QStringList{"|DATA|IGUAL|31/03/2024"} << QList<int>{2};
-        QTest::newRow("MAIOR date: after the day") << plain << QStringList{"|DATA|MAIOR|31/03/2024"} << QList<int>{3};
+            << plain << QStringList{"|Data|ENTRE|01/03/2024|31/03/2024"} << QList<int>{1, 2};
+        QTest::newRow("IGUAL date, whole day") << plain << QStringList{"|Data|IGUAL|31/03/2024"} << QList<int>{2};
+        QTest::newRow("MAIOR date: after the day") << plain << QStringList{"|Data|MAIOR|31/03/2024"} << QList<int>{3};
         QTest::newRow("MENOR IGUAL date: the whole day")
-            << plain << QStringList{"|DATA|MENOR IGUAL|1/3/2024"} << QList<int>{1};
+            << plain << QStringList{"|Data|MENOR IGUAL|1/3/2024"} << QList<int>{1};
         QTest::newRow("no criteria: every row") << plain << QStringList{} << QList<int>{1, 2, 3, 4};
     }
     void criteriaFilterTheList()
@@ -327,25 +345,32 @@ private slots:
         QCOMPARE(screen.Q_Criterio_Filtro2->recordCount(), criteria.size());
     }
 
-    // A criterion the database or the date check refuses leaves the list, its statement, its
-    // rows and the kept criteria as they were.
-    void refusedCriteriaKeepTheList_data()
+    // A value the date or number check refuses: the message, then the dialog opens again on what
+    // was typed with the refused value focused; cancelled there, the list, its statement, its
+    // rows and the kept criteria are as they were.
+    void refusedValueReopensOnWhatWasTyped_data()
     {
         QTest::addColumn<QStringList>("statement");
         QTest::addColumn<QString>("criterion");
         QTest::addColumn<QString>("message");
-        QTest::newRow("text on a number column") << PlainStatement << "|VALOR|IGUAL|abc" << CriteriaRefused;
-        QTest::newRow("text on a number, wrapped") << WrappedStatement << "|VALOR|MAIOR|dez" << CriteriaRefused;
-        QTest::newRow("text in a number list") << PlainStatement << "|VALOR|DENTRO|10,x" << CriteriaRefused;
-        QTest::newRow("31 February") << PlainStatement << "|DATA|IGUAL|31/02/2024" << InvalidDate;
-        QTest::newRow("no date") << PlainStatement << "|DATA|MAIOR|amanhã" << InvalidDate;
-        QTest::newRow("bad last date") << PlainStatement << "|DATA|ENTRE|01/03/2024|2024-03-31" << InvalidDate;
+        QTest::addColumn<int>("box");   // the value box focused on reopening
+        QTest::newRow("text on a number column") << PlainStatement << "|Valor|IGUAL|abc" << InvalidNumber << 1;
+        QTest::newRow("text on a number, wrapped") << WrappedStatement << "|Valor|MAIOR|dez" << InvalidNumber << 1;
+        QTest::newRow("text in a number list") << PlainStatement << "|Valor|DENTRO|10,x" << InvalidNumber << 1;
+        // One rule for dotted numbers: the dot groups thousands, so "20.0" and "1.5" are no numbers.
+        QTest::newRow("decimal point") << PlainStatement << "|Valor|IGUAL|20.0" << InvalidNumber << 1;
+        QTest::newRow("dotted decimal") << PlainStatement << "|Valor|MAIOR|1.5" << InvalidNumber << 1;
+        QTest::newRow("bad last number") << PlainStatement << "|Valor|ENTRE|10|2.5" << InvalidNumber << 2;
+        QTest::newRow("31 February") << PlainStatement << "|Data|IGUAL|31/02/2024" << InvalidDate << 1;
+        QTest::newRow("no date") << PlainStatement << "|Data|MAIOR|amanhã" << InvalidDate << 1;
+        QTest::newRow("bad last date") << PlainStatement << "|Data|ENTRE|01/03/2024|2024-03-31" << InvalidDate << 2;
     }
-    void refusedCriteriaKeepTheList()
+    void refusedValueReopensOnWhatWasTyped()
     {
         QFETCH(QStringList, statement);
         QFETCH(QString, criterion);
         QFETCH(QString, message);
+        QFETCH(int, box);
         FilterFixture fx;
         fx.add(1, QStringLiteral("Alfa"), 10, at(1, 3, 0, 0));
         fx.add(2, QStringLiteral("Beta"), 20, at(2, 3, 0, 0));
@@ -353,26 +378,84 @@ private slots:
         QVERIFY(showActive(&screen));
         // A first filter that applies, kept by the list.
         QVERIFY(runFilter(screen, [&](TF_FiltroGlobal2 *dialog) {
-            fill(dialog, {::criterion(QStringLiteral("|NOME|IGUAL|Beta"))});
+            fill(dialog, {::criterion(QStringLiteral("|Nome|IGUAL|Beta"))});
             pressOk(dialog);
         }));
         QCOMPARE(screen.ids(), QList<int>{2});
         const QStringList applied = screen.MainTable->sql();
         ui::ScriptedMessages messages;
         messages.expect(ui::MessageType::Error, message);
+        bool reopened = false;
+        QString shown;
+        QWidget *focused = nullptr;
+        QWidget *refusedBox = nullptr;
         QVERIFY(runFilter(screen, [&](TF_FiltroGlobal2 *dialog) {
             QCOMPARE(dialog->criterionCount(), 1);
             QTest::mouseClick(dialog->NavExclui, Qt::LeftButton);
             fill(dialog, {::criterion(criterion)});
+            ui::whenModalOpens([&, dialog](QWidget *window) {
+                reopened = window == dialog;
+                QVERIFY(showActive(dialog));
+                const TF_FiltroGlobal2::CriterionEditors e = dialog->editors(0);
+                shown = QStringList{e.conector->currentText(), e.campo->currentText(), e.operador->currentText(),
+                                    e.valor1->text(), e.valor2->text()}
+                            .join(QLatin1Char('|'));
+                focused = QApplication::focusWidget();
+                refusedBox = box == 2 ? e.valor2 : e.valor1;
+                QTest::keyClick(dialog, Qt::Key_C, Qt::AltModifier);
+                QTRY_VERIFY(!dialog->isVisible());
+            });
             pressOk(dialog);
         }));
         QVERIFY(messages.allConsumed());
+        QVERIFY(reopened);
+        Typed typed = ::criterion(criterion);
+        typed[0] = QStringLiteral("E");
+        QCOMPARE(shown, typed.join(QLatin1Char('|')));
+        QCOMPARE(focused, refusedBox);
         QVERIFY2(fx.reportedErrors.isEmpty(), qPrintable(fx.reportedErrors.join('\n')));
         QCOMPARE(screen.MainTable->sql(), applied);
         QVERIFY(screen.MainTable->isActive());
         QCOMPARE(screen.ids(), QList<int>{2});
         QCOMPARE(screen.Q_Criterio_Filtro2->recordCount(), 1);
         QCOMPARE(screen.Q_Criterio_Filtro2->fieldByName(QStringLiteral("VALOR1")).asString(), QStringLiteral("Beta"));
+    }
+
+    // Two criteria, the second date impossible: after the message the user corrects that one
+    // value in the reopened dialog and presses OK; both criteria apply.
+    void refusedValueCorrectedAppliesEveryCriterion()
+    {
+        FilterFixture fx;
+        fx.add(1, QStringLiteral("Alfa"), 10, at(1, 3, 0, 0));
+        fx.add(2, QStringLiteral("Beta"), 20, at(31, 3, 18, 30));
+        fx.add(3, QStringLiteral("Gama"), 30, at(1, 4, 0, 0));
+        fx.add(4, QStringLiteral("Ômega"), 40, at(2, 3, 0, 0));
+        FilterScreen screen(PlainStatement);
+        QVERIFY(showActive(&screen));
+        ui::ScriptedMessages messages;
+        messages.expect(ui::MessageType::Error, InvalidDate);
+        bool corrected = false;
+        QVERIFY(runFilter(screen, [&](TF_FiltroGlobal2 *dialog) {
+            fill(dialog, {criterion(QStringLiteral("|Nome|CONTENDO|a")),
+                          criterion(QStringLiteral("E|Data|MENOR IGUAL|31/02/2024"))});
+            ui::whenModalOpens([&, dialog](QWidget *) {
+                QVERIFY(showActive(dialog));
+                QCOMPARE(QApplication::focusWidget(), dialog->editors(1).valor1);
+                QCOMPARE(dialog->editors(0).valor1->text(), QStringLiteral("a"));
+                // The refused text is selected: typing replaces it.
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("31/03/2024"));
+                QCOMPARE(dialog->editors(1).valor1->text(), QStringLiteral("31/03/2024"));
+                corrected = true;
+                pressOk(dialog);
+            });
+            pressOk(dialog);
+        }));
+        QVERIFY(messages.allConsumed());
+        QVERIFY(corrected);
+        QVERIFY2(fx.reportedErrors.isEmpty(), qPrintable(fx.reportedErrors.join('\n')));
+        // Names with an "a" in any case, up to the whole 31 March.
+        QCOMPARE(screen.ids(), (QList<int>{1, 2, 4}));
+        QCOMPARE(screen.Q_Criterio_Filtro2->recordCount(), 2);
     }
 
     // A statement with a WHERE of its own and no markers gets a second WHERE: the database
@@ -387,11 +470,19 @@ private slots:
         QVERIFY(showActive(&screen));
         ui::ScriptedMessages messages;
         messages.expect(ui::MessageType::Error, CriteriaRefused);
+        bool reopened = false;
         QVERIFY(runFilter(screen, [&](TF_FiltroGlobal2 *dialog) {
-            fill(dialog, {criterion(QStringLiteral("|NOME|IGUAL|Beta"))});
+            fill(dialog, {criterion(QStringLiteral("|Nome|IGUAL|Beta"))});
+            // Refused, the dialog opens again on the criterion; the user gives up.
+            ui::whenModalOpens([&, dialog](QWidget *) {
+                reopened = dialog->criterionCount() == 1 && dialog->editors(0).valor1->text() == QStringLiteral("Beta");
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                QTRY_VERIFY(!dialog->isVisible());
+            });
             pressOk(dialog);
         }));
         QVERIFY(messages.allConsumed());
+        QVERIFY(reopened);
         QVERIFY2(fx.reportedErrors.isEmpty(), qPrintable(fx.reportedErrors.join('\n')));
         QCOMPARE(screen.MainTable->sql(), own);
         QCOMPARE(screen.ids(), (QList<int>{1, 2}));
@@ -407,7 +498,7 @@ private slots:
         FilterScreen screen(PlainStatement);
         QVERIFY(showActive(&screen));
         QVERIFY(runFilter(screen, [&](TF_FiltroGlobal2 *dialog) {
-            fill(dialog, {criterion(QStringLiteral("|NOME|ENTRE|A|B")), criterion(QStringLiteral("OU|VALOR|NULO"))});
+            fill(dialog, {criterion(QStringLiteral("|Nome|ENTRE|A|B")), criterion(QStringLiteral("OU|Valor|NULO"))});
             // NULO clears and locks both values; ENTRE leaves the second one open.
             QVERIFY(dialog->editors(1).valor1->isReadOnly());
             QVERIFY(dialog->editors(1).valor2->isReadOnly());
@@ -428,7 +519,7 @@ private slots:
             QTest::keyClick(dialog, Qt::Key_C, Qt::AltModifier);
             QTRY_VERIFY(!dialog->isVisible());
         }));
-        QCOMPARE(shown, (QStringList{"E|NOME|ENTRE|A|B", "OU|VALOR|NULO||"}));
+        QCOMPARE(shown, (QStringList{"E|Nome|ENTRE|A|B", "OU|Valor|NULO||"}));
         screen.Q_Criterio_Filtro2->first();
         QCOMPARE(screen.Q_Criterio_Filtro2->fieldByName(QStringLiteral("OPERADOR")).asString(), QStringLiteral("ENTRE"));
         QCOMPARE(screen.ids(), QList<int>{1});
@@ -497,16 +588,33 @@ private slots:
         const QString order = rows.sql().last();
 
         bool opened = false;
+        QHash<QString, QString> titles;   // field name -> the text the column box shows
         ui::whenModalOpens([&](QWidget *window) {
             opened = true;
             auto *dialog = qobject_cast<TF_FiltroGlobal2 *>(window);
             QVERIFY(dialog);
             QVERIFY(showActive(dialog));
-            fill(dialog, {criterion(QStringLiteral("|ORIGEM|IGUAL|L"))});
+            // Typed in small letters: the origin is found whatever the case.
+            fill(dialog, {criterion(QStringLiteral("|ORIGEM|IGUAL|l"))});
+            for (int i = 0; i < dialog->DBComboBox1->count(); ++i)
+                titles.insert(dialog->DBComboBox1->itemData(i).toString(), dialog->DBComboBox1->itemText(i));
             pressOk(dialog);
         });
         QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(opened);
+        // The list's titles, each once: the dates of the request, of the closing and of the
+        // approval say whose they are (their band's caption).
+        QCOMPARE(QSet<QString>(titles.cbegin(), titles.cend()).size(), titles.size());
+        QVERIFY(titles.contains(QStringLiteral("MATERIAIS")));
+        QVERIFY(titles.value(QStringLiteral("MATERIAIS")) != QStringLiteral("MATERIAIS"));
+        for (const char *field : {"DATA_FECHAMENTO", "DATA_APROVACAO"}) {
+            const int column = list.cxGridPrincipal->columnOf(QLatin1String(field));
+            const QAbstractItemModel *model = list.cxGridPrincipal->model();
+            const QString shown = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
+                + QStringLiteral(" (")
+                + model->headerData(column, Qt::Horizontal, ui::DataSetModel::BandRole).toString() + QLatin1Char(')');
+            QCOMPARE(titles.value(QLatin1String(field)), shown);
+        }
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         QCOMPARE(origins(), QStringList(batches, QStringLiteral("L")));
         QCOMPARE(rows.sql().last(), order);

@@ -244,7 +244,7 @@ void TestPesquisa::pesquisa_data()
                                   << QList<int>{1, 2, 3, 4, 5, 6, 9};
     QTest::newRow("numero maior igual") << "Código" << ">=" << "Maiúsculas" << "100" << codigo.arg(">=") << QList<int>{100};
     QTest::newRow("numero aparado") << "Código" << "=" << "Identico" << " 10 " << codigo.arg("=") << QList<int>{10};
-    const QString cadastro = QStringLiteral("WHERE \"Cadastro\" %1 :VALOR_PESQUISA");
+    const QString cadastro = QStringLiteral("WHERE TRUNC(\"Cadastro\") %1 :VALOR_PESQUISA");
     QTest::newRow("data maior") << "Cadastro" << ">" << "Maiúsculas" << "01/06/2024" << cadastro.arg(">") << QList<int>{10, 100};
     QTest::newRow("data menor") << "Cadastro" << "<" << "Maiúsculas" << "01/01/2025" << cadastro.arg("<") << QList<int>{9, 10};
 }
