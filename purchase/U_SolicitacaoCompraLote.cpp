@@ -692,8 +692,35 @@ void TF_SolicitacaoCompraLote::MainTableBeforePost()
 
 // --- commands ----------------------------------------------------------------------------------
 
+// A user with no company of their own would create batches in a company they can never list: a
+// batch needs a company the user may use.
+QString TF_SolicitacaoCompraLote::motivoSemNovo() const
+{
+    if (!vazio(empresaEscolhida()))
+        return QString();
+    return QStringLiteral("O usuário %1 não tem empresa liberada: não é possível incluir solicitações.").arg(UsuarioAtual());
+}
+
+void TF_SolicitacaoCompraLote::Ativa_Desativa_Botoes()
+{
+    TF_EntryGrid5::Ativa_Desativa_Botoes();
+    if (m_dicaNovo.isEmpty())
+        m_dicaNovo = B_Novo->hint();
+    const QString motivo = motivoSemNovo();
+    if (!motivo.isEmpty())
+        B_Novo->setEnabled(false);
+    // The hint (and what a screen reader says of the button) tells why it is off.
+    B_Novo->setHint(motivo.isEmpty() ? m_dicaNovo : motivo);
+    B_Novo->setAccessibleDescription(motivo);
+    ui::followButton(Novo1, B_Novo);
+}
+
 void TF_SolicitacaoCompraLote::B_NovoClick()
 {
+    if (const QString motivo = motivoSemNovo(); !motivo.isEmpty()) {
+        ui::warning(motivo, this);
+        return;
+    }
     TF_EntryGrid5::B_NovoClick();
     m_loteInserido.clear();
     F_SolicitacaoCompraLoteDetalhe->NovoRegistro(*MainTable);

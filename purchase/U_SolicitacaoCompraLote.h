@@ -118,6 +118,8 @@ public:
     void B_FiltroClick() override;
     void FormClose(QCloseEvent *event) override;
     virtual void B_NovoClick();
+    // "Novo" also stays off while the user has no company to create a batch in.
+    void Ativa_Desativa_Botoes() override;
     // Forgets the criteria filter: the list shows every row of the company, period and boxes.
     virtual void B_LimpaFiltroClick();
     // A click on a column title orders the list by that column (again: the other way round).
@@ -132,6 +134,9 @@ public:
     virtual void MainTableBeforePost();
 
 private:
+    // The text of "Novo"'s hint while the user has no company; empty when there is one.
+    QString motivoSemNovo() const;
+    QString m_dicaNovo;
     void createComponents();
     void setCaptions();
     void createGrid();

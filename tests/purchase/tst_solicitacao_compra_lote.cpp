@@ -374,6 +374,7 @@ private slots:
     void editoresDeDataAcessiveis();
     void novoLoteRecebeOsPadroes();
     void novoLoteGravadoPeloEditor();
+    void semEmpresaNaoCriaLote();
     void descricaoObrigatoria();
     void cabecalhoDoLoteNasSolicitacoes_data();
     void cabecalhoDoLoteNasSolicitacoes();
@@ -1059,6 +1060,31 @@ void TstSolicitacaoCompraLote::novoLoteRecebeOsPadroes()
     QVERIFY(q.fieldByName("CODIGO_FUNCIONARIO").isNull());
     QCOMPARE(q.fieldByName("ID_SOLICITACAO_LOTE").asFloat(), 43.0);
     q.cancel();
+}
+
+// A user with no company of their own (unknown to the ERP, or without companies) sees an empty
+// list; "Novo" is off and says why, so no batch is created in a company the user can never list.
+void TstSolicitacaoCompraLote::semEmpresaNaoCriaLote()
+{
+    Ambiente a;
+    a.db.exec(QStringLiteral("DELETE FROM DURVO__USUARIO_EMPRESA WHERE USUARIO = 'COMPRADOR'"));
+    a.registraEditores();
+    Tela &tela = a.abre();
+    QCOMPARE(a.linhas(), 0);
+    const QString motivo = QStringLiteral("O usuário COMPRADOR não tem empresa liberada: não é possível incluir solicitações.");
+    QVERIFY(!tela.B_Novo->isEnabled());
+    QCOMPARE(tela.B_Novo->toolTip(), motivo);
+    QTest::keyClick(&tela, Qt::Key_Insert);      // the menu's shortcut of "Novo"
+    {
+        // Clicked from code all the same: refused with the reason.
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Warning, motivo);
+        ui::clickButton(tela.B_Novo);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+    }
+    QVERIFY(a.chamadas.isEmpty());
+    QCOMPARE(a.db.value(QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_LOTE")).toInt(), 0);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
 }
 
 void TstSolicitacaoCompraLote::novoLoteGravadoPeloEditor()
