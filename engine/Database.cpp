@@ -54,6 +54,9 @@ QString Database::paramValue(const QString &name) const
 
 void Database::setHandle(Connection *handle)
 {
+    // Checked against the live connections before it is read: a closed handle is freed memory.
+    if (handle && !Connection::isOpen(handle))
+        throw Error(QStringLiteral("Invalid database handle"));
     if (handle && handle->session() != m_session)
         throw Error(QStringLiteral("Database handle owned by a different session"));
     if (handle == m_adopted && handle)

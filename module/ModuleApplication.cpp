@@ -192,6 +192,12 @@ void dbSync(void *handle)
     // 1. The application object with its hidden main window.
     ensureReady();
 
+    // A handle the engine does not list as open (closed, or never given by it) is refused before
+    // it is read: its memory may be freed or not a connection at all.
+    auto *connection = static_cast<dbe::Connection *>(handle);
+    if (!connection || !dbe::Connection::isOpen(connection))
+        throw dbe::Error(text("Handle de banco de dados inválido."));
+
     // 2. Errors escaping the module's event handlers go to the error dialog from now on.
     ui::setExceptionHandler([](const std::exception &error) {
         if (F_Erro)
@@ -201,10 +207,6 @@ void dbSync(void *handle)
     });
 
     dbe::Database *database = DataModule_Library->Database1;
-    auto *connection = static_cast<dbe::Connection *>(handle);
-    if (!connection)
-        throw dbe::Error(text("Handle de banco de dados inválido."));
-
     database->close();                                                  // 3.
     database->setHandle(connection);                                    // 4. (refuses another session)
     const QString lines = LeParametrosSessao();                         // 5.

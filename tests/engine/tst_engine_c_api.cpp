@@ -3,6 +3,8 @@
 #include <QTest>
 
 #include "engine/Connection.h"
+#include "engine/Database.h"
+#include "engine/Errors.h"
 #include "engine/Session.h"
 #include "engine/dbengine_c.h"
 
@@ -17,6 +19,8 @@ private slots:
     void queryText_data();
     void queryText();
     void errors();
+    void handleNotOpenRefused_data();
+    void handleNotOpenRefused();
 };
 
 static void *openMemory(const char *session = nullptr)
@@ -133,6 +137,43 @@ void TestEngineCApi::errors()
     // a closed handle is refused, not used
     QVERIFY(dbe_exec(db, "SELECT 1", 0, nullptr) != 0);
     QCOMPARE(QString::fromUtf8(dbe_error()), QStringLiteral("Invalid database handle"));
+}
+
+void TestEngineCApi::handleNotOpenRefused_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("closed") << true;
+    QTest::newRow("never given by dbe_open") << false;
+}
+
+// Every call that takes a handle looks it up among the open connections before reading it.
+void TestEngineCApi::handleNotOpenRefused()
+{
+    QFETCH(bool, closed);
+    QByteArray notAConnection(256, '\xff');
+    void *db = notAConnection.data();
+    if (closed) {
+        db = openMemory();
+        dbe_close(db);
+    }
+    QVERIFY(dbe_exec(db, "SELECT 1", 0, nullptr) != 0);
+    QCOMPARE(QString::fromUtf8(dbe_error()), QStringLiteral("Invalid database handle"));
+    char *text = reinterpret_cast<char *>(0x1);
+    QVERIFY(dbe_query(db, "SELECT 1", 0, nullptr, &text) != 0);
+    QVERIFY(text == nullptr);
+    QCOMPARE(QString::fromUtf8(dbe_error()), QStringLiteral("Invalid database handle"));
+    dbe_close(db);   // a second close, or a close of a stranger, frees nothing
+    QCOMPARE(QString::fromUtf8(dbe_error()), QStringLiteral("Invalid database handle"));
+    // A database component does not adopt it either.
+    dbe::Database database;
+    QString message;
+    try {
+        database.setHandle(static_cast<dbe::Connection *>(db));
+    } catch (const dbe::Error &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, QStringLiteral("Invalid database handle"));
+    QCOMPARE(database.handle(), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestEngineCApi)

@@ -107,6 +107,20 @@ int main(int argc, char **argv)
         CHECK(sessionRows(db) == 2, "session rows after the refused DBSync: %d", sessionRows(db));
     }
 
+    /* A closed handle and one the engine never gave out are refused, not read. */
+    void *closed = NULL;
+    CHECK(dbe_open("Default", params, &closed) == 0, "%s", dbe_error());
+    dbe_close(closed);
+    if (closed) {
+        CHECK(dbSync(0, closed, 0) != 0, "DBSync accepted a closed handle");
+        CHECK(strcmp(lastError(), "Handle de banco de dados inválido.") == 0, "message: %s", lastError());
+    }
+    char notAConnection[256];
+    memset(notAConnection, 0xff, sizeof notAConnection);
+    CHECK(dbSync(0, notAConnection, 0) != 0, "DBSync accepted a handle the engine never gave out");
+    CHECK(strcmp(lastError(), "Handle de banco de dados inválido.") == 0, "message: %s", lastError());
+    CHECK(sessionRows(db) == 2, "session rows after the refused handles: %d", sessionRows(db));
+
     CHECK(dbSync(0, db, 0) == 0, "DBSync: %s", lastError());
     CHECK(sessionRows(db) == 0, "session rows after DBSync: %d", sessionRows(db));
 

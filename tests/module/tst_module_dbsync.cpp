@@ -184,6 +184,43 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(dbe::Error, module::dbSync(nullptr));
     }
 
+    // A handle the engine does not list as open is refused before it is read, and the module keeps
+    // what it had: a closed handle (freed memory) and one it never gave out (any pointer).
+    void handleNotOpenRefused_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("closed by the host") << true;
+        QTest::newRow("never given by the engine") << false;
+    }
+
+    void handleNotOpenRefused()
+    {
+        QFETCH(bool, closed);
+        ModuleFixture fixture;
+        fixture.addSessionRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1);
+        module::dbSync(&fixture.db->connection());
+        fixture.addSessionRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
+
+        std::unique_ptr<dbe::Connection> other = dbe::Connection::open(dbe::Session::defaultSession(),
+                                                                      fixture.db->connectionParams());
+        void *handle = other.get();
+        QByteArray notAConnection(256, '\xff');
+        if (closed)
+            other.reset();
+        else
+            handle = notAConnection.data();
+        QString message;
+        try {
+            module::dbSync(handle);
+        } catch (const dbe::Error &error) {
+            message = error.message();
+        }
+        QCOMPARE(message, QStringLiteral("Handle de banco de dados inválido."));
+        QCOMPARE(fixture.database1().handle(), &fixture.db->connection());
+        QCOMPARE(fixture.prefixedSessionRows(), 1);    // never read
+        QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 3);
+    }
+
     void dbSyncClosesOpenQueries()
     {
         ModuleFixture fixture;
