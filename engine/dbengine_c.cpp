@@ -123,6 +123,11 @@ int dbe_query(void *db, const char *sql, int n, const char *const *values, char 
         if (cursor->rowCount() == 0 || cursor->columnCount() == 0)
             return;
         const QVariant v = cursor->codec().value(cursor->row(0), 0, cursor->columnType(0));
+        // The result is a NUL-terminated text without a length: binary bytes would be cut at their
+        // first zero byte, so a binary column is refused, also when its value is null.
+        if (cursor->columnType(0) == dbe::FieldType::Blob || v.typeId() == QMetaType::QByteArray)
+            throw dbe::Error(QStringLiteral("dbe_query returns text only: the column %1 is binary")
+                                 .arg(cursor->columnNames().value(0)));
         if (!v.isValid() || v.isNull())
             return;
         QByteArray out;
@@ -132,9 +137,6 @@ int dbe_query(void *db, const char *sql, int n, const char *const *values, char 
             break;
         case QMetaType::QDateTime:
             out = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-            break;
-        case QMetaType::QByteArray:
-            out = v.toByteArray();
             break;
         default:
             out = v.toString().toUtf8();

@@ -21,6 +21,7 @@ private slots:
     void errors();
     void handleNotOpenRefused_data();
     void handleNotOpenRefused();
+    void binaryColumnRefused();
 };
 
 static void *openMemory(const char *session = nullptr)
@@ -174,6 +175,21 @@ void TestEngineCApi::handleNotOpenRefused()
     }
     QCOMPARE(message, QStringLiteral("Invalid database handle"));
     QCOMPARE(database.handle(), nullptr);
+}
+
+// The result has no length, so bytes with a zero among them cannot come back whole: refused.
+void TestEngineCApi::binaryColumnRefused()
+{
+    void *db = openMemory();
+    QCOMPARE(dbe_exec(db, "CREATE TABLE T (ID NUMBER, V BLOB, NOME VARCHAR2(10))", 0, nullptr), 0);
+    QCOMPARE(dbe_exec(db, "INSERT INTO T VALUES (1, X'41004200', 'A')", 0, nullptr), 0);
+    QCOMPARE(dbe_exec(db, "INSERT INTO T VALUES (2, NULL, 'B')", 0, nullptr), 0);
+    QCOMPARE(query(db, "SELECT V FROM T WHERE ID = 1"),
+             QStringLiteral("<error: dbe_query returns text only: the column V is binary>"));
+    QCOMPARE(query(db, "SELECT V FROM T WHERE ID = 2"),
+             QStringLiteral("<error: dbe_query returns text only: the column V is binary>"));
+    QCOMPARE(query(db, "SELECT NOME FROM T WHERE ID = 1"), QStringLiteral("A"));
+    dbe_close(db);
 }
 
 QTEST_GUILESS_MAIN(TestEngineCApi)
