@@ -60,7 +60,9 @@ qint64 maxFileBytes()
     const auto value = deployment::setting(QStringLiteral("attachments"), QStringLiteral("MAX SIZE MB"), "ERP_ATTACHMENT_MAX_MB");
     bool ok = false;
     const qint64 megabytes = value ? value->trimmed().toLongLong(&ok) : 0;
-    return (ok && megabytes > 0 ? megabytes : DefaultMaxFileMegabytes) * BytesPerMegabyte;
+    // Out of range counts as unset: a huge number of megabytes would wrap to a negative limit.
+    const bool usable = ok && megabytes > 0 && megabytes <= MaxFileMegabytes;
+    return (usable ? megabytes : DefaultMaxFileMegabytes) * BytesPerMegabyte;
 }
 
 QString cleanFileName(const QString &storedName)

@@ -15,10 +15,13 @@ namespace attachments {
 
 // The largest file that may be attached, in bytes: the setting "MAX SIZE MB" of the section
 // [attachments] of the module's configuration file, or the environment variable
-// ERP_ATTACHMENT_MAX_MB (whole megabytes of 1024 * 1024 bytes); 50 when unset or not a
-// positive whole number.
+// ERP_ATTACHMENT_MAX_MB (whole megabytes of 1024 * 1024 bytes); 50 when unset, not a
+// positive whole number or above MaxFileMegabytes.
 qint64 maxFileBytes();
 constexpr int DefaultMaxFileMegabytes = 50;
+// The largest setting taken: a file is read whole into memory and sent to the server as one
+// value, whose length PostgreSQL's client library takes as an int (and a field holds 1 GB).
+constexpr int MaxFileMegabytes = 1024;
 
 // The file-name part of a stored name, safe to create in a folder of ours: folder parts of either
 // separator dropped, control characters and characters Windows refuses replaced by "_", leading

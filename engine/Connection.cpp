@@ -164,7 +164,8 @@ void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value, BindLifet
             sqlite3_bind_null(stmt, index);
             return;
         }
-        sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_text64(stmt, index, reinterpret_cast<const char *>(s.utf16()), sqlite3_uint64(s.size()) * 2,
+                          SQLITE_TRANSIENT, SQLITE_UTF16);
         return;
     }
     case QMetaType::QByteArray: {
@@ -197,7 +198,8 @@ void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value, BindLifet
     if (s.isEmpty())
         sqlite3_bind_null(stmt, index);
     else
-        sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_text64(stmt, index, reinterpret_cast<const char *>(s.utf16()), sqlite3_uint64(s.size()) * 2,
+                          SQLITE_TRANSIENT, SQLITE_UTF16);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "engine/PostgresSession.h"
 
+#include <limits>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -332,6 +333,11 @@ PostgresSession::Result PostgresSession::execParams(const PositionalSql &sql, co
             continue;
         types[size_t(i)] = parameterType(*it);
         values[size_t(i)] = texts[size_t(i)].constData();
+        // libpq takes the length as an int: a longer value is refused rather than sent cut short.
+        if (texts[size_t(i)].size() > std::numeric_limits<int>::max())
+            throw Error(QStringLiteral("Parameter '%1' is too long for the server (%2 bytes)")
+                            .arg(sql.names[i])
+                            .arg(texts[size_t(i)].size()));
         lengths[size_t(i)] = int(texts[size_t(i)].size());
         formats[size_t(i)] = binary ? 1 : 0;
     }

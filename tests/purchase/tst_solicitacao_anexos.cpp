@@ -691,6 +691,9 @@ void TstSolicitacaoAnexos::limiteDeTamanho_data()
         << QStringLiteral("O arquivo \"arquivo.bin\" tem 3.0 MB e não pode ser anexado: o limite é de 2 MB.");
     QTest::newRow("configuração inválida vale 50 MB") << QByteArray("muito") << 3 * Megabyte << QString();
     QTest::newRow("zero vale 50 MB") << QByteArray("0") << 3 * Megabyte << QString();
+    QTest::newRow("negativo vale 50 MB") << QByteArray("-2") << 3 * Megabyte << QString();
+    // 2^43 MB is 2^63 bytes: multiplied out it would wrap to a negative limit refusing every file.
+    QTest::newRow("enorme vale 50 MB") << QByteArray("8796093022208") << 3 * Megabyte << QString();
 }
 
 void TstSolicitacaoAnexos::limiteDeTamanho()
