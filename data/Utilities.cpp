@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
@@ -74,6 +75,19 @@ QList<QWidget *> childControls(QWidget *container)
     return controls;
 }
 
+// Names that become part of a statement's text: a letter or "_" followed by letters, digits, "_",
+// "$" or "#"; a table or sequence may be prefixed by its schema. Anything else (blanks, quotes,
+// operators, a second statement) is refused before it reaches the database.
+enum class NameKind { Plain, Qualified };
+
+void checkIdentifier(const QString &name, NameKind kind)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
+    static const QRegularExpression qualified(QStringLiteral("^([A-Za-z_][A-Za-z0-9_$#]*\\.)?[A-Za-z_][A-Za-z0-9_$#]*$"));
+    if (!(kind == NameKind::Plain ? plain : qualified).match(name).hasMatch())
+        throw dbe::Error(QStringLiteral("Identificador inválido na instrução SQL: \"%1\".").arg(name));
+}
+
 } // namespace
 
 std::unique_ptr<dbe::Query> newQuery(const QStringList &sql)
@@ -127,6 +141,9 @@ QString UsuarioAtual()
 QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &campoChave,
                     const QString &condicaoExtra, const QVariant &valorChave)
 {
+    checkIdentifier(tabela, NameKind::Qualified);
+    checkIdentifier(campo, NameKind::Plain);
+    checkIdentifier(campoChave, NameKind::Plain);
     QStringList sql{QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela
                     + QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1")};
     if (!condicaoExtra.isEmpty())
@@ -141,6 +158,7 @@ QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &
 
 QVariant ParametroConfig(const QString &coluna)
 {
+    checkIdentifier(coluna, NameKind::Plain);
     auto query = newQuery({QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM DURVO.CONFIG_DURVO")});
     query->open();
     if (query->isEmpty())
@@ -171,6 +189,7 @@ double ProximoSequencial(const QString &sequencia)
 {
     const QString name = trimControl(sequencia);
     try {
+        checkIdentifier(name, NameKind::Qualified);
         auto query = newQuery({QStringLiteral("SELECT ") + name + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
         query->open();
         return query->fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();

@@ -19,7 +19,11 @@ class Query;
 //
 // BuscaValor's table, column, key column and extra condition, ParametroConfig's column and
 // ProximoSequencial's sequence become part of the statement text: callers pass their own
-// constants (and numbers they formatted), never text a user typed. Key values are bound.
+// constants (and numbers they formatted), never text a user typed. Key values are bound. The
+// names (not the extra condition) are checked first: a letter or "_" then letters, digits, "_",
+// "$" or "#", tables and sequences optionally "SCHEMA.NAME"; any other text is refused with
+// "Identificador inválido na instrução SQL: "…"." (ProximoSequencial: its own message) and no
+// statement runs.
 QString NomeEmpresa(double codigoEmpresa);
 
 // A short-lived query on "Data_Base" with the statement's lines; its owner frees it, also when

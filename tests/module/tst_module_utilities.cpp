@@ -218,6 +218,53 @@ private Q_SLOTS:
                                             QStringLiteral("Y"), QString(), 1));
     }
 
+    // Names outside the identifier pattern never reach the statement; each of these would run.
+    void identifiersOutsideThePatternRefused_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("table with an alias") << "tabela" << "DURVO_FIS.EMPRESA E";
+        QTest::newRow("column with a sub-query")
+            << "coluna" << "RAZAO_SOCIAL || (SELECT COUNT(*) FROM DURVO_FIS.EMPRESA)";
+        QTest::newRow("key column turning the filter off") << "chave" << "1 = 1 OR CODIGO_EMPRESA";
+        QTest::newRow("configuration column and another") << "config" << "plano_contas_unificado, ID_CONFIG";
+        QTest::newRow("quoted configuration column") << "config" << "\"PLANO_CONTAS_UNIFICADO\"";
+    }
+
+    void identifiersOutsideThePatternRefused()
+    {
+        QFETCH(QString, routine);
+        QFETCH(QString, name);
+        const QString table = routine == QLatin1String("tabela") ? name : QStringLiteral("DURVO_FIS.EMPRESA");
+        const QString column = routine == QLatin1String("coluna") ? name : QStringLiteral("RAZAO_SOCIAL");
+        const QString key = routine == QLatin1String("chave") ? name : QStringLiteral("CODIGO_EMPRESA");
+        QString message;
+        try {
+            if (routine == QLatin1String("config"))
+                ParametroConfig(name);
+            else
+                BuscaValor(table, column, key, QStringLiteral("CODIGO_EMPRESA = 1"), 1);
+        } catch (const dbe::Error &error) {
+            message = error.message();
+        }
+        QCOMPARE(message, QStringLiteral("Identificador inválido na instrução SQL: \"%1\".").arg(name));
+    }
+
+    void sequenceOutsideThePatternRefused()
+    {
+        const QString lote = QStringLiteral("DURVO_MAT.SQ_SOLICITACAO_LOTE");
+        const double before = ProximoSequencial(lote);
+        const QString name = QStringLiteral("42 SEQUENCIAL, ") + lote;
+        QString message;
+        try {
+            ProximoSequencial(name);
+        } catch (const dbe::Error &error) {
+            message = error.message();
+        }
+        QCOMPARE(message, QStringLiteral("Sequence %1 não existe!").arg(name));
+        QCOMPARE(ProximoSequencial(lote), before + 1);   // nothing ran
+    }
+
     void parametroConfig_data()
     {
         QTest::addColumn<QString>("column");
