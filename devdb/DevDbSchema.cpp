@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 
 #include "engine/Connection.h"
 #include "engine/oracle/Builtins.h"
@@ -109,6 +114,21 @@ void setClockOffset(const QString &fileName, double hours)
     sqlite3_close(db);
 }
 
+namespace {
+
+// fsync of a file or folder: the database is built without syncing, for speed.
+bool flushedToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
 void createDatabaseFile(const QString &fileName, const CreateOptions &options)
 {
     if (fileName.trimmed().isEmpty())
@@ -126,8 +146,14 @@ void createDatabaseFile(const QString &fileName, const CreateOptions &options)
     if (options.content == Content::Scale && options.scaleRequests <= 0)
         throw dbe::Error(QStringLiteral("The number of generated requests must be positive"));
 
-    const QString temporary = target.absoluteFilePath() + QStringLiteral(".tmp");
-    QFile::remove(temporary);   // a leftover of an interrupted build
+    // A file of this run's own next to the target (the same file system, so the final rename is
+    // one step): a file the user keeps as FILE.tmp, or another run's, is never touched.
+    QTemporaryFile scratch(target.absoluteFilePath() + QStringLiteral(".XXXXXX.tmp"));
+    scratch.setAutoRemove(false);
+    if (!scratch.open())
+        throw dbe::Error(QStringLiteral("%1: %2").arg(fileName, scratch.errorString()));
+    const QString temporary = scratch.fileName();
+    scratch.close();
 
     sqlite3 *db = nullptr;
     const QByteArray path = QFile::encodeName(temporary);
@@ -181,14 +207,21 @@ void createDatabaseFile(const QString &fileName, const CreateOptions &options)
         throw dbe::Error(QStringLiteral("%1: the database could not be closed").arg(temporary));
     }
 
-    if (target.exists() && !QFile::remove(target.absoluteFilePath())) {
-        QFile::remove(temporary);
-        throw dbe::Error(QStringLiteral("%1 could not be replaced").arg(fileName));
-    }
-    if (!QFile::rename(temporary, target.absoluteFilePath())) {
+    // The new file is on disk before it takes the old one's place, and the rename replaces the old
+    // file in one step: at every moment FILE is the old database or the complete new one.
+    if (!flushedToDisk(temporary)) {
         QFile::remove(temporary);
         throw dbe::Error(QStringLiteral("%1 could not be written").arg(fileName));
     }
+    std::error_code renameError;
+    std::filesystem::rename(QFile::encodeName(temporary).toStdString(),
+                            QFile::encodeName(target.absoluteFilePath()).toStdString(), renameError);
+    if (renameError) {
+        QFile::remove(temporary);
+        throw dbe::Error(QStringLiteral("%1 could not be replaced: %2")
+                             .arg(fileName, QString::fromLocal8Bit(renameError.message())));
+    }
+    flushedToDisk(target.absolutePath());   // the folder's entry; the file is complete either way
 }
 
 } // namespace devdb

@@ -140,6 +140,7 @@ private slots:
         QCOMPARE(nativeValue(file, "SELECT COUNT(*) > 0 FROM DURVO_MAT__SOLICITACAO_COMPRA").toInt(), hasRequests ? 1 : 0);
         QCOMPARE(nativeValue(file, "SELECT COUNT(*) FROM DURVO__CONFIG_DURVO").toInt(), 1);
         QVERIFY(!QFile::exists(file + ".tmp"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"banco.db"});
     }
 
     // The number of materials of a generated database, and every row that names a material names
@@ -207,6 +208,29 @@ private slots:
         const Run run = runTool({"create", file, "--force"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(nativeValue(file, "SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA").toInt(), 0);
+    }
+
+    // The new database is built in a file of the run's own and takes the old one's place in one
+    // step: a file the user keeps beside it under the name FILE.tmp is not the tool's to delete.
+    void forceLeavesTheUsersOtherFiles()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("banco.db");
+        QCOMPARE(runTool({"create", file, "--demo"}).exitCode, 0);
+        const QByteArray notes = "minhas anotações";
+        {
+            QFile own(file + ".tmp");
+            QVERIFY(own.open(QIODevice::WriteOnly));
+            own.write(notes);
+        }
+        const Run run = runTool({"create", file, "--force"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(nativeValue(file, "SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA").toInt(), 0);
+        QFile own(file + ".tmp");
+        QVERIFY(own.open(QIODevice::ReadOnly));
+        QCOMPARE(own.readAll(), notes);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name),
+                 (QStringList{"banco.db", "banco.db.tmp"}));
     }
 
     void clockSetsTheOffset_data()
