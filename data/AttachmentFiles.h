@@ -19,9 +19,9 @@ namespace attachments {
 // positive whole number or above MaxFileMegabytes.
 qint64 maxFileBytes();
 constexpr int DefaultMaxFileMegabytes = 50;
-// The largest setting taken: a file is read whole into memory and sent to the server as one
-// value, whose length PostgreSQL's client library takes as an int (and a field holds 1 GB).
-constexpr int MaxFileMegabytes = 1024;
+// The largest setting taken: a file is stored as one value, and the largest value SQLite takes is
+// 1,000,000,000 bytes (PostgreSQL's: 1 GB).
+constexpr int MaxFileMegabytes = 953;
 
 // The file-name part of a stored name, safe to create in a folder of ours: folder parts of either
 // separator dropped, control characters and characters Windows refuses replaced by "_", leading

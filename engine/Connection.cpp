@@ -129,6 +129,16 @@ constexpr size_t PendingReadRowsFinished = 1000;
 // ---------------------------------------------------------------------------------------------
 // Values
 
+// A text or binary value longer than SQLite takes is refused: ignored, the parameter would stay
+// NULL and the statement would store NULL as if it had succeeded.
+static void checkBound(int rc, qint64 bytes)
+{
+    if (rc == SQLITE_TOOBIG)
+        throw Error(QStringLiteral("Value too long for the database (%1 bytes)").arg(bytes));
+    if (rc != SQLITE_OK)
+        throw Error(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
 void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value, BindLifetime lifetime)
 {
     if (!value.isValid() || value.isNull()) {
@@ -164,15 +174,17 @@ void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value, BindLifet
             sqlite3_bind_null(stmt, index);
             return;
         }
-        sqlite3_bind_text64(stmt, index, reinterpret_cast<const char *>(s.utf16()), sqlite3_uint64(s.size()) * 2,
-                          SQLITE_TRANSIENT, SQLITE_UTF16);
+        checkBound(sqlite3_bind_text64(stmt, index, reinterpret_cast<const char *>(s.utf16()),
+                                       sqlite3_uint64(s.size()) * 2, SQLITE_TRANSIENT, SQLITE_UTF16),
+                   qint64(s.size()) * 2);
         return;
     }
     case QMetaType::QByteArray: {
         // The variant's own bytes (shared, not copied): valid as long as the variant is.
         const QByteArray &b = *static_cast<const QByteArray *>(value.constData());
-        sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
-                            lifetime == BindLifetime::Call ? SQLITE_STATIC : SQLITE_TRANSIENT);
+        checkBound(sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
+                                       lifetime == BindLifetime::Call ? SQLITE_STATIC : SQLITE_TRANSIENT),
+                   b.size());
         return;
     }
     case QMetaType::QDateTime: {
@@ -198,8 +210,9 @@ void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value, BindLifet
     if (s.isEmpty())
         sqlite3_bind_null(stmt, index);
     else
-        sqlite3_bind_text64(stmt, index, reinterpret_cast<const char *>(s.utf16()), sqlite3_uint64(s.size()) * 2,
-                          SQLITE_TRANSIENT, SQLITE_UTF16);
+        checkBound(sqlite3_bind_text64(stmt, index, reinterpret_cast<const char *>(s.utf16()),
+                                       sqlite3_uint64(s.size()) * 2, SQLITE_TRANSIENT, SQLITE_UTF16),
+                   qint64(s.size()) * 2);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -77,7 +77,14 @@ Run run(const Connection &connection, const QString &sql, const QVariantList &ar
     oracle::ConnectionState &state = stateOf(connection);
     bool temporary = false;
     sqlite3_stmt *stmt = state.statement(sql, &temporary);
-    bind(stmt, args);
+    try {
+        bind(stmt, args);
+    } catch (...) {
+        sqlite3_clear_bindings(stmt);
+        if (temporary)
+            sqlite3_finalize(stmt);
+        throw;
+    }
     Run result;
     bool firstRow = true;
     int rc = SQLITE_ROW;

@@ -1,6 +1,7 @@
 // The C interface for hosts: results as text, errors as return codes and dbe_error().
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 #include "engine/Connection.h"
 #include "engine/Database.h"
@@ -22,6 +23,7 @@ private slots:
     void handleNotOpenRefused_data();
     void handleNotOpenRefused();
     void binaryColumnRefused();
+    void valueTooLongRefused();
 };
 
 static void *openMemory(const char *session = nullptr)
@@ -189,6 +191,27 @@ void TestEngineCApi::binaryColumnRefused()
     QCOMPARE(query(db, "SELECT V FROM T WHERE ID = 2"),
              QStringLiteral("<error: dbe_query returns text only: the column V is binary>"));
     QCOMPARE(query(db, "SELECT NOME FROM T WHERE ID = 1"), QStringLiteral("A"));
+    dbe_close(db);
+}
+
+// A value longer than the database takes fails the call; it is not stored as NULL behind a
+// reported success. The database's length limit is lowered so that a short value shows it.
+void TestEngineCApi::valueTooLongRefused()
+{
+    void *db = openMemory();
+    auto *c = static_cast<dbe::Connection *>(db);
+    QCOMPARE(dbe_exec(db, "CREATE TABLE T (ID NUMBER, NOME VARCHAR2(4000), V BLOB)", 0, nullptr), 0);
+    sqlite3_limit(c->sqliteHandle(), SQLITE_LIMIT_LENGTH, 100);
+    const QByteArray longText(200, 'x');
+    const char *values[] = {"1", longText.constData()};
+    QVERIFY(dbe_exec(db, "INSERT INTO T (ID, NOME) VALUES (:1, :2)", 2, values) != 0);
+    QCOMPARE(QString::fromUtf8(dbe_error()), QStringLiteral("Value too long for the database (400 bytes)"));
+    QVERIFY_THROWS_EXCEPTION(dbe::Error, c->execute(QStringLiteral("INSERT INTO T (ID, V) VALUES (2, :V)"),
+                                                    {{QStringLiteral("V"), QByteArray(200, '\0')}}));
+    QCOMPARE(query(db, "SELECT COUNT(*) FROM T"), QStringLiteral("0"));
+    const char *shortValues[] = {"3", "curto"};
+    QCOMPARE(dbe_exec(db, "INSERT INTO T (ID, NOME) VALUES (:1, :2)", 2, shortValues), 0);
+    QCOMPARE(query(db, "SELECT NOME FROM T WHERE ID = 3"), QStringLiteral("curto"));
     dbe_close(db);
 }
 
