@@ -161,6 +161,7 @@ void TF_ProcessarContabilizacaoInconsistencia::retranslateUi()
 {
     TF_Single_Form5::retranslateUi();
     setWindowTitle(tr("Inconsistências Contábeis"));
+    cxGrid1->setAccessibleName(tr("Inconsistências"));
     B_Imprime->setCaption(tr("&Imprime"));
     B_Imprime->setHint(tr("Imprimir o relatório"));
     const QStringList titulos{tr("Empresa"), tr("Data"), tr("Chave"), tr("Espécie"), tr("Documento"), tr("Descrição")};

@@ -170,6 +170,7 @@ void TF_FiltroGlobal2::createComponents()
 void TF_FiltroGlobal2::retranslateUi()
 {
     setWindowTitle(tr("Filtro"));
+    DBCtrlGrid1->setAccessibleName(tr("Critérios"));
     B_OK->setCaption(tr("&OK"));
     B_Cancela->setCaption(tr("&Cancela"));
     Label5->setText(tr("Critério de Seleção"));

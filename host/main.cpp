@@ -52,6 +52,33 @@ void fail(const QString &message)
     std::fprintf(stderr, "erp-host: %s\n", qPrintable(message));
 }
 
+// Whether Qt will find a display for the platform it is going to use. Without one Qt aborts
+// with "Reinstalling the application may fix this problem", which says nothing of the cause.
+// A platform that needs no display (offscreen, minimal, vnc, ...) or one named on the command
+// line is left to Qt.
+bool displayAvailable(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrncmp(argv[i], "-platform=", 10) == 0)
+            return true;
+    }
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const QString platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platforms.trimmed().isEmpty())
+        return x11 || wayland;
+    // A list ("wayland;xcb") is tried in order: one usable entry is enough.
+    const QStringList entries = platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return std::any_of(entries.cbegin(), entries.cend(), [x11, wayland](const QString &entry) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (name == QLatin1String("xcb"))
+            return x11;
+        if (name.startsWith(QLatin1String("wayland")))
+            return wayland;
+        return true;
+    });
+}
+
 // The database of the deployment settings (environment, else configuration file) when the
 // command line names none: DRIVER=POSTGRESQL with SERVER NAME=host[:port], DATABASE, USER NAME
 // and PASSWORD, or DRIVER=SQLITE with DATABASE. False, with the reason printed, when there is
@@ -280,6 +307,10 @@ struct ModuleExports
 
 int main(int argc, char *argv[])
 {
+    if (!displayAvailable(argc, argv)) {
+        fail(QStringLiteral("no display found (DISPLAY is not set); start one with a virtual display: xvfb-run -a ./run"));
+        return UsageError;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("erp-host"));
     QApplication::setQuitOnLastWindowClosed(false);

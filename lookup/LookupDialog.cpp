@@ -260,6 +260,7 @@ void LookupDialog::buildMenus()
 void LookupDialog::retranslateUi()
 {
     setWindowTitle(tr("Pesquisa "));
+    DBGrid1->setAccessibleName(tr("Registros encontrados"));
     B_OK->setCaption(tr("&OK"));
     B_Cancela->setCaption(tr("&Cancela"));
     if (B_Localiza) {

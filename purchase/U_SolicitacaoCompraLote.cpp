@@ -297,6 +297,7 @@ void TF_SolicitacaoCompraLote::createGrid()
 {
     cxGridPrincipal = new ui::DataGrid(ClientArea);
     cxGridPrincipal->setObjectName(QStringLiteral("cxGridPrincipal"));
+    cxGridPrincipal->setAccessibleName(QStringLiteral("Lotes e solicitações"));
     QList<ui::GridBand> bandas(4);
     cxGridPrincipal->setBands(bandas);
     QList<ui::GridColumn> colunas;

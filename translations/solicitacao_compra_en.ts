@@ -243,6 +243,10 @@
 <context>
     <name>TF_FiltroGlobal2</name>
     <message>
+        <source>Critérios</source>
+        <translation>Criteria</translation>
+    </message>
+    <message>
         <source>Filtro</source>
         <translation>Filter</translation>
     </message>
@@ -346,6 +350,10 @@
 </context>
 <context>
     <name>TF_ProcessarContabilizacaoInconsistencia</name>
+    <message>
+        <source>Inconsistências</source>
+        <translation>Inconsistencies</translation>
+    </message>
     <message>
         <source>Inconsistências Contábeis</source>
         <translation>Accounting Inconsistencies</translation>
@@ -495,6 +503,10 @@
 </context>
 <context>
     <name>lookup::LookupDialog</name>
+    <message>
+        <source>Registros encontrados</source>
+        <translation>Records found</translation>
+    </message>
     <message>
         <source>&amp;Cancela</source>
         <translation>&amp;Cancel</translation>

@@ -1,9 +1,11 @@
 #include "ui/DataGrid.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
+#include "ui/DataGridAccessible.h"
 #include "ui/DataSource.h"
 #include "ui/EventGuard.h"
 
@@ -132,6 +134,7 @@ DataGrid::DataGrid(QWidget *parent)
     setTabKeyNavigation(false);
     setWordWrap(false);   // one shown line per text line, so row heights count them exactly
     setFocusPolicy(Qt::StrongFocus);
+    installDataGridAccessibility();
 
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
         // The header flips its arrow on a click; the mark shows what the screen set.
@@ -328,6 +331,27 @@ QString DataGrid::focusedFieldName() const
     return column >= 0 ? m_model->column(column).fieldName : QString();
 }
 
+void DataGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // As currentChanged: announced by the accessible numbering, hidden columns left out.
+    if (QAccessible::isActive()) {
+        auto announce = [this](const QItemSelection &selection, QAccessible::Event type) {
+            // The first shown cell stands for the row, as the table view announces one cell.
+            for (const QModelIndex &index : selection.indexes()) {
+                if (const int child = accessibleChildIndex(this, index.row(), index.column()); child >= 0) {
+                    QAccessibleEvent event(this, type);
+                    event.setChild(child);
+                    QAccessible::updateAccessibility(&event);
+                    return;
+                }
+            }
+        };
+        announce(selected, QAccessible::SelectionAdd);
+        announce(deselected, QAccessible::SelectionRemove);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
 bool DataGrid::isRowSelected(int row) const
 {
     return selectionModel()->isRowSelected(row, QModelIndex());
@@ -369,7 +393,16 @@ void DataGrid::setSortState(int column, SortState state)
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QTableView::currentChanged(current, previous);
+    // The table view would announce the cell by its own numbering, which counts hidden columns;
+    // the grid's accessible children leave them out (DataGridAccessible.h).
+    if (QAccessible::isActive() && current.isValid()) {
+        if (const int child = accessibleChildIndex(this, current.row(), current.column()); child >= 0) {
+            QAccessibleEvent event(this, QAccessible::Focus);
+            event.setChild(child);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    QAbstractItemView::currentChanged(current, previous);
     if (current.isValid())
         m_focusedColumn = current.column();
     dbe::Query *q = query();

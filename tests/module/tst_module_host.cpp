@@ -106,6 +106,37 @@ private Q_SLOTS:
         checkRefusal({}, environment, exitCode, message);
     }
 
+    void noDisplay_data()
+    {
+        QTest::addColumn<QString>("display");     // "-": not set
+        QTest::newRow("DISPLAY empty") << "";
+        QTest::newRow("DISPLAY not set") << "-";
+    }
+
+    // Started without a display and with no platform chosen: one line that says so and how to
+    // start one, exit 2, instead of Qt's abort.
+    void noDisplay()
+    {
+        QFETCH(QString, display);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (display == QLatin1String("-"))
+            environment.remove(QStringLiteral("DISPLAY"));
+        else
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        QProcess host;
+        host.setProcessEnvironment(environment);
+        host.start(QStringLiteral(ERP_HOST_PATH), {QStringLiteral("--db"), m_db->fileName()});
+        QVERIFY(host.waitForStarted());
+        QVERIFY(host.waitForFinished());
+        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.exitCode(), 2);
+        const QString errors = QString::fromUtf8(host.readAllStandardError());
+        QCOMPARE(errors.trimmed().split(QLatin1Char('\n')),
+                 QStringList{"erp-host: no display found (DISPLAY is not set); start one with a virtual display: xvfb-run -a ./run"});
+    }
+
 private:
     // Runs the host, which must end with the exit code and a line "erp-host: ..." holding the
     // message, and show no password ("Secreto..." in these cases).

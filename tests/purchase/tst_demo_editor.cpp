@@ -66,26 +66,6 @@ void sai(Editor &e)
         e.reject();
 }
 
-// Records every message box and answers it as a user who wants nothing changed: OK, or No to
-// a question.
-class MensagensAnotadas final : public ui::MessageService
-{
-public:
-    MensagensAnotadas() : m_anterior(ui::MessageService::install(this)) {}
-    ~MensagensAnotadas() override { ui::MessageService::install(m_anterior); }
-    MensagensAnotadas(const MensagensAnotadas &) = delete;
-    MensagensAnotadas &operator=(const MensagensAnotadas &) = delete;
-    QStringList textos;
-    ui::MessageButton show(ui::MessageType, const QString &text, ui::MessageButtons buttons, ui::MessageButton, QWidget *) override
-    {
-        textos << text;
-        return (buttons & int(ui::MessageButton::No)) ? ui::MessageButton::No : ui::MessageButton::Ok;
-    }
-
-private:
-    ui::MessageService *m_anterior = nullptr;
-};
-
 const QString PerguntaGravar = QStringLiteral("Dados alterados. Deseja gravar o registro?");
 
 struct Demo
@@ -428,7 +408,7 @@ void TstDemoEditor::abrirESairNoLoteNaoPergunta()
                 dbe::Query &pedidos = *editorLote->Q_SolicitacaoCompra;
                 for (int linha = 1; linha <= pedidos.recordCount(); ++linha) {
                     pedidos.setRecNo(linha);
-                    MensagensAnotadas mensagens;
+                    ui::DecliningMessages mensagens;
                     bool abriu = false;
                     ui::whenModalOpens([&](QWidget *j) {
                         auto *e = qobject_cast<Editor *>(j);
@@ -448,7 +428,7 @@ void TstDemoEditor::abrirESairNoLoteNaoPergunta()
                         ui::clearModalCallbacks();
                     QVERIFY(abriu);
                     ++abertas;
-                    if (mensagens.textos.contains(PerguntaGravar))
+                    if (mensagens.texts.contains(PerguntaGravar))
                         perguntas << pedidos.fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asString();
                 }
             });

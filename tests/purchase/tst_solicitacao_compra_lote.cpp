@@ -357,6 +357,8 @@ private slots:
     void linhasDeLotesESolicitacoes();
     void periodoEmpresaEVisibilidade();
     void todasAsEmpresasERepresentanteVisivel();
+    void ultimoDiaDoPeriodoInteiro_data();
+    void ultimoDiaDoPeriodoInteiro();
     void ordemDeCompraDaVisao();
     void materiaisDeUmLoteGrande_data();
     void materiaisDeUmLoteGrande();
@@ -400,6 +402,8 @@ private slots:
     void tituloOrdenaALista();
     void listaMantemOLugar();
     void janelaUsaATela();
+    void excluirAUltimaLinhaDesligaOsBotoes_data();
+    void excluirAUltimaLinhaDesligaOsBotoes();
 };
 
 // --- the demo database, as a new user meets it -------------------------------------------------
@@ -643,6 +647,47 @@ void TstSolicitacaoCompraLote::todasAsEmpresasERepresentanteVisivel()
     QCOMPARE(a.valor(a.linha(true, 7), "DESCRICAO_EMPRESA").toString(), QStringLiteral("2 - BETA COMÉRCIO"));
 }
 
+void TstSolicitacaoCompraLote::ultimoDiaDoPeriodoInteiro_data()
+{
+    QTest::addColumn<int>("teclas");       // Up presses in the company box from the session's company
+    QTest::addColumn<double>("empresa");
+    QTest::newRow("a empresa da sessão") << 0 << 1.0;
+    QTest::newRow("todas as empresas (0)") << 1 << 0.0;
+}
+
+// The period's end covers the whole last day, for one company as for every company (company 0,
+// offered to a user who may access it): a request made on the last day in the afternoon is
+// listed, one made the day after is not.
+void TstSolicitacaoCompraLote::ultimoDiaDoPeriodoInteiro()
+{
+    QFETCH(int, teclas);
+    QFETCH(double, empresa);
+
+    Ambiente a;
+    a.db.exec(QStringLiteral("INSERT INTO DURVO_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (0, 'TODAS')"));
+    a.db.exec(QStringLiteral("INSERT INTO DURVO__USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('COMPRADOR', 0)"));
+    const QDate fim = hoje().addDays(-1);
+    insereSolicitacao(a.db, {.numero = 1, .data = fim, .hora = QTime(15, 30)});
+    insereSolicitacao(a.db, {.numero = 2, .data = fim, .hora = QTime(23, 59)});
+    insereSolicitacao(a.db, {.numero = 3, .data = hoje(), .hora = QTime(0, 0)});
+    Tela &tela = a.abre();
+    QCOMPARE(tela.DBComboBoxEmpresa->keyValue().toDouble(), 1.0);
+
+    tela.DBComboBoxEmpresa->setFocus();
+    for (int i = 0; i < teclas; ++i)
+        QTest::keyClick(tela.DBComboBoxEmpresa, Qt::Key_Up);
+    QCOMPARE(tela.DBComboBoxEmpresa->keyValue().toDouble(), empresa);
+    // The period ends yesterday: typed into the end date, then Tab.
+    tela.edtDataFinal->setFocus();
+    tela.edtDataFinal->selectAll();
+    QTest::keyClicks(tela.edtDataFinal, fim.toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(tela.edtDataFinal, Qt::Key_Tab);
+    QCOMPARE(tela.edtDataFinal->date(), fim);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+
+    QCOMPARE(listadas(a), QStringList({"S1", "S2"}));
+}
+
 // A database whose request view decides the purchase order by a rule of its own (here: a
 // cancelled order does not count): the batch row's order, colour, status filter and counters
 // all follow the view.
@@ -749,6 +794,8 @@ void TstSolicitacaoCompraLote::coresPorSituacao_data()
     QTest::newRow("6 baixada") << false << QVariant(1) << s << nulo() << false << true << Cinza;
     QTest::newRow("6 baixada em compra") << false << QVariant(1) << s << QVariant(800) << false << true << Cinza;
     QTest::newRow("7 sem situação") << true << QVariant(0) << nulo() << nulo() << false << false << Preto;
+    // Written off comes before "no approval state": gray, not black.
+    QTest::newRow("6 antes de 7: baixada sem situação") << true << QVariant(1) << nulo() << nulo() << false << true << Cinza;
 }
 
 // Each case is one row, plus a newer single request that holds the selection.
@@ -1862,6 +1909,49 @@ void TstSolicitacaoCompraLote::janelaUsaATela()
              qPrintable(QStringLiteral("%1 px").arg(texto.width())));
     QVERIFY(tela.width() <= 1366);
     QFile::remove(arquivo);
+}
+
+void TstSolicitacaoCompraLote::excluirAUltimaLinhaDesligaOsBotoes_data()
+{
+    QTest::addColumn<bool>("lote");
+    QTest::newRow("lote sem solicitações, pelo editor do lote") << true;
+    QTest::newRow("solicitação avulsa, pelo editor da solicitação") << false;
+}
+
+// The only row of the list deleted through the real editors (Ctrl+Del, confirmed): the list is
+// empty and "Altera" and "Exclui", buttons and menu items, are off; "Novo" stays on.
+void TstSolicitacaoCompraLote::excluirAUltimaLinhaDesligaOsBotoes()
+{
+    QFETCH(bool, lote);
+
+    Ambiente a;
+    if (lote)
+        insereLote(a.db, 20, hoje().addDays(-1));
+    else
+        insereSolicitacao(a.db, {.numero = 10});
+    Tela &tela = a.abre();
+    if (lote)
+        QTest::mouseClick(tela.chkIncompletas, Qt::LeftButton, {}, tela.chkIncompletas->rect().center());
+    QCOMPARE(a.linhas(), 1);
+    QVERIFY(tela.B_Altera->isEnabled());
+    QVERIFY(tela.B_Exclui->isEnabled());
+
+    {
+        ui::ScriptedMessages mensagens;
+        mensagens.expect(ui::MessageType::Confirmation, QStringLiteral("Deseja excluir registro?"), ui::MessageButton::Yes);
+        tela.cxGridPrincipal->setFocus();
+        QTest::keyClick(&tela, Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY2(mensagens.allConsumed(), qPrintable(mensagens.pending().join('\n')));
+    }
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+    QCOMPARE(a.db.value(lote ? QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_LOTE")
+                             : QStringLiteral("SELECT COUNT(*) FROM DURVO_MAT__SOLICITACAO_COMPRA")).toInt(), 0);
+    QCOMPARE(a.linhas(), 0);
+    QVERIFY(!tela.B_Altera->isEnabled());
+    QVERIFY(!tela.B_Exclui->isEnabled());
+    QVERIFY(!tela.Altera1->isEnabled());
+    QVERIFY(!tela.Exclui1->isEnabled());
+    QVERIFY(tela.B_Novo->isEnabled());
 }
 
 FIXTURE_TEST_MAIN(TstSolicitacaoCompraLote)

@@ -81,4 +81,20 @@ MessageButton ScriptedMessages::show(MessageType type, const QString &text, Mess
     return defaultButton;
 }
 
+DecliningMessages::DecliningMessages()
+    : m_previous(MessageService::install(this))
+{
+}
+
+DecliningMessages::~DecliningMessages()
+{
+    MessageService::install(m_previous);
+}
+
+MessageButton DecliningMessages::show(MessageType, const QString &text, MessageButtons buttons, MessageButton, QWidget *)
+{
+    texts << text;
+    return (buttons & int(MessageButton::No)) ? MessageButton::No : MessageButton::Ok;
+}
+
 } // namespace ui

@@ -67,4 +67,23 @@ private:
     MessageService *m_previous = nullptr;
 };
 
+// Answers every box as a user who wants nothing changed: No to a question, OK otherwise; keeps
+// the texts shown. For tests that walk screens and must never wait on a box.
+class DecliningMessages final : public MessageService
+{
+public:
+    DecliningMessages();
+    ~DecliningMessages() override;
+    DecliningMessages(const DecliningMessages &) = delete;
+    DecliningMessages &operator=(const DecliningMessages &) = delete;
+
+    QStringList texts;
+
+    MessageButton show(MessageType type, const QString &text, MessageButtons buttons,
+                       MessageButton defaultButton, QWidget *parent) override;
+
+private:
+    MessageService *m_previous = nullptr;
+};
+
 } // namespace ui

@@ -450,6 +450,60 @@ private slots:
         QVERIFY2(headers.contains(QStringLiteral("Valores: Valor")), qPrintable(headers.join('|')));
     }
 
+    // A hidden column is not there for a screen reader: not as a header, not as cells, not in the
+    // table's columns; hiding one while the grid shows renumbers the children, and the current
+    // cell is announced by that numbering.
+    void readersSkipHiddenColumns()
+    {
+        KitFixture db;
+        db.createItems(3);
+        auto q = db.query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        ui::DataSource source(nullptr, q.get());
+        ui::DataGrid grid;
+        grid.setAccessibleName(QStringLiteral("Itens"));
+        grid.resize(600, 300);
+        grid.setColumns(itemColumns());
+        grid.setBands({{QStringLiteral("Solicitação"), true}, {QStringLiteral("Valores"), true}});
+        grid.setDataSource(&source);
+        q->open();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+        QVERIFY(table && table->tableInterface());
+        QCOMPARE(table->role(), QAccessible::Table);
+        QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Itens"));
+        // The header captions; a child missing or not found at its own index shows as "?".
+        auto headers = [table] {
+            QStringList names;
+            for (int i = 0; i < table->childCount(); ++i) {
+                QAccessibleInterface *child = table->child(i);
+                if (!child || table->indexOfChild(child) != i)
+                    names << QStringLiteral("?%1").arg(i);
+                else if (child->role() == QAccessible::ColumnHeader)
+                    names << child->text(QAccessible::Name);
+            }
+            return names;
+        };
+        // SITUACAO is hidden from the start.
+        QCOMPARE(headers(), QStringList({"Solicitação: Chave", "Solicitação: Nome", "Valores: Valor", "Valores: Data",
+                                         "Valores: Observação"}));
+        QCOMPARE(table->tableInterface()->columnCount(), 5);
+        QCOMPARE(table->childCount(), (3 + 1) * 5);
+
+        grid.setColumnVisible(QStringLiteral("VALOR"), false);
+        QCOMPARE(headers(), QStringList({"Solicitação: Chave", "Solicitação: Nome", "Valores: Data", "Valores: Observação"}));
+        QCOMPARE(table->tableInterface()->columnCount(), 4);
+        QCOMPARE(table->tableInterface()->columnDescription(2), QStringLiteral("Valores: Data"));
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(1, 1);
+        QVERIFY(cell && cell->tableCellInterface());
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Item 2"));
+        QCOMPARE(cell->tableCellInterface()->columnIndex(), 1);
+        QCOMPARE(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name),
+                 QStringLiteral("Solicitação: Nome"));
+        QCOMPARE(table->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+    }
+
     void styleSetsSelectionAndHeaderColours()
     {
         ui::DataGrid grid;
