@@ -120,6 +120,14 @@ struct Ambiente
     }
 
     QVariant valor(const QString &sql, const QVariantList &args = {}) { return db.value(sql, args); }
+
+    // The batch closed by COMPRADOR now, with a stand-in stored report ("%PDF-").
+    void fechaNoBanco(double id)
+    {
+        db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_LOTE SET USUARIO_FECHAMENTO = 'COMPRADOR', DATA_FECHAMENTO = ?1,"
+                               " RELATORIO_APROVACAO = X'255044462D' WHERE ID_SOLICITACAO_LOTE = ?2"),
+                {dbe::toDays(QDateTime::currentDateTime()), id});
+    }
 };
 
 // Message boxes answered as a user would, with something done by someone else at the moment a
@@ -648,10 +656,7 @@ void TstSolicitacaoLoteDetalhe::reabrir()
     QFETCH(QString, aprovacao);
 
     Ambiente a;
-    const QVariant agora = dbe::toDays(QDateTime::currentDateTime());
-    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_LOTE SET USUARIO_FECHAMENTO = 'COMPRADOR', DATA_FECHAMENTO = ?1,"
-                             " RELATORIO_APROVACAO = X'255044462D' WHERE ID_SOLICITACAO_LOTE = ?2"),
-              {agora, LoteAberto});
+    a.fechaNoBanco(LoteAberto);
     const QString aprova = QStringLiteral("UPDATE DURVO_MAT.SOLICITACAO_COMPRA SET APROVADO = 'S', DATA_APROVACAO = SYSDATE,"
                                           " AUTORIZANTE = 'GERENTE' WHERE NUMERO_SOLICITACAO = 2");
     std::unique_ptr<dbe::Connection> gerente = a.db.openConnection(QStringLiteral("GERENTE"));
@@ -1163,9 +1168,7 @@ void TstSolicitacaoLoteDetalhe::excluiUmaSolicitacao()
 void TstSolicitacaoLoteDetalhe::reabrirRespondidoNao()
 {
     Ambiente a;
-    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_LOTE SET USUARIO_FECHAMENTO = 'COMPRADOR', DATA_FECHAMENTO = ?1,"
-                             " RELATORIO_APROVACAO = X'255044462D' WHERE ID_SOLICITACAO_LOTE = ?2"),
-              {dbe::toDays(QDateTime::currentDateTime()), LoteAberto});
+    a.fechaNoBanco(LoteAberto);
     const QStringList lotes = a.db.tableRows(QStringLiteral("DURVO_MAT__SOLICITACAO_LOTE"));
     a.comLote(LoteAberto, [&](Editor &editor) {
         ui::ScriptedMessages mensagens;
@@ -1187,9 +1190,7 @@ void TstSolicitacaoLoteDetalhe::reabrirRespondidoNao()
 void TstSolicitacaoLoteDetalhe::loteReabertoPorOutro()
 {
     Ambiente a;
-    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_LOTE SET USUARIO_FECHAMENTO = 'COMPRADOR', DATA_FECHAMENTO = ?1,"
-                             " RELATORIO_APROVACAO = X'255044462D' WHERE ID_SOLICITACAO_LOTE = ?2"),
-              {dbe::toDays(QDateTime::currentDateTime()), LoteAberto});
+    a.fechaNoBanco(LoteAberto);
     std::unique_ptr<dbe::Connection> gerente = a.db.openConnection(QStringLiteral("GERENTE"));
     QStringList lotes;
     a.comLote(LoteAberto, [&](Editor &editor) {
