@@ -124,6 +124,11 @@ bool isExecutableType(const QString &fileName, const QByteArray &firstBytes)
         QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("csh"), QStringLiteral("run"),
         QStringLiteral("bin"), QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("py"),
         QStringLiteral("pl"), QStringLiteral("rb"), QStringLiteral("app"), QStringLiteral("command"),
+        // Help files, consoles and shell commands Windows runs, pages and images that carry
+        // scripts, documents with macros, and disk images that mount with programs inside.
+        QStringLiteral("chm"), QStringLiteral("msc"), QStringLiteral("scf"), QStringLiteral("html"),
+        QStringLiteral("htm"), QStringLiteral("svg"), QStringLiteral("xlsm"), QStringLiteral("docm"),
+        QStringLiteral("iso"),
     };
     if (extensions.contains(QFileInfo(fileName).suffix().toLower()))
         return true;

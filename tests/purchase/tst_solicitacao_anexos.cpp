@@ -725,6 +725,15 @@ void TstSolicitacaoAnexos::tipoExecutavelPergunta_data()
     QTest::newRow("script") << QStringLiteral("ajusta.sh") << QByteArray("echo") << true << false;
     QTest::newRow("programa com nome de texto") << QStringLiteral("leia.txt") << QByteArray("\x7f" "ELF\x02") << true << false;
     QTest::newRow("pdf") << QStringLiteral("proposta.pdf") << QByteArray("%PDF") << false << false;
+    // Types that run code though they are not programs; the case of the extension does not matter.
+    const struct { const char *linha, *nome; } outros[] = {
+        {"chm", "ajuda.chm"}, {"msc", "console.MSC"}, {"scf", "explorer.scf"}, {"html", "pagina.html"},
+        {"htm", "pagina.HTM"}, {"svg", "logo.svg"}, {"xlsm", "planilha.xlsm"}, {"docm", "carta.DocM"},
+        {"iso", "disco.iso"}, {"lnk", "atalho.lnk"}, {"jar", "programa.JAR"},
+    };
+    for (const auto &o : outros)
+        QTest::newRow(o.linha) << QString::fromLatin1(o.nome) << QByteArray("dados") << true << false;
+    QTest::newRow("xlsx sem macros") << QStringLiteral("planilha.xlsx") << QByteArray("PK\x03\x04") << false << false;
 }
 
 void TstSolicitacaoAnexos::tipoExecutavelPergunta()
