@@ -65,9 +65,16 @@ qint64 maxFileBytes()
     return (usable ? megabytes : DefaultMaxFileMegabytes) * BytesPerMegabyte;
 }
 
+QString withoutBidiControls(const QString &fileName)
+{
+    static const QRegularExpression controls(QStringLiteral("[\\x{202a}-\\x{202e}\\x{2066}-\\x{2069}\\x{200e}\\x{200f}\\x{061c}]"));
+    QString name = fileName;
+    return name.remove(controls);
+}
+
 QString cleanFileName(const QString &storedName)
 {
-    QString name = storedName;
+    QString name = withoutBidiControls(storedName);
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     name = name.section(QLatin1Char('/'), -1);
     static const QRegularExpression refused(QStringLiteral("[\\x00-\\x1f<>:\"|?*\\x7f]"));

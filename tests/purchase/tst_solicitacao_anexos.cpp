@@ -339,6 +339,8 @@ private slots:
     void limiteDeTamanho();
     void tipoExecutavelPergunta_data();
     void tipoExecutavelPergunta();
+    void nomeSemControlesDeDirecao_data();
+    void nomeSemControlesDeDirecao();
     void arquivoIlegivel_data();
     void arquivoIlegivel();
     void excluirSolicitacaoExcluiAnexos();
@@ -758,6 +760,54 @@ void TstSolicitacaoAnexos::tipoExecutavelPergunta()
     if (!abre)
         QVERIFY(attachments::sessionFolder().isEmpty() || QDir(attachments::sessionFolder()).isEmpty());
     QVERIFY(mensagens.allConsumed());
+}
+
+void TstSolicitacaoAnexos::nomeSemControlesDeDirecao_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("mostrado");
+    QTest::addColumn<bool>("executavel");
+    QTest::newRow("exe que se lê pdf") << QStringLiteral("fatura\u202Efdp.exe") << QStringLiteral("faturafdp.exe") << true;
+    QTest::newRow("isolados e marcas")
+        << QStringLiteral("\u2066nota\u2069\u2067x\u2068y\u200E\u200F\u061C\u202A\u202B\u202C\u202D.txt")
+        << QStringLiteral("notaxy.txt") << false;
+    QTest::newRow("acentos ficam") << QStringLiteral("Cotação\u202E.pdf") << QStringLiteral("Cotação.pdf") << false;
+}
+
+// Added, shown in the list, then viewed: the name stored, shown, asked about and written has no
+// direction controls.
+void TstSolicitacaoAnexos::nomeSemControlesDeDirecao()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, mostrado);
+    QFETCH(bool, executavel);
+    Ambiente a;
+    ui::ScriptedMessages mensagens;
+    QStringList escolhas{a.arquivo(nome, "dados")};
+    TF_SolicitacaoAnexos painel;
+    a.prepara(painel, 1, &escolhas);
+    ui::clickButton(painel.B_AdicionaAnexo);
+    QCOMPARE(a.anexos(1), 1);
+    QCOMPARE(a.coluna("NOME_ARQUIVO", mostrado).toString(), mostrado);
+    QCOMPARE(painel.cxGrid5->model()->index(0, painel.cxGrid5->columnOf(QStringLiteral("NOME_ARQUIVO"))).data().toString(),
+             mostrado);
+    const auto visualiza = [&] {
+        if (executavel)
+            mensagens.expect(ui::MessageType::Confirmation, perguntaExecutavel(mostrado), ui::MessageButton::Yes);
+        const qsizetype antes = a.abertos.size();
+        ui::clickButton(painel.B_VisualizaAnexo);
+        QCOMPARE(a.abertos.size(), antes + 1);
+        QCOMPARE(QFileInfo(a.abertos.last().toLocalFile()).fileName(), mostrado);
+        QVERIFY(mensagens.allConsumed());
+    };
+    visualiza();
+    if (QTest::currentTestFailed())
+        return;
+
+    // Stored so by another program: written and asked about without them too.
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_COMPRA_ANEXOS SET NOME_ARQUIVO = ?1"), {nome});
+    painel.LeAnexos(Ano, 1);
+    visualiza();
 }
 
 void TstSolicitacaoAnexos::arquivoIlegivel_data()
