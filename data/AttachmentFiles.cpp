@@ -34,23 +34,42 @@ QString userFolder()
     return QDir(QDir::tempPath()).filePath(QStringLiteral("solicitacao_compra-anexos-") + user);
 }
 
-// A folder that only we can enter: made owner-only when missing; an existing one must be a real
-// folder of ours (not a link someone planted), and is narrowed to the owner.
-void ensurePrivateFolder(const QString &path)
+// Whether path is a real folder of ours: not a link someone planted, a file, or another user's.
+bool isOwnFolder(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+#else
+    return QFileInfo(path).isDir() && !QFileInfo(path).isSymLink();
+#endif
+}
+
+// A folder that only we can enter: made owner-only when missing; false when what is there is not
+// a real folder of ours (a link someone planted, a file, another user's folder). One of ours is
+// narrowed to the owner.
+bool makePrivateFolder(const QString &path)
 {
     QDir dir;
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink() && !dir.mkdir(path, OwnerOnly))
         throw dbe::Error(QObject::tr("Não foi possível criar a pasta temporária \"%1\".").arg(path));
+    if (!isOwnFolder(path))
+        return false;
 #ifdef Q_OS_UNIX
     struct stat info {};
     const QByteArray native = QFile::encodeName(path);
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-        throw dbe::Error(QObject::tr("A pasta temporária \"%1\" não pertence ao usuário; os anexos não serão abertos.").arg(path));
-    if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+    if ((::lstat(native.constData(), &info) != 0 || (info.st_mode & 0777) != 0700) && ::chmod(native.constData(), 0700) != 0)
         throw dbe::Error(QObject::tr("Não foi possível restringir o acesso à pasta temporária \"%1\".").arg(path));
 #else
     QFile::setPermissions(path, OwnerOnly);
 #endif
+    return true;
+}
+
+void ensurePrivateFolder(const QString &path)
+{
+    if (!makePrivateFolder(path))
+        throw dbe::Error(QObject::tr("A pasta temporária \"%1\" não pertence ao usuário; os anexos não serão abertos.").arg(path));
 }
 
 } // namespace
@@ -90,9 +109,12 @@ QString cleanFileName(const QString &storedName)
 QString viewFolder(const QString &attachmentKey)
 {
     const QString base = userFolder();
-    ensurePrivateFolder(base);
+    // Another local user may have taken the name first (a folder of theirs, or a link to one):
+    // this process's folder is then a fresh private one of its own in the temporary location.
+    const bool ownBase = makePrivateFolder(base);
     if (s_sessionFolder.isEmpty() || !QFileInfo(s_sessionFolder).isDir()) {
-        QTemporaryDir session(QDir(base).filePath(QStringLiteral("sessao-XXXXXX")));
+        QTemporaryDir session(ownBase ? QDir(base).filePath(QStringLiteral("sessao-XXXXXX"))
+                                      : base + QStringLiteral("-XXXXXX"));
         if (!session.isValid())
             throw dbe::Error(QObject::tr("Não foi possível criar a pasta temporária em \"%1\": %2").arg(base, session.errorString()));
         session.setAutoRemove(false);
@@ -116,7 +138,9 @@ void removeViewCopies()
     s_sessionFolder.clear();
     // Another run of the same user may still have copies open there; rmdir leaves a folder
     // that is not empty.
-    QDir().rmdir(userFolder());
+    // Not a folder someone else planted under the name.
+    if (isOwnFolder(userFolder()))
+        QDir().rmdir(userFolder());
 }
 
 bool isExecutableType(const QString &fileName, const QByteArray &firstBytes)

@@ -9,7 +9,8 @@
 // Copies opened for viewing are private to the user: they live under a folder of the temporary
 // location that only its owner may enter (0700), inside a folder of this process, one subfolder
 // per attachment (two attachments of the same name never replace each other), under a cleaned
-// name (no folder parts, no ".."). Everything this process wrote there goes when the module is
+// name (no folder parts, no ".."). When another user took the user folder's name first (their
+// folder, a link, a file), this process's folder is a fresh private one beside it. Everything this process wrote there goes when the module is
 // unloaded (LibExit).
 namespace attachments {
 

@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include "data/AttachmentFiles.h"
 #include "engine/Database.h"
@@ -145,6 +148,15 @@ struct Ambiente
         painel.LeAnexos(Ano, numero);
         painel.resize(700, 300);
         QVERIFY(testsupport::showActive(&painel));
+    }
+
+    // Request 1 shown, "contrato.odt" added and viewed through the buttons.
+    void contratoAnexadoEVisto(TF_SolicitacaoAnexos &painel, QStringList *escolhas)
+    {
+        *escolhas << arquivo(QStringLiteral("contrato.odt"), "contrato");
+        prepara(painel, 1, escolhas);
+        ui::clickButton(painel.B_AdicionaAnexo);
+        ui::clickButton(painel.B_VisualizaAnexo);
     }
 
     int anexos(int numero)
@@ -330,6 +342,8 @@ private slots:
     void mesmoNomeEmSubpastasSeparadas();
     void nomeComPastasGravadoNaSubpasta();
     void pastaPrivadaRemovidaNoLibExit();
+    void pastaDoUsuarioTomadaPorOutro_data();
+    void pastaDoUsuarioTomadaPorOutro();
     void enviaFornecedorGravadoNaHora();
     void descricaoGravadaAoSairDaLinha();
     void descricaoGravadaAoFecharOEditor();
@@ -498,11 +512,9 @@ void TstSolicitacaoAnexos::pastaPrivadaRemovidaNoLibExit()
 {
     Ambiente a;
     ui::ScriptedMessages mensagens;
-    QStringList escolhas{a.arquivo(QStringLiteral("contrato.odt"), "contrato")};
+    QStringList escolhas;
     TF_SolicitacaoAnexos painel;
-    a.prepara(painel, 1, &escolhas);
-    ui::clickButton(painel.B_AdicionaAnexo);
-    ui::clickButton(painel.B_VisualizaAnexo);
+    a.contratoAnexadoEVisto(painel, &escolhas);
     QCOMPARE(a.abertos.size(), 1);
     const QString copia = a.abertos.first().toLocalFile();
     const QString subpasta = QFileInfo(copia).absolutePath();
@@ -522,6 +534,75 @@ void TstSolicitacaoAnexos::pastaPrivadaRemovidaNoLibExit()
     QVERIFY(!QFileInfo::exists(copia));
     QVERIFY(!QFileInfo::exists(sessao));
     QVERIFY(attachments::sessionFolder().isEmpty());
+}
+
+void TstSolicitacaoAnexos::pastaDoUsuarioTomadaPorOutro_data()
+{
+    QTest::addColumn<QString>("plantado");
+    QTest::newRow("link para uma pasta de outro") << QStringLiteral("link");
+    QTest::newRow("link pendente") << QStringLiteral("link pendente");
+    QTest::newRow("arquivo") << QStringLiteral("arquivo");
+    QTest::newRow("pasta de outro usuário") << QStringLiteral("pasta de outro");
+}
+
+// Another local user took the name of the user's folder before the first view: the attachment is
+// still shown, from a fresh private folder, and what they planted is neither used nor removed.
+void TstSolicitacaoAnexos::pastaDoUsuarioTomadaPorOutro()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("links and owners as on Unix");
+#else
+    QFETCH(QString, plantado);
+    Ambiente a;
+    ui::ScriptedMessages mensagens;
+    QStringList escolhas;
+    TF_SolicitacaoAnexos painel;
+    // The name the folder takes, found by a view of our own, then given up.
+    a.contratoAnexadoEVisto(painel, &escolhas);
+    const QString usuario = QFileInfo(attachments::sessionFolder()).absolutePath();
+    attachments::removeViewCopies();
+    QVERIFY(!QFileInfo::exists(usuario));
+
+    QTemporaryDir outro;
+    QFile::setPermissions(outro.path(), QFileDevice::Permissions(0x7777));
+    const auto remove = qScopeGuard([&] {
+        if (QFileInfo(usuario).isSymLink() || QFileInfo(usuario).isFile())
+            QFile::remove(usuario);
+        else
+            QDir(usuario).removeRecursively();
+    });
+    if (plantado == QLatin1String("link"))
+        QVERIFY(QFile::link(outro.path(), usuario));
+    else if (plantado == QLatin1String("link pendente"))
+        QVERIFY(QFile::link(outro.filePath(QStringLiteral("ainda-nao")), usuario));
+    else if (plantado == QLatin1String("arquivo"))
+        QVERIFY(QFile(usuario).open(QIODevice::WriteOnly));
+    else {
+        if (::getuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QVERIFY(QDir().mkdir(usuario) && ::chown(QFile::encodeName(usuario).constData(), 65534, 65534) == 0);
+    }
+
+    a.abertos.clear();
+    ui::clickButton(painel.B_VisualizaAnexo);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+    QCOMPARE(a.abertos.size(), 1);
+    const QString copia = a.abertos.first().toLocalFile();
+    const QString sessao = attachments::sessionFolder();
+    QVERIFY(!QFileInfo(sessao).isSymLink());
+    QCOMPARE(QFileInfo(sessao).absolutePath(), QDir::tempPath());
+    QVERIFY(copia.startsWith(sessao + QLatin1Char('/')));
+    QVERIFY2(somenteDono(sessao), qPrintable(sessao));
+    QCOMPARE(QFileInfo(sessao).ownerId(), ::getuid());
+    QFile f(copia);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("contrato"));
+    QVERIFY(QDir(outro.path()).isEmpty());
+
+    module::libExit();
+    QVERIFY(!QFileInfo::exists(sessao));
+    QVERIFY(QFileInfo(usuario).isSymLink() || QFileInfo::exists(usuario));
+#endif
 }
 
 void TstSolicitacaoAnexos::enviaFornecedorGravadoNaHora()
