@@ -34,23 +34,42 @@ QString userFolder()
     return QDir(QDir::tempPath()).filePath(QStringLiteral("solicitacao_compra-anexos-") + user);
 }
 
-// A folder that only we can enter: made owner-only when missing; an existing one must be a real
-// folder of ours (not a link someone planted), and is narrowed to the owner.
-void ensurePrivateFolder(const QString &path)
+// Whether path is a real folder of ours: not a link someone planted, a file, or another user's.
+bool isOwnFolder(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+#else
+    return QFileInfo(path).isDir() && !QFileInfo(path).isSymLink();
+#endif
+}
+
+// A folder that only we can enter: made owner-only when missing; false when what is there is not
+// a real folder of ours (a link someone planted, a file, another user's folder). One of ours is
+// narrowed to the owner.
+bool makePrivateFolder(const QString &path)
 {
     QDir dir;
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink() && !dir.mkdir(path, OwnerOnly))
         throw dbe::Error(QObject::tr("Não foi possível criar a pasta temporária \"%1\".").arg(path));
+    if (!isOwnFolder(path))
+        return false;
 #ifdef Q_OS_UNIX
     struct stat info {};
     const QByteArray native = QFile::encodeName(path);
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-        throw dbe::Error(QObject::tr("A pasta temporária \"%1\" não pertence ao usuário; os anexos não serão abertos.").arg(path));
-    if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+    if ((::lstat(native.constData(), &info) != 0 || (info.st_mode & 0777) != 0700) && ::chmod(native.constData(), 0700) != 0)
         throw dbe::Error(QObject::tr("Não foi possível restringir o acesso à pasta temporária \"%1\".").arg(path));
 #else
     QFile::setPermissions(path, OwnerOnly);
 #endif
+    return true;
+}
+
+void ensurePrivateFolder(const QString &path)
+{
+    if (!makePrivateFolder(path))
+        throw dbe::Error(QObject::tr("A pasta temporária \"%1\" não pertence ao usuário; os anexos não serão abertos.").arg(path));
 }
 
 } // namespace
@@ -65,9 +84,16 @@ qint64 maxFileBytes()
     return (usable ? megabytes : DefaultMaxFileMegabytes) * BytesPerMegabyte;
 }
 
+QString withoutBidiControls(const QString &fileName)
+{
+    static const QRegularExpression controls(QStringLiteral("[\\x{202a}-\\x{202e}\\x{2066}-\\x{2069}\\x{200e}\\x{200f}\\x{061c}]"));
+    QString name = fileName;
+    return name.remove(controls);
+}
+
 QString cleanFileName(const QString &storedName)
 {
-    QString name = storedName;
+    QString name = withoutBidiControls(storedName);
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     name = name.section(QLatin1Char('/'), -1);
     static const QRegularExpression refused(QStringLiteral("[\\x00-\\x1f<>:\"|?*\\x7f]"));
@@ -83,9 +109,12 @@ QString cleanFileName(const QString &storedName)
 QString viewFolder(const QString &attachmentKey)
 {
     const QString base = userFolder();
-    ensurePrivateFolder(base);
+    // Another local user may have taken the name first (a folder of theirs, or a link to one):
+    // this process's folder is then a fresh private one of its own in the temporary location.
+    const bool ownBase = makePrivateFolder(base);
     if (s_sessionFolder.isEmpty() || !QFileInfo(s_sessionFolder).isDir()) {
-        QTemporaryDir session(QDir(base).filePath(QStringLiteral("sessao-XXXXXX")));
+        QTemporaryDir session(ownBase ? QDir(base).filePath(QStringLiteral("sessao-XXXXXX"))
+                                      : base + QStringLiteral("-XXXXXX"));
         if (!session.isValid())
             throw dbe::Error(QObject::tr("Não foi possível criar a pasta temporária em \"%1\": %2").arg(base, session.errorString()));
         session.setAutoRemove(false);
@@ -109,7 +138,9 @@ void removeViewCopies()
     s_sessionFolder.clear();
     // Another run of the same user may still have copies open there; rmdir leaves a folder
     // that is not empty.
-    QDir().rmdir(userFolder());
+    // Not a folder someone else planted under the name.
+    if (isOwnFolder(userFolder()))
+        QDir().rmdir(userFolder());
 }
 
 bool isExecutableType(const QString &fileName, const QByteArray &firstBytes)
@@ -124,6 +155,11 @@ bool isExecutableType(const QString &fileName, const QByteArray &firstBytes)
         QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("csh"), QStringLiteral("run"),
         QStringLiteral("bin"), QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("py"),
         QStringLiteral("pl"), QStringLiteral("rb"), QStringLiteral("app"), QStringLiteral("command"),
+        // Help files, consoles and shell commands Windows runs, pages and images that carry
+        // scripts, documents with macros, and disk images that mount with programs inside.
+        QStringLiteral("chm"), QStringLiteral("msc"), QStringLiteral("scf"), QStringLiteral("html"),
+        QStringLiteral("htm"), QStringLiteral("svg"), QStringLiteral("xlsm"), QStringLiteral("docm"),
+        QStringLiteral("iso"),
     };
     if (extensions.contains(QFileInfo(fileName).suffix().toLower()))
         return true;

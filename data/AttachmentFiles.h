@@ -9,7 +9,8 @@
 // Copies opened for viewing are private to the user: they live under a folder of the temporary
 // location that only its owner may enter (0700), inside a folder of this process, one subfolder
 // per attachment (two attachments of the same name never replace each other), under a cleaned
-// name (no folder parts, no ".."). Everything this process wrote there goes when the module is
+// name (no folder parts, no ".."). When another user took the user folder's name first (their
+// folder, a link, a file), this process's folder is a fresh private one beside it. Everything this process wrote there goes when the module is
 // unloaded (LibExit).
 namespace attachments {
 
@@ -23,9 +24,14 @@ constexpr int DefaultMaxFileMegabytes = 50;
 // 1,000,000,000 bytes (PostgreSQL's: 1 GB).
 constexpr int MaxFileMegabytes = 953;
 
+// The name without the characters that reorder the text around them (U+202A-U+202E,
+// U+2066-U+2069, U+200E, U+200F, U+061C): with them "fatura<U+202E>fdp.exe" reads as a PDF.
+QString withoutBidiControls(const QString &fileName);
+
 // The file-name part of a stored name, safe to create in a folder of ours: folder parts of either
-// separator dropped, control characters and characters Windows refuses replaced by "_", leading
-// and trailing dots and blanks removed; "anexo" when nothing is left.
+// separator dropped, direction controls removed (withoutBidiControls), control characters and
+// characters Windows refuses replaced by "_", leading and trailing dots and blanks removed;
+// "anexo" when nothing is left.
 QString cleanFileName(const QString &storedName);
 
 // The folder for the copy of one attachment, created (owner-only) when missing. Throws dbe::Error

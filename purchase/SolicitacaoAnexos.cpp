@@ -355,7 +355,7 @@ QVariant TF_SolicitacaoAnexos::insereArquivo(const QString &path, const QVariant
 {
     const QFileInfo chosen(path);
     const QFileInfo file(chosen.isSymLink() ? chosen.symLinkTarget() : path);
-    const QString nome = chosen.fileName();
+    const QString nome = attachments::withoutBidiControls(chosen.fileName());
     if (!file.exists() || nome.trimmed().isEmpty())
         return {};
 

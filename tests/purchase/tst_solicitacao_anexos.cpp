@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include "data/AttachmentFiles.h"
 #include "engine/Database.h"
@@ -145,6 +148,15 @@ struct Ambiente
         painel.LeAnexos(Ano, numero);
         painel.resize(700, 300);
         QVERIFY(testsupport::showActive(&painel));
+    }
+
+    // Request 1 shown, "contrato.odt" added and viewed through the buttons.
+    void contratoAnexadoEVisto(TF_SolicitacaoAnexos &painel, QStringList *escolhas)
+    {
+        *escolhas << arquivo(QStringLiteral("contrato.odt"), "contrato");
+        prepara(painel, 1, escolhas);
+        ui::clickButton(painel.B_AdicionaAnexo);
+        ui::clickButton(painel.B_VisualizaAnexo);
     }
 
     int anexos(int numero)
@@ -330,6 +342,8 @@ private slots:
     void mesmoNomeEmSubpastasSeparadas();
     void nomeComPastasGravadoNaSubpasta();
     void pastaPrivadaRemovidaNoLibExit();
+    void pastaDoUsuarioTomadaPorOutro_data();
+    void pastaDoUsuarioTomadaPorOutro();
     void enviaFornecedorGravadoNaHora();
     void descricaoGravadaAoSairDaLinha();
     void descricaoGravadaAoFecharOEditor();
@@ -339,6 +353,8 @@ private slots:
     void limiteDeTamanho();
     void tipoExecutavelPergunta_data();
     void tipoExecutavelPergunta();
+    void nomeSemControlesDeDirecao_data();
+    void nomeSemControlesDeDirecao();
     void arquivoIlegivel_data();
     void arquivoIlegivel();
     void excluirSolicitacaoExcluiAnexos();
@@ -496,11 +512,9 @@ void TstSolicitacaoAnexos::pastaPrivadaRemovidaNoLibExit()
 {
     Ambiente a;
     ui::ScriptedMessages mensagens;
-    QStringList escolhas{a.arquivo(QStringLiteral("contrato.odt"), "contrato")};
+    QStringList escolhas;
     TF_SolicitacaoAnexos painel;
-    a.prepara(painel, 1, &escolhas);
-    ui::clickButton(painel.B_AdicionaAnexo);
-    ui::clickButton(painel.B_VisualizaAnexo);
+    a.contratoAnexadoEVisto(painel, &escolhas);
     QCOMPARE(a.abertos.size(), 1);
     const QString copia = a.abertos.first().toLocalFile();
     const QString subpasta = QFileInfo(copia).absolutePath();
@@ -520,6 +534,75 @@ void TstSolicitacaoAnexos::pastaPrivadaRemovidaNoLibExit()
     QVERIFY(!QFileInfo::exists(copia));
     QVERIFY(!QFileInfo::exists(sessao));
     QVERIFY(attachments::sessionFolder().isEmpty());
+}
+
+void TstSolicitacaoAnexos::pastaDoUsuarioTomadaPorOutro_data()
+{
+    QTest::addColumn<QString>("plantado");
+    QTest::newRow("link para uma pasta de outro") << QStringLiteral("link");
+    QTest::newRow("link pendente") << QStringLiteral("link pendente");
+    QTest::newRow("arquivo") << QStringLiteral("arquivo");
+    QTest::newRow("pasta de outro usuário") << QStringLiteral("pasta de outro");
+}
+
+// Another local user took the name of the user's folder before the first view: the attachment is
+// still shown, from a fresh private folder, and what they planted is neither used nor removed.
+void TstSolicitacaoAnexos::pastaDoUsuarioTomadaPorOutro()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("links and owners as on Unix");
+#else
+    QFETCH(QString, plantado);
+    Ambiente a;
+    ui::ScriptedMessages mensagens;
+    QStringList escolhas;
+    TF_SolicitacaoAnexos painel;
+    // The name the folder takes, found by a view of our own, then given up.
+    a.contratoAnexadoEVisto(painel, &escolhas);
+    const QString usuario = QFileInfo(attachments::sessionFolder()).absolutePath();
+    attachments::removeViewCopies();
+    QVERIFY(!QFileInfo::exists(usuario));
+
+    QTemporaryDir outro;
+    QFile::setPermissions(outro.path(), QFileDevice::Permissions(0x7777));
+    const auto remove = qScopeGuard([&] {
+        if (QFileInfo(usuario).isSymLink() || QFileInfo(usuario).isFile())
+            QFile::remove(usuario);
+        else
+            QDir(usuario).removeRecursively();
+    });
+    if (plantado == QLatin1String("link"))
+        QVERIFY(QFile::link(outro.path(), usuario));
+    else if (plantado == QLatin1String("link pendente"))
+        QVERIFY(QFile::link(outro.filePath(QStringLiteral("ainda-nao")), usuario));
+    else if (plantado == QLatin1String("arquivo"))
+        QVERIFY(QFile(usuario).open(QIODevice::WriteOnly));
+    else {
+        if (::getuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QVERIFY(QDir().mkdir(usuario) && ::chown(QFile::encodeName(usuario).constData(), 65534, 65534) == 0);
+    }
+
+    a.abertos.clear();
+    ui::clickButton(painel.B_VisualizaAnexo);
+    QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join('\n')));
+    QCOMPARE(a.abertos.size(), 1);
+    const QString copia = a.abertos.first().toLocalFile();
+    const QString sessao = attachments::sessionFolder();
+    QVERIFY(!QFileInfo(sessao).isSymLink());
+    QCOMPARE(QFileInfo(sessao).absolutePath(), QDir::tempPath());
+    QVERIFY(copia.startsWith(sessao + QLatin1Char('/')));
+    QVERIFY2(somenteDono(sessao), qPrintable(sessao));
+    QCOMPARE(QFileInfo(sessao).ownerId(), ::getuid());
+    QFile f(copia);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("contrato"));
+    QVERIFY(QDir(outro.path()).isEmpty());
+
+    module::libExit();
+    QVERIFY(!QFileInfo::exists(sessao));
+    QVERIFY(QFileInfo(usuario).isSymLink() || QFileInfo::exists(usuario));
+#endif
 }
 
 void TstSolicitacaoAnexos::enviaFornecedorGravadoNaHora()
@@ -725,6 +808,15 @@ void TstSolicitacaoAnexos::tipoExecutavelPergunta_data()
     QTest::newRow("script") << QStringLiteral("ajusta.sh") << QByteArray("echo") << true << false;
     QTest::newRow("programa com nome de texto") << QStringLiteral("leia.txt") << QByteArray("\x7f" "ELF\x02") << true << false;
     QTest::newRow("pdf") << QStringLiteral("proposta.pdf") << QByteArray("%PDF") << false << false;
+    // Types that run code though they are not programs; the case of the extension does not matter.
+    const struct { const char *linha, *nome; } outros[] = {
+        {"chm", "ajuda.chm"}, {"msc", "console.MSC"}, {"scf", "explorer.scf"}, {"html", "pagina.html"},
+        {"htm", "pagina.HTM"}, {"svg", "logo.svg"}, {"xlsm", "planilha.xlsm"}, {"docm", "carta.DocM"},
+        {"iso", "disco.iso"}, {"lnk", "atalho.lnk"}, {"jar", "programa.JAR"},
+    };
+    for (const auto &o : outros)
+        QTest::newRow(o.linha) << QString::fromLatin1(o.nome) << QByteArray("dados") << true << false;
+    QTest::newRow("xlsx sem macros") << QStringLiteral("planilha.xlsx") << QByteArray("PK\x03\x04") << false << false;
 }
 
 void TstSolicitacaoAnexos::tipoExecutavelPergunta()
@@ -749,6 +841,54 @@ void TstSolicitacaoAnexos::tipoExecutavelPergunta()
     if (!abre)
         QVERIFY(attachments::sessionFolder().isEmpty() || QDir(attachments::sessionFolder()).isEmpty());
     QVERIFY(mensagens.allConsumed());
+}
+
+void TstSolicitacaoAnexos::nomeSemControlesDeDirecao_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("mostrado");
+    QTest::addColumn<bool>("executavel");
+    QTest::newRow("exe que se lê pdf") << QStringLiteral("fatura\u202Efdp.exe") << QStringLiteral("faturafdp.exe") << true;
+    QTest::newRow("isolados e marcas")
+        << QStringLiteral("\u2066nota\u2069\u2067x\u2068y\u200E\u200F\u061C\u202A\u202B\u202C\u202D.txt")
+        << QStringLiteral("notaxy.txt") << false;
+    QTest::newRow("acentos ficam") << QStringLiteral("Cotação\u202E.pdf") << QStringLiteral("Cotação.pdf") << false;
+}
+
+// Added, shown in the list, then viewed: the name stored, shown, asked about and written has no
+// direction controls.
+void TstSolicitacaoAnexos::nomeSemControlesDeDirecao()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, mostrado);
+    QFETCH(bool, executavel);
+    Ambiente a;
+    ui::ScriptedMessages mensagens;
+    QStringList escolhas{a.arquivo(nome, "dados")};
+    TF_SolicitacaoAnexos painel;
+    a.prepara(painel, 1, &escolhas);
+    ui::clickButton(painel.B_AdicionaAnexo);
+    QCOMPARE(a.anexos(1), 1);
+    QCOMPARE(a.coluna("NOME_ARQUIVO", mostrado).toString(), mostrado);
+    QCOMPARE(painel.cxGrid5->model()->index(0, painel.cxGrid5->columnOf(QStringLiteral("NOME_ARQUIVO"))).data().toString(),
+             mostrado);
+    const auto visualiza = [&] {
+        if (executavel)
+            mensagens.expect(ui::MessageType::Confirmation, perguntaExecutavel(mostrado), ui::MessageButton::Yes);
+        const qsizetype antes = a.abertos.size();
+        ui::clickButton(painel.B_VisualizaAnexo);
+        QCOMPARE(a.abertos.size(), antes + 1);
+        QCOMPARE(QFileInfo(a.abertos.last().toLocalFile()).fileName(), mostrado);
+        QVERIFY(mensagens.allConsumed());
+    };
+    visualiza();
+    if (QTest::currentTestFailed())
+        return;
+
+    // Stored so by another program: written and asked about without them too.
+    a.db.exec(QStringLiteral("UPDATE DURVO_MAT__SOLICITACAO_COMPRA_ANEXOS SET NOME_ARQUIVO = ?1"), {nome});
+    painel.LeAnexos(Ano, 1);
+    visualiza();
 }
 
 void TstSolicitacaoAnexos::arquivoIlegivel_data()
